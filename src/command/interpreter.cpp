@@ -1,0 +1,352 @@
+#include "command/interpreter.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "command/catalogue.h"
+#include "command/radio_state.h"
+#include "core/settings.h"
+#include "core/state_reset.h"
+#include "pc/machine.h"
+#include "radio/family.h"
+#include "radio/modes.h"
+#include "screen/screen.h"
+#include "serial/delay.h"
+#include "serial/serial.h"
+#include "ui/main_screen.h"
+
+namespace {
+RadioState initial_radio_state() {
+  RadioState s{};
+  s.interactive = 1;
+  return s;
+}
+}  // namespace
+
+RadioState radio_state = initial_radio_state();
+
+const char* const color_names[16] = {
+    "BLACK", "BLUE",    "GREEN",    "CYAN",    "RED",    "PURPLE",    "BROWN",  "WHITE",
+    "GRAY",  "LT.BLUE", "LT.GREEN", "LT.CYAN", "LT.RED", "LT.PURPLE", "YELLOW", "LT.WHITE",
+};
+
+namespace {
+
+void reset_radio_state() { radio_state = initial_radio_state(); }
+core::StateReset registered(&reset_radio_state);
+
+constexpr int kQueueSize = 2048;
+constexpr int kMessageBarRow = 16;
+constexpr int kMessageBarColumn = 23;
+constexpr int kMessageBarWidth = 36;
+constexpr int kUnknownCommandRow = 20;
+
+enum class Keyword {
+  port, radio, freq, mode, memo, vfo_a, vfo_b, time_zone, callsign,
+  freq_color, text_color, border_color, hilite_color, scan, exec,
+};
+
+struct KeywordEntry {
+  const char* text;
+  Keyword keyword;
+};
+
+const KeywordEntry kKeywords[] = {
+    {"PORT", Keyword::port},
+    {"RADIO", Keyword::radio},
+    {"FREQ", Keyword::freq},
+    {"MODE", Keyword::mode},
+    {"MEMO", Keyword::memo},
+    {"VFO=A", Keyword::vfo_a},
+    {"VFO=B", Keyword::vfo_b},
+    {"TIME_ZONE", Keyword::time_zone},
+    {"CALLSIGN", Keyword::callsign},
+    {"FREQ_COLOR", Keyword::freq_color},
+    {"TEXT_COLOR", Keyword::text_color},
+    {"BORDER_COLOR", Keyword::border_color},
+    {"HILITE_COLOR", Keyword::hilite_color},
+    {"SCAN", Keyword::scan},
+    {"EXEC", Keyword::exec},
+};
+
+const char* const kPortNames[4] = {"COM1", "COM2", "COM3", "COM4"};
+
+const KeywordEntry* find_keyword(const char* text) {
+  const KeywordEntry* best = nullptr;
+  size_t best_length = 0;
+  for (const KeywordEntry& k : kKeywords) {
+    size_t n = std::strlen(k.text);
+    if (strncasecmp(text, k.text, n) == 0 && n > best_length) {
+      best = &k;
+      best_length = n;
+    }
+  }
+  return best;
+}
+
+void report_unknown_command(const char* text) {
+  std::string line = std::string("ERROR! Unknown command: ") + text;
+  if (radio_state.interactive) {
+    // The row has room for 80 columns: a longer line is cut there.
+    if (line.size() > 80) line.resize(80);
+    int column = (80 - static_cast<int>(line.size())) / 2;
+    if (column < 1) column = 1;
+    if (line.size() > static_cast<size_t>(81 - column)) line.resize(81 - column);
+    put_string(kUnknownCommandRow, column, settings.text_color, line.c_str());
+    beep(1);
+    delay_ms(3000);
+    fill_cells(kUnknownCommandRow, 1, settings.text_color, ' ', 80);
+  } else {
+    pc::machine().dos().print(line + "\n\a");
+  }
+}
+
+// One field of "%Nx": blanks skipped, then up to `width` hexadecimal digits.
+// Returns false (value untouched) when no digit is there. `decimal_only`
+// refuses a field holding the letters A to F, reporting it in `bad`.
+bool scan_hex_field(const char*& p, int width, uint16_t& value, bool decimal_only, bool& bad) {
+  while (*p == ' ' || *p == '\t') ++p;
+  unsigned v = 0;
+  int n = 0;
+  while (n < width && std::isxdigit(static_cast<unsigned char>(*p))) {
+    if (!std::isdigit(static_cast<unsigned char>(*p)) && decimal_only) bad = true;
+    int c = std::toupper(static_cast<unsigned char>(*p));
+    v = v * 16 + static_cast<unsigned>(std::isdigit(c) ? c - '0' : c - 'A' + 10);
+    ++p;
+    ++n;
+  }
+  if (n == 0) return false;
+  value = static_cast<uint16_t>(v);
+  return true;
+}
+
+void command_freq(const char* text, const char* argument) {
+  radio_state.interactive = 0;
+  size_t length = std::strlen(text);
+  if (length < 13 || length > 15) {
+    report_error("Incomplete or invalid frequency");
+    return;
+  }
+  // "%3x.%3x.%2x": the scan stops at the first field that cannot be read,
+  // which keeps its value, as do the fields after it.
+  uint16_t fields[3] = {radio_state.freq_mhz, radio_state.freq_khz, radio_state.freq_hz};
+  const int widths[3] = {3, 3, 2};
+  bool bad = false;
+  const char* p = argument;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) {
+      if (*p != '.') break;
+      ++p;
+    }
+    if (!scan_hex_field(p, widths[i], fields[i], true, bad)) break;
+  }
+  if (bad) {
+    report_error("Incomplete or invalid frequency");
+    return;
+  }
+  radio_state.freq_mhz = fields[0];
+  radio_state.freq_khz = fields[1];
+  radio_state.freq_hz = fields[2];
+  if (radio_state.freq_mhz + radio_state.freq_khz + radio_state.freq_hz == 0) {
+    report_error("What frequency?");
+    return;
+  }
+  family_ops(settings.radio_code).freq();
+}
+
+void command_mode(const char* argument) {
+  radio_state.interactive = 0;
+  int index = find_mode(argument);
+  if (index < 0) {
+    report_error("Unknown mode");
+    return;
+  }
+  radio_state.mode_index = static_cast<uint16_t>(index);
+  family_ops(settings.radio_code).mode();
+}
+
+void command_memo(const char* argument) {
+  radio_state.interactive = 0;
+  bool bad = false;
+  const char* p = argument;
+  scan_hex_field(p, 3, radio_state.memory_channel, false, bad);
+  family_ops(settings.radio_code).memo();
+}
+
+void command_vfo(char letter) {
+  radio_state.interactive = 0;
+  family_ops(settings.radio_code).vfo(letter);
+}
+
+void command_scan(const char* text) {
+  radio_state.interactive = 0;
+  family_ops(settings.radio_code).scan(std::strstr(text, "=ON") != nullptr);
+}
+
+void command_port(const char* argument) {
+  if (!find_port_name(argument)) report_error("Invalid port address");
+  reopen_serial_port();
+}
+
+void command_radio(const char* argument) {
+  int code = find_radio_model(argument);
+  if (code < 0) {
+    report_error("Unknown radio");
+    return;
+  }
+  settings.radio_code = static_cast<uint16_t>(code);
+  Family family = radio_family(settings.radio_code);
+  if (family == Family::kenwood || family == Family::yaesu) {
+    settings.baud_divisor = 24;
+    settings.serial_options = 0x0731;
+  } else {
+    settings.baud_divisor = 96;
+    settings.serial_options = 0x0331;
+  }
+  radio_state.radio_changed = 1;
+  reopen_serial_port();
+}
+
+void command_time_zone(const char* argument) {
+  // "%3s,%d"
+  const char* p = argument;
+  while (*p == ' ' || *p == '\t') ++p;
+  char name[4];
+  int n = 0;
+  while (n < 3 && *p != '\0' && *p != ' ' && *p != '\t') name[n++] = *p++;
+  if (n == 0) return;
+  name[n] = '\0';
+  set_text(settings.zone_name, name);
+  if (*p != ',') return;
+  ++p;
+  char* end = nullptr;
+  long offset = std::strtol(p, &end, 10);
+  if (end == p) return;
+  settings.hour_offset = static_cast<int16_t>(offset);
+}
+
+void command_callsign(const char* argument) {
+  const char* p = argument;
+  while (*p == ' ' || *p == '\t') ++p;
+  char call[7];
+  int n = 0;
+  while (n < 6 && *p != '\0' && *p != ' ' && *p != '\t') call[n++] = *p++;
+  if (n == 0) return;  // nothing to read: the callsign stays
+  call[n] = '\0';
+  set_text(settings.callsign, call);
+}
+
+void command_color(const char* argument, uint16_t& field) {
+  const char* comma = std::strchr(argument, ',');
+  if (comma == nullptr || comma == argument) return;  // no foreground name
+  char foreground[64];
+  size_t fg_length = static_cast<size_t>(comma - argument);
+  if (fg_length >= sizeof foreground) fg_length = sizeof foreground - 1;
+  std::memcpy(foreground, argument, fg_length);
+  foreground[fg_length] = '\0';
+  const char* p = comma + 1;
+  while (*p == ' ' || *p == '\t') ++p;
+  char background[64];
+  size_t bg_length = 0;
+  while (bg_length < sizeof background - 1 && *p != '\0' && *p != ' ' && *p != '\t') background[bg_length++] = *p++;
+  if (bg_length == 0) return;  // no background name
+  background[bg_length] = '\0';
+  field = static_cast<uint16_t>((find_color_name(background) % 8) * 16 + find_color_name(foreground));
+}
+
+void command_exec(const char* command_line) {
+  if (*command_line == '\0') return;
+  pc::Dos& dos = pc::machine().dos();
+  fill_cells(1, 1, settings.text_color, ' ', 2000);
+  set_cursor(1, 1);
+  std::string program = dos.getenv("COMSPEC").value_or("command.com");
+  if (dos.run(program, {"/c", command_line}) < 0 && program != "command.com") dos.run("command.com", {"/c", command_line});
+  fill_cells(1, 1, settings.text_color, ' ', 2000);
+  set_cursor(0, 0);
+  draw_main_screen();
+  radio_state.program_ran = 1;
+}
+
+}  // namespace
+
+int find_color_name(const char* name) {
+  for (int i = 0; i < 16; ++i) {
+    if (strncasecmp(name, color_names[i], std::strlen(color_names[i])) == 0) return i;
+  }
+  return 0;
+}
+
+bool find_port_name(const char* argument) {
+  for (int i = 0; i < 4; ++i) {
+    if (strncasecmp(argument, kPortNames[i], 4) == 0) {
+      settings.port_address = settings.com_address[i];
+      settings.port_irq = settings.com_irq[i];
+      set_text(settings.port_name, kPortNames[i]);
+      return true;
+    }
+  }
+  return false;
+}
+
+void reopen_serial_port() {
+  if (radio_state.port != nullptr) serial_close(radio_state.port);
+  radio_state.port = serial_open(settings.port_address, settings.port_irq, settings.baud_divisor,
+                                 settings.serial_options, kQueueSize);
+  if (radio_state.port == nullptr) report_error("Can't open com_port");
+}
+
+void report_error(const char* message) {
+  if (radio_state.interactive) {
+    int length = static_cast<int>(strnlen(message, kMessageBarWidth));
+    char shown[kMessageBarWidth + 1];
+    std::memcpy(shown, message, length);
+    shown[length] = '\0';
+    put_string(kMessageBarRow, kMessageBarColumn + (kMessageBarWidth - length) / 2, settings.hilite_color, shown);
+    set_attributes(kMessageBarRow, kMessageBarColumn, settings.hilite_color, kMessageBarWidth);
+    beep(1);
+    delay_ms(500);
+    fill_cells(kMessageBarRow, kMessageBarColumn, settings.text_color, ' ', kMessageBarWidth);
+    return;
+  }
+  pc::machine().dos().print(std::string("ERROR! - ") + message + "\n");
+  beep(1);
+  pc::machine().dos().exit(1);
+}
+
+void execute_command(char* text) {
+  if (char* newline = std::strchr(text, '\n')) *newline = '\0';
+  // EXEC runs its command line as the operator wrote it: the host's file
+  // names and commands are case-sensitive.
+  std::string as_written = text;
+  for (char* p = text; *p != '\0'; ++p) {
+    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+  }
+  radio_state.radio_changed = 0;
+  const KeywordEntry* k = find_keyword(text);
+  if (k == nullptr) {
+    report_unknown_command(text);
+    return;
+  }
+  const char* equals = std::strchr(text, '=');
+  const char* argument = equals != nullptr ? equals + 1 : text + std::strlen(text);
+  switch (k->keyword) {
+    case Keyword::port: command_port(argument); break;
+    case Keyword::radio: command_radio(argument); break;
+    case Keyword::freq: command_freq(text, argument); break;
+    case Keyword::mode: command_mode(argument); break;
+    case Keyword::memo: command_memo(argument); break;
+    case Keyword::vfo_a: command_vfo('A'); break;
+    case Keyword::vfo_b: command_vfo('B'); break;
+    case Keyword::time_zone: command_time_zone(argument); break;
+    case Keyword::callsign: command_callsign(argument); break;
+    case Keyword::freq_color: command_color(argument, settings.freq_color); break;
+    case Keyword::text_color: command_color(argument, settings.text_color); break;
+    case Keyword::border_color: command_color(argument, settings.border_color); break;
+    case Keyword::hilite_color: command_color(argument, settings.hilite_color); break;
+    case Keyword::scan: command_scan(text); break;
+    case Keyword::exec: command_exec(as_written.c_str() + (argument - text)); break;
+  }
+}

@@ -1,0 +1,24 @@
+// The command language: KEYWORD=VALUE texts through which every change to
+// the radio or to the settings passes.
+#pragma once
+#include <string>
+
+// Executes one command. The text is upper-cased in place.
+void execute_command(char* text);
+// The same for a text the caller does not need back.
+inline void execute_command(std::string text) { execute_command(text.data()); }
+
+// Reports an error on the message bar (interactive flag 1) or on standard
+// output, ending the program with status 1 (interactive flag 0).
+void report_error(const char* message);
+
+// Colour number 0-15 for a colour name (a name beginning with none is 0).
+int find_color_name(const char* name);
+// Selects a COM port by name: copies its table entry into the settings.
+bool find_port_name(const char* argument);
+
+extern const char* const color_names[16];
+
+// Closes the open serial port, if any, and opens it again with the current
+// settings; "Can't open com_port" when that fails.
+void reopen_serial_port();

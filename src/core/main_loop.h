@@ -1,0 +1,5 @@
+// Interactive operation: the main screen's endless loop.
+#pragma once
+
+// Never returns: the program ends inside it.
+[[noreturn]] void run_main_loop();

@@ -1,0 +1,49 @@
+// The settings record: everything the operator configures, one instance for
+// the run, and its file tovril.cfg, a 74-byte image of the record.
+#pragma once
+#include <array>
+#include <cstdint>
+
+// Each text field keeps one byte more than the file holds, always zero, so a
+// field read from a file without a terminator still ends inside itself. The
+// file image is made field by field (see settings.cpp), little-endian.
+struct SettingsRecord {
+  char callsign[7 + 1];
+  uint8_t reserved[7];
+  char port_name[5 + 1];
+  char radio_name[9 + 1];
+  char zone_name[4 + 1];
+  int16_t hour_offset;
+  uint16_t radio_code;
+  uint16_t port_address;
+  uint16_t port_irq;
+  uint16_t baud_divisor;
+  uint16_t serial_options;
+  uint16_t freq_color;
+  uint16_t text_color;
+  uint16_t hilite_color;
+  uint16_t border_color;
+  uint16_t com_address[4];
+  uint16_t com_irq[4];
+  uint16_t id_timer;
+  uint16_t wwv_report;
+  uint16_t morse_feedback;
+};
+
+constexpr int kSettingsFileSize = 74;
+constexpr const char* kSettingsFileName = "tovril.cfg";
+
+extern SettingsRecord settings;
+// Set by a setup window that changed something; never cleared.
+extern uint16_t settings_changed;
+
+// The built-in values, before anything is read.
+SettingsRecord builtin_settings();
+
+using SettingsImage = std::array<uint8_t, kSettingsFileSize>;
+SettingsImage settings_to_image(const SettingsRecord& s);
+// Overlays the first `length` bytes of an image onto the record.
+void settings_overlay(SettingsRecord& s, const uint8_t* bytes, int length);
+
+void load_settings();
+void save_settings();

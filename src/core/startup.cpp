@@ -1,0 +1,77 @@
+#include "core/startup.h"
+
+#include <cstdio>
+
+#include "command/catalogue.h"
+#include "command/interpreter.h"
+#include "command/radio_state.h"
+#include "core/main_loop.h"
+#include "core/settings.h"
+#include "core/state_reset.h"
+#include "pc/machine.h"
+#include "serial/delay.h"
+#include "serial/serial.h"
+#include "timekeeping/alarms.h"
+
+namespace {
+
+constexpr uint8_t kBiosBreakVector = 0x1B;
+constexpr uint8_t kDosBreakVector = 0x23;
+
+uint8_t g_saved_keyboard_status = 0;
+pc::Isr g_saved_bios_break = nullptr;
+pc::Isr g_saved_dos_break = nullptr;
+
+void reset_startup() {
+  g_saved_keyboard_status = 0;
+  g_saved_bios_break = nullptr;
+  g_saved_dos_break = nullptr;
+}
+core::StateReset registered(&reset_startup);
+
+}  // namespace
+
+void ignore_break() {}
+
+void start_up() {
+  pc::Machine& m = pc::machine();
+  g_saved_keyboard_status = m.keyboard().status();
+  m.keyboard().set_status(static_cast<uint8_t>(g_saved_keyboard_status & ~pc::Keyboard::kNumLock));
+  m.dos().at_exit(&shut_down);
+  m.cli();
+  g_saved_bios_break = m.get_vector(kBiosBreakVector);
+  m.set_vector(kBiosBreakVector, &ignore_break);
+  g_saved_dos_break = m.get_vector(kDosBreakVector);
+  m.set_vector(kDosBreakVector, &ignore_break);
+  m.sti();
+  delay_ms(0);
+  load_settings();
+  find_radio_model(settings.radio_name);
+  load_schedule();
+  radio_state.port = serial_open(settings.port_address, settings.port_irq, settings.baud_divisor,
+                                 settings.serial_options, 2048);
+  if (radio_state.port == nullptr) report_error("Can't open com_port");
+}
+
+void shut_down() {
+  pc::Machine& m = pc::machine();
+  m.keyboard().set_status(g_saved_keyboard_status);
+  std::fflush(nullptr);
+  if (radio_state.port != nullptr) {
+    serial_close(radio_state.port);
+    radio_state.port = nullptr;
+  }
+  if (g_saved_bios_break != nullptr) m.set_vector(kBiosBreakVector, g_saved_bios_break);
+  if (g_saved_dos_break != nullptr) m.set_vector(kDosBreakVector, g_saved_dos_break);
+}
+
+int program_main(const std::vector<std::string>& commands) {
+  try {
+    start_up();
+    for (const std::string& c : commands) execute_command(c);
+    if (radio_state.interactive) run_main_loop();
+    pc::machine().dos().exit(0);
+  } catch (const pc::ProgramExit& e) {
+    return e.status;
+  }
+}

@@ -1,0 +1,24 @@
+// The host's display binding: the ncursesw terminal when there is one, else
+// a headless display that shows nothing.
+#pragma once
+#include <memory>
+
+#include "pc/machine.h"
+
+namespace host {
+
+// No terminal: the screen is not shown; the bell goes to standard output,
+// where a batch run's messages are.
+class HeadlessDisplay final : public pc::Display {
+ public:
+  void present(const pc::Video&) override {}
+  void bell() override;
+  void suspend() override {}
+  void resume() override {}
+};
+
+// The display for this run: the terminal on /dev/tty, started on the first
+// screen output, or a headless one. Restores the terminal when destroyed.
+std::unique_ptr<pc::Display> make_display(pc::Machine& machine);
+
+}  // namespace host

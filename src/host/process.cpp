@@ -1,0 +1,89 @@
+#include "host/process.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace host {
+
+std::string prompt_to_ps1(const std::string& prompt) {
+  std::string ps1;
+  for (size_t i = 0; i < prompt.size(); ++i) {
+    if (prompt[i] != '$' || i + 1 == prompt.size()) {
+      ps1 += prompt[i];
+      continue;
+    }
+    char code = static_cast<char>(std::toupper(static_cast<unsigned char>(prompt[++i])));
+    switch (code) {
+      case 'P': ps1 += "\\w"; break;
+      case 'G': ps1 += ">"; break;
+      case 'L': ps1 += "<"; break;
+      case 'B': ps1 += "|"; break;
+      case 'Q': ps1 += "="; break;
+      case '$': ps1 += "\\$"; break;
+      case '_': ps1 += "\\n"; break;
+      default: break;
+    }
+  }
+  return ps1;
+}
+
+std::map<std::string, std::string> machine_environment() {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    std::string entry = *e;
+    size_t eq = entry.find('=');
+    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  if (env.find("COMSPEC") == env.end()) {
+    auto shell = env.find("SHELL");
+    env["COMSPEC"] = shell != env.end() && !shell->second.empty() ? shell->second : "/bin/sh";
+  }
+  return env;
+}
+
+int ShellRunner::run(const std::string& program, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& environment) {
+  std::vector<std::string> argv_text{program};
+  for (const std::string& a : args) argv_text.push_back(a == "/c" || a == "/C" ? "-c" : a);
+  std::vector<std::string> env_text;
+  for (const auto& [name, value] : environment) env_text.push_back(name + "=" + value);
+  auto prompt = environment.find("PROMPT");
+  if (prompt != environment.end() && environment.find("PS1") == environment.end())
+    env_text.push_back("PS1=" + prompt_to_ps1(prompt->second));
+
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pc::Display* display = machine_.display();
+  if (display != nullptr) display->suspend();
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGQUIT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  int status = -1;
+  if (pid > 0) {
+    int ws = 0;
+    while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+    }
+    status = WIFEXITED(ws) && WEXITSTATUS(ws) != 127 ? WEXITSTATUS(ws) : -1;
+  }
+  if (display != nullptr) display->resume();
+  return status;
+}
+
+}  // namespace host

@@ -1,0 +1,27 @@
+// Running host programs for the command processor (shell escape, EXEC).
+#pragma once
+#include "pc/machine.h"
+
+namespace host {
+
+// Runs a program in the foreground with the machine's environment; the
+// display hands over the terminal meanwhile. DOS's "/c" becomes the POSIX
+// shell's "-c", and a PROMPT in the environment also sets PS1.
+class ShellRunner final : public pc::ProcessRunner {
+ public:
+  explicit ShellRunner(pc::Machine& machine) : machine_(machine) {}
+  int run(const std::string& program, const std::vector<std::string>& args,
+          const std::map<std::string, std::string>& environment) override;
+
+ private:
+  pc::Machine& machine_;
+};
+
+// DOS prompt codes in POSIX shell form: $P is the current directory, $G ">".
+std::string prompt_to_ps1(const std::string& prompt);
+
+// The machine's environment: the host's, with COMSPEC always set (the
+// operator's own COMSPEC, else the login shell, else /bin/sh).
+std::map<std::string, std::string> machine_environment();
+
+}  // namespace host

@@ -1,0 +1,131 @@
+#include "pc/dos.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+#include "pc/clock.h"
+
+namespace pc {
+
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+bool plain_name(std::string_view name) {
+  return !name.empty() && name.find('/') == std::string_view::npos && name != "." && name != "..";
+}
+
+}  // namespace
+
+bool dos_match(std::string_view pattern, std::string_view name) {
+  if (pattern.empty()) return name.empty();
+  if (pattern[0] == '*') {
+    for (size_t i = 0; i <= name.size(); ++i) {
+      if (dos_match(pattern.substr(1), name.substr(i))) return true;
+    }
+    return false;
+  }
+  if (name.empty()) return false;
+  if (pattern[0] != '?' &&
+      std::toupper(static_cast<unsigned char>(pattern[0])) != std::toupper(static_cast<unsigned char>(name[0])))
+    return false;
+  return dos_match(pattern.substr(1), name.substr(1));
+}
+
+Dos::Dos(const Clock& clock) : clock_(clock) {}
+
+std::optional<std::filesystem::path> Dos::find_file(std::string_view name) const {
+  if (!plain_name(name)) return std::nullopt;
+  std::error_code ec;
+  std::filesystem::path exact = dir_ / std::string(name);
+  if (std::filesystem::is_regular_file(exact, ec)) return exact;
+  for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    if (same_name(it->path().filename().string(), name) && it->is_regular_file(ec)) return it->path();
+  }
+  return std::nullopt;
+}
+
+FILE* Dos::open_file(std::string_view name, const char* mode) const {
+  if (!plain_name(name)) return nullptr;
+  std::optional<std::filesystem::path> found = find_file(name);
+  std::filesystem::path path = found ? *found : dir_ / std::string(name);
+  if (!found && mode[0] == 'r') return nullptr;
+  return std::fopen(path.c_str(), mode);
+}
+
+std::vector<std::string> Dos::find_files(std::string_view pattern) const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string n = it->path().filename().string();
+    if (it->is_regular_file(ec) && dos_match(pattern, n)) names.push_back(n);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void Dos::set_wall_clock(std::time_t at) {
+  wall_base_ = at - static_cast<std::time_t>(clock_.now_us() / 1000000);
+}
+
+std::tm Dos::local_now() const {
+  std::tm tm{};
+  if (wall_base_) {
+    std::time_t t = *wall_base_ + static_cast<std::time_t>(clock_.now_us() / 1000000);
+    gmtime_r(&t, &tm);
+  } else {
+    std::time_t t = std::time(nullptr);
+    localtime_r(&t, &tm);
+  }
+  return tm;
+}
+
+TimeOfDay Dos::time_of_day() const {
+  std::tm tm = local_now();
+  int hundredths = static_cast<int>((clock_.now_us() / 10000) % 100);
+  return {tm.tm_hour, tm.tm_min, tm.tm_sec, hundredths};
+}
+
+Date Dos::date() const {
+  std::tm tm = local_now();
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday};
+}
+
+std::optional<std::string> Dos::getenv(const std::string& name) const {
+  auto it = env_.find(name);
+  if (it == env_.end()) return std::nullopt;
+  return it->second;
+}
+
+void Dos::setenv(const std::string& name, const std::string& value) { env_[name] = value; }
+
+int Dos::run(const std::string& program, const std::vector<std::string>& args) {
+  if (runner_ == nullptr) return -1;
+  return runner_->run(program, args, env_);
+}
+
+void Dos::print(std::string_view text) {
+  if (out_ != nullptr) out_->write(text);
+}
+
+void Dos::at_exit(std::function<void()> handler) { exit_handlers_.push_back(std::move(handler)); }
+
+void Dos::exit(int status) {
+  // Each handler runs once, the last registered first, as the C run-time does.
+  while (!exit_handlers_.empty()) {
+    std::function<void()> h = std::move(exit_handlers_.back());
+    exit_handlers_.pop_back();
+    h();
+  }
+  throw ProgramExit{status};
+}
+
+}  // namespace pc

@@ -1,0 +1,169 @@
+#include "pc/machine.h"
+
+#include <algorithm>
+
+namespace pc {
+
+namespace {
+
+Machine* g_machine = nullptr;
+
+// The BIOS default handlers: an unexpected hardware interrupt is ended at the
+// controller; every other vector returns at once.
+void default_irq() { machine().outb(Pic::kCommandPort, Pic::kEoi); }
+void default_iret() {}
+
+}  // namespace
+
+Machine& machine() { return *g_machine; }
+bool has_machine() { return g_machine != nullptr; }
+void set_machine(Machine* m) { g_machine = m; }
+
+Machine::Machine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), dos_(*clock_) {
+  pic_ports_ = bus_.attach(Pic::kCommandPort, 2, &pic_);
+  vectors_.fill(&default_iret);
+  for (int n = 8; n < 16; ++n) vectors_[n] = &default_irq;
+}
+
+Machine::~Machine() {
+  if (g_machine == this) g_machine = nullptr;
+}
+
+uint32_t Machine::bios_ticks() const {
+  // The PIT runs at 1193182 Hz and the BIOS counts every 65536th pulse.
+  return static_cast<uint32_t>(now_us() * 1193182ULL / 65536ULL / 1000000ULL);
+}
+
+EventId Machine::schedule_at(uint64_t t_us, std::function<void()> action) {
+  EventId id = next_event_id_++;
+  events_.emplace(t_us, std::make_pair(id, std::move(action)));
+  return id;
+}
+
+void Machine::cancel(EventId id) {
+  for (auto it = events_.begin(); it != events_.end(); ++it) {
+    if (it->second.first == id) {
+      events_.erase(it);
+      return;
+    }
+  }
+}
+
+void Machine::add_source(HostSource* source) {
+  if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
+}
+
+void Machine::remove_source(HostSource* source) {
+  sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+}
+
+uint8_t Machine::inb(uint16_t port) {
+  uint8_t v = bus_.in(port);
+  service_interrupts();
+  return v;
+}
+
+void Machine::outb(uint16_t port, uint8_t value) {
+  bus_.out(port, value);
+  service_interrupts();
+}
+
+void Machine::sti() {
+  interrupts_enabled_ = true;
+  service_interrupts();
+}
+
+void Machine::service_interrupts() {
+  if (!interrupts_enabled_ || interrupt_depth_ > 0) return;
+  for (int line = pic_.pending(); line >= 0; line = pic_.pending()) {
+    pic_.acknowledge(line);
+    Isr isr = vectors_[8 + line];
+    interrupts_enabled_ = false;
+    ++interrupt_depth_;
+    isr();
+    --interrupt_depth_;
+    interrupts_enabled_ = true;
+  }
+}
+
+void Machine::run_due_events() {
+  while (!events_.empty() && events_.begin()->first <= now_us()) {
+    auto it = events_.begin();
+    std::function<void()> action = std::move(it->second.second);
+    events_.erase(it);
+    action();
+    service_interrupts();
+  }
+}
+
+uint64_t Machine::next_event_time() const { return events_.empty() ? UINT64_MAX : events_.begin()->first; }
+
+void Machine::check_signal() {
+  int signo = pending_signal_.exchange(0);
+  if (signo != 0) dos_.exit(128 + signo);
+}
+
+void Machine::sleep_until(uint64_t t_us) {
+  if (t_us > time_limit_us_) {
+    clock_->sleep_until(time_limit_us_, sources_);
+    throw TimeLimitReached{time_limit_us_};
+  }
+  present();
+  clock_->sleep_until(t_us, sources_);
+  check_signal();
+}
+
+void Machine::wait_until(uint64_t t_us) {
+  check_signal();
+  for (;;) {
+    run_due_events();
+    service_interrupts();
+    if (now_us() >= t_us) return;
+    sleep_until(std::min(t_us, next_event_time()));
+  }
+}
+
+bool Machine::wait_for(const std::function<bool()>& done, uint64_t timeout_us) {
+  check_signal();
+  uint64_t deadline = now_us() + timeout_us;
+  for (;;) {
+    run_due_events();
+    service_interrupts();
+    if (done()) return true;
+    if (now_us() >= deadline) return false;
+    sleep_until(std::min(deadline, next_event_time()));
+  }
+}
+
+void Machine::poll_host() {
+  check_signal();
+  if (!clock_->is_virtual()) clock_->sleep_until(0, sources_);
+  run_due_events();
+  service_interrupts();
+}
+
+void Machine::idle(uint64_t slice_us) {
+  uint64_t now = now_us();
+  if (now != last_idle_check_us_) {
+    // Time has passed since the last question: the program is not spinning.
+    last_idle_check_us_ = now;
+    poll_host();
+    return;
+  }
+  check_signal();
+  uint64_t deadline = std::min(now + slice_us, next_event_time());
+  sleep_until(std::max(deadline, now));
+  run_due_events();
+  service_interrupts();
+  last_idle_check_us_ = now_us();
+}
+
+void Machine::present() {
+  if (display_ != nullptr) display_->present(video_);
+}
+
+void Machine::bell() {
+  if (display_ != nullptr) display_->bell();
+}
+
+}  // namespace pc

@@ -1,0 +1,139 @@
+// The PC the program believes it runs on: clock, timed device events,
+// interrupts, I/O bus, vectors, video, keyboard, BIOS data and DOS. Device
+// interrupts are delivered on the program's own thread, at the points where
+// it waits or touches a port; "interrupts disabled" is a flag of the machine.
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/dos.h"
+#include "pc/io_bus.h"
+#include "pc/keyboard.h"
+#include "pc/pic.h"
+#include "pc/video.h"
+
+namespace pc {
+
+class Machine;
+
+// What shows the video memory to a person and sounds the bell: the host
+// terminal, or a null display for tests and headless runs.
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Bring the host's picture up to date with the video memory.
+  virtual void present(const Video& video) = 0;
+  virtual void bell() = 0;
+  // Hand the terminal to another program and take it back.
+  virtual void suspend() = 0;
+  virtual void resume() = 0;
+};
+
+// Thrown by a wait that would pass the time limit a test set.
+struct TimeLimitReached {
+  uint64_t limit_us;
+};
+
+using Isr = void (*)();
+using EventId = uint64_t;
+
+class Machine {
+ public:
+  explicit Machine(std::unique_ptr<Clock> clock);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // ---- time
+  Clock& clock() { return *clock_; }
+  uint64_t now_us() const { return clock_->now_us(); }
+  // Waits, running device events, host input and interrupts meanwhile.
+  void wait_until(uint64_t t_us);
+  void wait_us(uint64_t us) { wait_until(now_us() + us); }
+  // Waits until `done` holds or `timeout_us` has passed; returns `done()`.
+  bool wait_for(const std::function<bool()>& done, uint64_t timeout_us);
+  // Takes host input that is already there, without waiting.
+  void poll_host();
+  // A program that asks again and again whether something happened, with no
+  // time passing in between, would spin the host: this yields until host
+  // input or a device event, at most `slice_us`.
+  void idle(uint64_t slice_us);
+  // Tests: a wait that would pass this moment throws TimeLimitReached.
+  void set_time_limit(uint64_t t_us) { time_limit_us_ = t_us; }
+
+  // ---- device events on the machine's clock
+  EventId schedule_at(uint64_t t_us, std::function<void()> action);
+  EventId schedule_in(uint64_t us, std::function<void()> action) { return schedule_at(now_us() + us, std::move(action)); }
+  void cancel(EventId id);
+
+  // ---- host input sources (terminal, serial devices)
+  void add_source(HostSource* source);
+  void remove_source(HostSource* source);
+
+  // ---- I/O bus
+  IoBus& bus() { return bus_; }
+  uint8_t inb(uint16_t port);
+  void outb(uint16_t port, uint8_t value);
+
+  // ---- interrupts
+  Pic& pic() { return pic_; }
+  void cli() { interrupts_enabled_ = false; }
+  void sti();
+  bool interrupts_enabled() const { return interrupts_enabled_; }
+  Isr get_vector(uint8_t n) const { return vectors_[n]; }
+  void set_vector(uint8_t n, Isr isr) { vectors_[n] = isr; }
+  // Delivers every interrupt the controller has ready.
+  void service_interrupts();
+
+  // ---- BIOS and DOS
+  Video& video() { return video_; }
+  Keyboard& keyboard() { return keyboard_; }
+  Dos& dos() { return dos_; }
+  // BIOS timer tick count (0040h:006Ch), about 18.2 ticks a second.
+  uint32_t bios_ticks() const;
+  void set_display(Display* display) { display_ = display; }
+  Display* display() { return display_; }
+  void present();
+  void bell();
+
+  // ---- host signals (SIGTERM, SIGHUP): noted by a signal handler, acted on
+  // by the program's thread at its next wait as an orderly end.
+  void note_signal(int signo) { pending_signal_.store(signo); }
+
+ private:
+  void run_due_events();
+  uint64_t next_event_time() const;
+  void sleep_until(uint64_t t_us);
+  void check_signal();
+
+  std::unique_ptr<Clock> clock_;
+  std::multimap<uint64_t, std::pair<EventId, std::function<void()>>> events_;
+  EventId next_event_id_ = 1;
+  std::vector<HostSource*> sources_;
+  IoBus bus_;
+  Pic pic_;
+  PortHandle pic_ports_;
+  std::array<Isr, 256> vectors_{};
+  bool interrupts_enabled_ = true;
+  int interrupt_depth_ = 0;
+  Video video_;
+  Keyboard keyboard_;
+  Dos dos_;
+  Display* display_ = nullptr;
+  uint64_t time_limit_us_ = UINT64_MAX;
+  uint64_t last_idle_check_us_ = UINT64_MAX;
+  std::atomic<int> pending_signal_{0};
+};
+
+// The one machine the program runs on. Tests make a fresh one per test.
+Machine& machine();
+bool has_machine();
+void set_machine(Machine* m);
+
+}  // namespace pc

@@ -1,0 +1,93 @@
+#include "screen/screen.h"
+
+#include "core/state_reset.h"
+#include "pc/bios.h"
+
+namespace {
+
+uint16_t g_video_segment = 0;
+
+void reset_screen() { g_video_segment = 0; }
+core::StateReset registered(&reset_screen);
+
+// The cell words from (row, column) to the end of the segment; a run that
+// passes column 80 goes on at column 1 of the next row. `room` tells how
+// many cells there are before the end of the screen, so that no write can
+// land outside the video memory.
+uint16_t* cell_address(int row, int column, int& room) {
+  if (g_video_segment == 0) get_video_mode();
+  uint16_t* cells = pc::machine().video().write_access(g_video_segment);
+  int offset = (row - 1) * pc::Video::kColumns + (column - 1);
+  if (cells == nullptr || offset < 0 || offset >= pc::Video::kCells) {
+    room = 0;
+    return nullptr;
+  }
+  room = pc::Video::kCells - offset;
+  return cells + offset;
+}
+
+uint16_t cell_word(int attribute, int character) {
+  return static_cast<uint16_t>(((attribute & 0xFF) << 8) | (character & 0xFF));
+}
+
+}  // namespace
+
+uint16_t video_segment() { return g_video_segment; }
+
+int get_video_mode() {
+  int mode = pc::bios_get_video_mode();
+  g_video_segment = mode == 7 ? pc::Video::kMonoSegment : pc::Video::kColourSegment;
+  return mode;
+}
+
+void put_cell(int row, int column, int attribute, int character) {
+  int room;
+  uint16_t* p = cell_address(row, column, room);
+  if (room > 0) *p = cell_word(attribute, character);
+}
+
+void put_string(int row, int column, int attribute, const char* text) {
+  int room;
+  uint16_t* p = cell_address(row, column, room);
+  for (int i = 0; i < room && text[i] != '\0'; ++i) {
+    p[i] = cell_word(attribute, static_cast<unsigned char>(text[i]));
+  }
+}
+
+void fill_cells(int row, int column, int attribute, int character, int count) {
+  int room;
+  uint16_t* p = cell_address(row, column, room);
+  uint16_t w = cell_word(attribute, character);
+  for (int i = 0; i < count && i < room; ++i) p[i] = w;
+}
+
+void set_attributes(int row, int column, int attribute, int count) {
+  if (count <= 0) return;
+  int room;
+  uint16_t* p = cell_address(row, column, room);
+  for (int i = 0; i < count && i < room; ++i) {
+    p[i] = static_cast<uint16_t>((p[i] & 0x00FF) | ((attribute & 0xFF) << 8));
+  }
+}
+
+uint16_t get_cell(int row, int column) {
+  if (g_video_segment == 0) get_video_mode();
+  const uint16_t* cells = pc::machine().video().read_access(g_video_segment);
+  int offset = (row - 1) * pc::Video::kColumns + (column - 1);
+  if (cells == nullptr || offset < 0 || offset >= pc::Video::kCells) return 0;
+  return cells[offset];
+}
+
+void set_cursor(int row, int column) {
+  pc::bios_set_cursor(static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
+}
+
+uint16_t get_cursor() {
+  int row = (pc::bios_cursor_row() + 1) & 0xFF;
+  int column = (pc::bios_cursor_column() + 1) & 0xFF;
+  return static_cast<uint16_t>((row << 8) | column);
+}
+
+void beep(int count) {
+  for (int i = 0; i < count; ++i) pc::bios_teletype_bell();
+}

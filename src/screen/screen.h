@@ -1,0 +1,19 @@
+// Screen primitives: cells of the 80x25 text screen, rows and columns
+// counted from 1, a cell word holding the character in the low byte and the
+// PC text attribute in the high byte.
+#pragma once
+#include <cstdint>
+
+void put_cell(int row, int column, int attribute, int character);
+void put_string(int row, int column, int attribute, const char* text);
+void fill_cells(int row, int column, int attribute, int character, int count);
+void set_attributes(int row, int column, int attribute, int count);
+uint16_t get_cell(int row, int column);
+
+int get_video_mode();
+void set_cursor(int row, int column);  // row 0, column 0 hides the cursor
+uint16_t get_cursor();                 // row in the high byte, column in the low
+void beep(int count);
+
+// The video segment in use: 0 until known, then B000h (mode 7) or B800h.
+uint16_t video_segment();

@@ -1,0 +1,89 @@
+#include "support/program_fixture.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "command/interpreter.h"
+#include "core/startup.h"
+#include "core/state_reset.h"
+#include "serial/delay.h"
+
+namespace testing_support {
+
+namespace {
+// A wait past this much station time means the program under test hangs.
+constexpr uint64_t kTestTimeLimitUs = 3600ULL * 1000000ULL;
+}
+
+ProgramTest::ProgramTest() {
+  machine_ = std::make_unique<pc::Machine>(std::make_unique<pc::VirtualClock>());
+  pc::set_machine(machine_.get());
+  machine_->set_display(&display_);
+  machine_->set_time_limit(kTestTimeLimitUs);
+  machine_->dos().set_output(&output_);
+  machine_->dos().set_runner(&runner_);
+  machine_->dos().set_environment({{"COMSPEC", "/bin/sh"}});
+  // Sunday 2026-12-20 12:00:00.
+  machine_->dos().set_wall_clock(1797768000);
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  dir_ = std::filesystem::temp_directory_path() / ("tovril-test-" + std::to_string(::getpid())) / name;
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_);
+  machine_->dos().set_directory(dir_);
+  core::reset_program_state();
+  delay_ms(0);  // the delay's first call, as start-up makes it
+}
+
+ProgramTest::~ProgramTest() {
+  core::reset_program_state();
+  pc::set_machine(nullptr);
+  machine_.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+std::optional<int> ProgramTest::command(const std::string& text) {
+  try {
+    execute_command(text);
+  } catch (const pc::ProgramExit& e) {
+    return e.status;
+  }
+  return std::nullopt;
+}
+
+int ProgramTest::run_program(const std::vector<std::string>& args) { return program_main(args); }
+
+void ProgramTest::type(const std::string& text) {
+  for (char c : text) machine_->keyboard().push({static_cast<uint8_t>(c), 0});
+}
+
+void ProgramTest::press(uint8_t scan) { machine_->keyboard().push({0, scan}); }
+
+uint16_t ProgramTest::cell(int row, int column) const {
+  return machine_->video().shown()[(row - 1) * 80 + (column - 1)];
+}
+
+std::string ProgramTest::text_at(int row, int column, int length) const {
+  std::string s;
+  for (int i = 0; i < length; ++i) s += static_cast<char>(cell(row, column + i) & 0xFF);
+  return s;
+}
+
+std::string ProgramTest::row_text(int row) const { return text_at(row, 1, 80); }
+
+void ProgramTest::write_file(const std::string& name, const std::string& bytes) {
+  std::ofstream(dir_ / name, std::ios::binary) << bytes;
+}
+
+std::string ProgramTest::read_file(const std::string& name) const {
+  std::ifstream in(dir_ / name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace testing_support
