@@ -1,0 +1,134 @@
+#include "sim/sim_radio.h"
+
+#include "pc/machine.h"
+
+namespace sim {
+
+namespace {
+// A scanning radio moves on this often, and by this much on a VFO.
+constexpr uint64_t kScanStepUs = 250000;
+constexpr uint64_t kScanStepHz = 10000;
+}  // namespace
+
+SimRadio::SimRadio() {
+  // A few channels are programmed; the rest are empty, so refusals happen.
+  const uint64_t programmed[][2] = {{1, 3560000}, {2, 7030000}, {3, 14070000}, {5, 14250000},
+                                    {7, 21300000}, {12, 28400000}, {20, 144200000}, {99, 50125000}};
+  for (const auto& p : programmed) {
+    memories_[p[0]].used = true;
+    memories_[p[0]].hz = p[1];
+    memories_[p[0]].mode = p[1] < 10000000 ? Mode::lsb : Mode::usb;
+  }
+}
+
+SimRadio::~SimRadio() {
+  if (!pc::has_machine()) return;
+  for (uint64_t id : pending_events_) pc::machine().cancel(id);
+  if (scan_event_ != 0) pc::machine().cancel(scan_event_);
+}
+
+uint64_t SimRadio::frequency_hz() const { return memory_mode_ ? memories_[channel_].hz : vfo_hz_[vfo_]; }
+
+void SimRadio::set_frequency_hz(uint64_t hz) {
+  if (memory_mode_) {
+    memories_[channel_].hz = hz;
+  } else {
+    vfo_hz_[vfo_] = hz;
+  }
+}
+
+Mode SimRadio::mode() const { return memory_mode_ ? memories_[channel_].mode : vfo_mode_[vfo_]; }
+
+void SimRadio::set_mode(Mode m) {
+  if (memory_mode_) {
+    memories_[channel_].mode = m;
+  } else {
+    vfo_mode_[vfo_] = m;
+  }
+}
+
+bool SimRadio::select_channel(int channel) {
+  if (channel < 0 || channel >= kChannels || !memories_[channel].used) return false;
+  channel_ = channel;
+  memory_mode_ = true;
+  return true;
+}
+
+void SimRadio::start_scan() {
+  if (scanning_) return;
+  scanning_ = true;
+  schedule_scan();
+}
+
+void SimRadio::stop_scan() {
+  scanning_ = false;
+  if (scan_event_ != 0) pc::machine().cancel(scan_event_);
+  scan_event_ = 0;
+}
+
+void SimRadio::schedule_scan() {
+  scan_event_ = pc::machine().schedule_in(kScanStepUs, [this] {
+    scan_event_ = 0;
+    if (!scanning_) return;
+    scan_step();
+    schedule_scan();
+  });
+}
+
+void SimRadio::scan_step() {
+  if (!memory_mode_) {
+    set_frequency_hz(frequency_hz() + kScanStepHz);
+    return;
+  }
+  for (int i = 1; i <= kChannels; ++i) {
+    int c = (channel_ + i) % kChannels;
+    if (memories_[c].used) {
+      channel_ = c;
+      return;
+    }
+  }
+}
+
+void SimRadio::transmit(uint8_t byte) {
+  heard_.push_back(byte);
+  if (faults.silent) return;
+  hear(byte);
+}
+
+void SimRadio::send_raw(const std::vector<uint8_t>& bytes, uint64_t delay_us) {
+  pc::Machine& m = pc::machine();
+  uint64_t t = m.now_us() + delay_us;
+  if (t < line_free_us_) t = line_free_us_;
+  uint64_t step = format_.char_time_us();
+  for (uint8_t b : bytes) {
+    t += step;
+    pending_events_.push_back(m.schedule_at(t, [this, b] {
+      if (receiver() != nullptr) receiver()->receive(b);
+    }));
+  }
+  line_free_us_ = t;
+  // Forget events that have run; keep the list short.
+  if (pending_events_.size() > 4096) pending_events_.erase(pending_events_.begin(), pending_events_.begin() + 2048);
+}
+
+void SimRadio::reply(const std::vector<uint8_t>& bytes, uint64_t delay_us) {
+  if (faults.silent) return;
+  std::vector<uint8_t> out = bytes;
+  if (faults.short_replies) out.resize(out.size() / 2);
+  if (faults.broken_replies) {
+    for (size_t i = 0; i < out.size(); i += 3) out[i] = static_cast<uint8_t>(out[i] ^ 0x5A);
+  }
+  send_raw(out, delay_us);
+}
+
+std::unique_ptr<SimRadio> make_sim_radio(uint16_t radio_code) {
+  uint8_t low = static_cast<uint8_t>(radio_code & 0xFF);
+  switch (radio_code >> 8) {
+    case 1: return make_kenwood_sim();
+    case 2: return make_yaesu_sim(low);
+    case 3: return make_tentec_sim(low);
+    default: return make_civ_sim(low, low == 0x04 || low == 0x64 || low == 0x66);
+  }
+}
+
+}  // namespace sim
