@@ -1,6 +1,7 @@
 // The main screen: fixed frame and menu bar, and the live part (big-digit
 // frequency and the status row).
 #pragma once
+#include <cstdint>
 
 void draw_title_bar(const char* screen_name);
 void draw_main_screen();
