@@ -1,0 +1,81 @@
+#include "ui/help.h"
+
+#include "core/settings.h"
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "timekeeping/morse.h"
+#include "ui/help_screen.h"
+#include "ui/main_screen.h"
+
+// PC character set: 18h up arrow, 19h down arrow; 11h, C4h and D9h together
+// draw the Enter key.
+const HelpLine main_help_first_page[] = {
+    {4, 2, " F1 Help  - Brings up this menu.  Press ESC to quit."},
+    {6, 2, " F2 Freq  - Enter a new operating frequency for the radio.  The format is:"},
+    {7, 2, "            MHZ.KHZ.HZ.  If the desired frequency is less than 1 MHz enter it"},
+    {8, 2, "            as 0.KHZ.HZ.  A minimum of 8 (typically 9) characters are needed."},
+    {10, 2, " F3 Mode  - Use the cursor keys \x18\x19 to select the desired mode (AM, FM, CW,"},
+    {11, 2, "            LSB, USB) and press \x11\xC4\xD9 Enter."},
+    {13, 2, " F4 VFO   - Toggles between VFO-A and VFO-B."},
+    {15, 2, " F5 Memo  - Enter the desired radio memory number.  The radio memory must be"},
+    {16, 2, "            properly programmed prior to its selection."},
+    {18, 2, " F6 Macro - If any macro files exist, they will be displayed in a list.  Use"},
+    {19, 2, "            the cursor keys \x18\x19 PgUp PgDn Home End to select the desired macro"},
+    {20, 2, "            file and press \x11\xC4\xD9 Enter.  For more information on macro files,"},
+    {21, 2, "            please read the documentation."},
+    {23, 72, " [More]"},
+    {0, 0, ""},
+};
+
+const HelpLine main_help_second_page[] = {
+    {4, 2, " F7 Scan  - In MEMO mode, the radio will scan it's own memory channels."},
+    {5, 2, "            In VFO mode, the radio will scan frequencies."},
+    {7, 2, "            NOTE - Scan is not supported by all radios, most notably Yaesu."},
+    {9, 2, " F8 Setup - Enters the SETUP MENU to allow configuration changes to this"},
+    {10, 2, "            program.  Configuration parameters include Callsign, Radio, Time"},
+    {11, 2, "            Zone, Alarms, Serial Ports and Screen Colors."},
+    {13, 2, " \x18\x19 Keys  - In MEMO mode, increments/decrements the radio memory channel."},
+    {14, 2, "            In VFO mode, increments/decrements the radio frequency by 1 KHz"},
+    {15, 2, "            for VHF/UHF bands or by 100 Hz for HF bands."},
+    {17, 2, " PgUp/Dn  - In MEMO mode, increments/decrements the radio memory channel."},
+    {18, 2, "            In VFO mode, increments/decrements the radio frequency by 5 KHz"},
+    {19, 2, "            for VHF/UHF bands or by 500 Hz for HF bands."},
+    {21, 2, " ESC      - Exit to the previous menu/window or exit from the program."},
+    {0, 0, ""},
+};
+
+namespace {
+
+constexpr int kScreenCells = 80 * 25;
+constexpr int kSingleLine = 1;
+constexpr int kNoShadow = 0;
+
+void clear_screen() { fill_cells(1, 1, settings.text_color, ' ', kScreenCells); }
+
+void draw_page(const HelpLine* page) {
+  clear_screen();
+  draw_frame(2, 1, 24, 80, settings.border_color, kSingleLine, kNoShadow);
+  draw_title_bar("HELP");
+  for (const HelpLine* line = page; line->row != 0; ++line) {
+    put_string(line->row, line->column, settings.text_color, line->text);
+  }
+}
+
+}  // namespace
+
+void show_help_screen(const HelpLine* first, const HelpLine* second, bool redraw_main) {
+  const HelpLine* page = first;
+  for (;;) {
+    draw_page(page);
+    if (read_key() == key::kEsc) break;
+    page = page == first ? second : first;
+  }
+  clear_screen();
+  if (redraw_main) draw_main_screen();
+}
+
+void show_help() {
+  if (settings.morse_feedback) send_morse("HELP", 20);
+  show_help_screen(main_help_first_page, main_help_second_page, true);
+}

@@ -1,0 +1,4 @@
+// The help screens of F1.
+#pragma once
+
+void show_help();
