@@ -1,0 +1,37 @@
+#include "ui/dialog_parts.h"
+
+#include <cstdint>
+
+#include "core/settings.h"
+#include "pc/machine.h"
+#include "screen/window.h"
+#include "timekeeping/morse.h"
+
+namespace dialog {
+
+namespace {
+constexpr int kDoubleLine = 2;
+constexpr int kNoShadow = 0;
+constexpr int kMorseSpeed = 20;
+}  // namespace
+
+void draw_box(int top, int left, int bottom, int right) {
+  draw_frame(top, left, bottom, right, settings.border_color, kDoubleLine, kNoShadow);
+}
+
+void set_num_lock(bool on) {
+  pc::Keyboard& keyboard = pc::machine().keyboard();
+  uint8_t status = keyboard.status();
+  if (on) {
+    status |= pc::Keyboard::kNumLock;
+  } else {
+    status &= static_cast<uint8_t>(~pc::Keyboard::kNumLock);
+  }
+  keyboard.set_status(status);
+}
+
+void announce(const char* text) {
+  if (settings.morse_feedback) send_morse(text, kMorseSpeed);
+}
+
+}  // namespace dialog

@@ -1,0 +1,17 @@
+// What the operating dialogs share: their frame, the keypad's Num Lock and
+// the Morse announcement of the key that opened them.
+#pragma once
+
+namespace dialog {
+
+// Double line in the border colour, no shadow.
+void draw_box(int top, int left, int bottom, int right);
+
+// The keypad types digits while Num Lock is on (bit 5 of the BIOS keyboard
+// status byte at 0040h:0017h).
+void set_num_lock(bool on);
+
+// Sends `text` in Morse when Morse feedback is on.
+void announce(const char* text);
+
+}  // namespace dialog

@@ -1,0 +1,55 @@
+// F5: the memory channel window.
+#include <cstdio>
+#include <cstring>
+
+#include "command/interpreter.h"
+#include "command/radio_state.h"
+#include "core/settings.h"
+#include "screen/editor.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "ui/dialog_parts.h"
+#include "ui/dialogs.h"
+
+namespace {
+
+constexpr int kTop = 20, kLeft = 35, kBottom = 22, kRight = 45;
+constexpr int kFieldRow = 21, kFieldColumn = 42;
+constexpr int kFieldLength = 2;
+// Room for any channel number the channel text can show, as "%d" writes it;
+// the editor itself keeps to the field's 2 characters.
+constexpr int kBufferSize = 12;
+
+// The channel the channel text shows ("MEMO 12" gives 12), or empty.
+void prefill(char (&buffer)[kBufferSize]) {
+  buffer[0] = '\0';
+  const char* memo = std::strstr(radio_state.channel_text, "MEMO");
+  int channel;
+  if (memo != nullptr && std::sscanf(memo + 4, "%d", &channel) == 1) {
+    std::snprintf(buffer, sizeof buffer, "%d", channel);
+  }
+}
+
+}  // namespace
+
+void enter_memory() {
+  dialog::announce(std::strncmp(radio_state.channel_text, "MEMO", 4) == 0 ? radio_state.channel_text : "MEMO");
+  dialog::draw_box(kTop, kLeft, kBottom, kRight);
+  put_string(21, 37, settings.text_color, "MEMO");
+
+  char buffer[kBufferSize];
+  prefill(buffer);
+  dialog::set_num_lock(true);
+  int typed = edit_field(buffer, kFieldLength, is_digit, kFieldRow, kFieldColumn);
+  dialog::set_num_lock(false);
+
+  if (typed > 0) {
+    char command[5 + kBufferSize];
+    std::snprintf(command, sizeof command, "MEMO=%s", buffer);
+    execute_command(command);
+    // The channel text the command wrote must outlive the frequency change
+    // that selecting the channel brings.
+    radio_state.channel_hold = 1;
+  }
+  close_window(kTop, kLeft, kBottom, kRight);
+}

@@ -1,0 +1,84 @@
+// F3: the mode picker.
+#include <cstdio>
+#include <cstring>
+
+#include "command/interpreter.h"
+#include "command/radio_state.h"
+#include "core/settings.h"
+#include "radio/modes.h"
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "timekeeping/alarms.h"
+#include "ui/dialog_parts.h"
+#include "ui/dialogs.h"
+#include "ui/main_screen.h"
+
+namespace {
+
+constexpr int kTop = 10, kLeft = 7, kBottom = 16, kRight = 13;
+constexpr int kFirstRow = 11, kNameColumn = 9;
+// The selection bar covers the interior of the box.
+constexpr int kBarColumn = 8, kBarWidth = 5;
+constexpr int kNone = -1;
+
+// The first entry whose name begins the mode text (the radio may add a
+// letter, as LSBN for narrow LSB).
+int preselect() {
+  for (int i = 0; i < kModeCount; ++i) {
+    const char* name = mode_table[i].name;
+    if (std::strncmp(radio_state.mode_text, name, std::strlen(name)) == 0) return i;
+  }
+  return kNone;
+}
+
+void draw_list(int selected) {
+  dialog::draw_box(kTop, kLeft, kBottom, kRight);
+  for (int i = 0; i < kModeCount; ++i) {
+    put_string(kFirstRow + i, kNameColumn, settings.text_color, mode_table[i].name);
+    set_attributes(kFirstRow + i, kBarColumn, i == selected ? settings.hilite_color : settings.text_color, kBarWidth);
+  }
+}
+
+// Up and Down stop at the ends; with nothing selected both take the last.
+int moved(int selected, int by) {
+  if (selected == kNone) return kModeCount - 1;
+  int next = selected + by;
+  if (next < 0) return 0;
+  if (next > kModeCount - 1) return kModeCount - 1;
+  return next;
+}
+
+}  // namespace
+
+void pick_mode() {
+  dialog::announce(radio_state.mode_text);
+  int selected = preselect();
+  for (;;) {
+    draw_list(selected);
+    while (!key_waiting()) {
+      check_alarms();
+      update_status();
+    }
+    KeyCode k = read_key();
+    if (k == key::kEnter) {
+      // Enter with nothing selected closes without a command.
+      if (selected != kNone) {
+        char command[16];
+        std::snprintf(command, sizeof command, "MODE=%s", mode_table[selected].name);
+        dialog::announce(mode_table[selected].name);
+        execute_command(command);
+      }
+      break;
+    }
+    if (k == key::kEsc) break;
+    if (k == key::kUp) {
+      selected = moved(selected, -1);
+    } else if (k == key::kDown) {
+      selected = moved(selected, +1);
+    } else {
+      beep(1);
+    }
+  }
+  close_window(kTop, kLeft, kBottom, kRight);
+}
