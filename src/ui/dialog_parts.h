@@ -1,5 +1,5 @@
 // What the operating dialogs share: their frame, the keypad's Num Lock and
-// the Morse announcement of the key that opened them.
+// the Morse announcement of a choice.
 #pragma once
 
 namespace dialog {

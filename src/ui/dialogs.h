@@ -1,8 +1,7 @@
-// The operating dialogs of the main screen: F2 frequency, F3 mode, F5
-// memory channel, F7 scan. Each builds one command for execute_command.
+// The operating dialogs of the main screen.
 #pragma once
 
-void enter_frequency();
-void pick_mode();
-void enter_memory();
-void scan_window();
+void enter_frequency();  // F2
+void pick_mode();        // F3
+void enter_memory();     // F5
+void scan_window();      // F7

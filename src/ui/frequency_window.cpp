@@ -21,7 +21,6 @@ constexpr int kShortestEntry = 8;
 }  // namespace
 
 void enter_frequency() {
-  dialog::announce(radio_state.freq_text);
   dialog::draw_box(kTop, kLeft, kBottom, kRight);
   put_string(21, 31, settings.text_color, "Frequency");
 

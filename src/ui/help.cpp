@@ -4,7 +4,6 @@
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "timekeeping/morse.h"
 #include "ui/help_screen.h"
 #include "ui/main_screen.h"
 
@@ -76,6 +75,5 @@ void show_help_screen(const HelpLine* first, const HelpLine* second, bool redraw
 }
 
 void show_help() {
-  if (settings.morse_feedback) send_morse("HELP", 20);
   show_help_screen(main_help_first_page, main_help_second_page, true);
 }

@@ -33,7 +33,6 @@ void prefill(char (&buffer)[kBufferSize]) {
 }  // namespace
 
 void enter_memory() {
-  dialog::announce(std::strncmp(radio_state.channel_text, "MEMO", 4) == 0 ? radio_state.channel_text : "MEMO");
   dialog::draw_box(kTop, kLeft, kBottom, kRight);
   put_string(21, 37, settings.text_color, "MEMO");
 

@@ -52,7 +52,6 @@ int moved(int selected, int by) {
 }  // namespace
 
 void pick_mode() {
-  dialog::announce(radio_state.mode_text);
   int selected = preselect();
   for (;;) {
     draw_list(selected);

@@ -18,7 +18,6 @@ constexpr int kClearLeft = 36;
 }  // namespace
 
 void scan_window() {
-  dialog::announce("SCAN");
   char start[] = "SCAN=ON";
   execute_command(start);
   dialog::draw_box(kTop, kLeft, kBottom, kRight);
