@@ -182,6 +182,9 @@ void TerminalDisplay::update_size() {
       (ws.ws_row != LINES || ws.ws_col != COLS)) {
     resize_term(ws.ws_row, ws.ws_col);
   }
+  // Terminals keep, move or drop what was shown when their size changes:
+  // the next refresh draws everything.
+  clearok(curscr, TRUE);
   repaint_ = true;
 }
 
@@ -272,7 +275,6 @@ void TerminalDisplay::resume() {
   reset_prog_mode();
   // The other program may have left anything on the screen, at any size.
   update_size();
-  clearok(curscr, TRUE);
   refresh();
 }
 
