@@ -109,6 +109,18 @@ TEST_F(TerminalDisplayTest, StartsOnTheFirstScreenOutputOnly) {
   EXPECT_NE(output().find("╔"), std::string::npos);
 }
 
+TEST_F(TerminalDisplayTest, BellAfterTheFirstScreenOutputSoundsOnTheTerminal) {
+  display_->bell();
+  EXPECT_FALSE(display_->active()) << "a bell alone does not start the terminal";
+
+  put(0, 0, 0x1FC9);
+  display_->bell();
+  ASSERT_TRUE(display_->active());
+  std::string shown = output();
+  EXPECT_NE(shown.find("╔"), std::string::npos);
+  EXPECT_NE(shown.find('\a'), std::string::npos);
+}
+
 TEST_F(TerminalDisplayTest, DrawsOnlyWhatChanged) {
   start();
   display_->present(machine_.video());

@@ -254,6 +254,9 @@ void TerminalDisplay::present(const pc::Video& video) {
 }
 
 void TerminalDisplay::bell() {
+  // A bell right after the first screen output belongs on the terminal,
+  // with the picture it comes with.
+  if (screen_ == nullptr && machine_.video().used()) present(machine_.video());
   if (active() && !suspended_) {
     beep();
     return;
