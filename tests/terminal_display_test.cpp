@@ -214,10 +214,12 @@ TEST_F(TerminalDisplayTest, SuspendHandsTheTerminalBackAndResumeRepaints) {
   termios handed{};
   ASSERT_EQ(tcgetattr(slave_, &handed), 0);
   EXPECT_EQ(handed.c_lflag, before_.c_lflag);
-  output();
+  EXPECT_NE(output().find("\033[?1l"), std::string::npos) << "cursor keys back in normal mode";
 
   display_->resume();
-  EXPECT_NE(output().find("╔"), std::string::npos);
+  std::string back_on = output();
+  EXPECT_NE(back_on.find("╔"), std::string::npos);
+  EXPECT_NE(back_on.find("\033[?1h"), std::string::npos) << "cursor keys in application mode again";
   termios back{};
   ASSERT_EQ(tcgetattr(slave_, &back), 0);
   EXPECT_EQ(back.c_lflag & (ICANON | ECHO), 0u);

@@ -279,6 +279,10 @@ void TerminalDisplay::resume() {
   // The other program may have left anything on the screen, at any size.
   update_size();
   refresh();
+  // endwin took the keypad out of application mode; curses would put it
+  // back only at its next read, after keys typed meanwhile came in the
+  // other mode's sequences.
+  keypad(stdscr, TRUE);
 }
 
 int TerminalDisplay::fd() const { return active() ? fileno(in_) : -1; }
