@@ -151,7 +151,9 @@ bool TerminalDisplay::start() {
       init_pair(static_cast<short>(pair), static_cast<short>(c.foreground), static_cast<short>(c.background));
     }
   }
-  cursor_shown_ = curs_set(0) == ERR;  // so that the first present sets it
+  curs_set(0);
+  cursor_shown_ = false;
+  cursor_row_ = cursor_column_ = -1;
   repaint_ = true;
   g_active = this;
   register_last_resort();
@@ -285,7 +287,8 @@ void TerminalDisplay::resume() {
   keypad(stdscr, TRUE);
 }
 
-int TerminalDisplay::fd() const { return active() ? fileno(in_) : -1; }
+// Not polled while another program has the terminal, nor once it is gone.
+int TerminalDisplay::fd() const { return active() && !suspended_ ? fileno(in_) : -1; }
 
 bool TerminalDisplay::terminal_gone() const {
   pollfd p{fileno(in_), POLLIN, 0};
