@@ -47,10 +47,16 @@ uint8_t to_bcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
 CivSim::CivSim(uint8_t address, bool four_byte_freq) : address_(address), four_byte_(four_byte_freq) {}
 
 void CivSim::hear(uint8_t byte) {
+  if (frame_.empty() && byte == kPreamble) {
+    garble_this_frame_ = faults.garbled_echo || faults.garbled_echo_frames > 0;
+    collided_ = false;
+  }
   // The controller starts talking while the radio is still answering: a
-  // collision, and the radio stops.
-  if (replying()) cancel_replies();
-  if (frame_.empty() && byte == kPreamble) garble_this_frame_ = faults.garbled_echo || faults.garbled_echo_frames > 0;
+  // collision. The radio stops, and neither side gets a clean frame.
+  if (replying()) {
+    cancel_replies();
+    collided_ = true;
+  }
   if (byte == kPreamble && frame_.size() >= 2) frame_.clear();  // a new frame after a broken one
   size_t position = frame_.size();
   if (!faults.no_echo) echo(garble_this_frame_ && position == 4 ? static_cast<uint8_t>(byte ^ 0x20) : byte);
@@ -60,7 +66,7 @@ void CivSim::hear(uint8_t byte) {
     if (garble_this_frame_ && faults.garbled_echo_frames > 0) --faults.garbled_echo_frames;
     std::vector<uint8_t> frame;
     frame.swap(frame_);
-    handle(frame);
+    if (!collided_) handle(frame);
   } else if (frame_.size() > kLongestFrame) {
     frame_.clear();
   }
