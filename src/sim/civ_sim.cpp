@@ -66,7 +66,8 @@ void CivSim::hear(uint8_t byte) {
     if (garble_this_frame_ && faults.garbled_echo_frames > 0) --faults.garbled_echo_frames;
     std::vector<uint8_t> frame;
     frame.swap(frame_);
-    if (!collided_) handle(frame);
+    // A garbled echo means a disturbed bus: the radio heard the same noise.
+    if (!collided_ && !garble_this_frame_) handle(frame);
   } else if (frame_.size() > kLongestFrame) {
     frame_.clear();
   }
