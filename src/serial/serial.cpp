@@ -57,9 +57,11 @@ constexpr int kSlots = 4;
 // 20 ms the time-out is 38.3 ms at 1200 bit/s and 24.6 ms at 4800 bit/s:
 // longer than any gap inside a reply from such an adapter, and well under
 // the 100 to 220 ms a reader waits for a reply, so a reply that ends early
-// costs little. Measured on a pty with an adapter-like delay
-// (bench/serial_timeout_bench): the largest gap inside a reply was 16.9 ms
-// with a 16 ms latency timer, and no reply was cut short.
+// costs little. Measured on a pty whose far end holds bytes back like such an
+// adapter (bench/serial_timeout_bench, 50 replies each): the longest wait for
+// a byte inside a reply was 11.5 ms with a 1 ms latency timer and 17.9 ms
+// with 16 ms, and no echo or reply was cut short. Two character times alone
+// (18.3 ms) would leave no margin over the 16 ms adapter.
 constexpr uint64_t kAdapterAllowanceUs = 20000;
 
 SerialPort* g_slots[kSlots] = {};
