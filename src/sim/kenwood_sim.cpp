@@ -113,7 +113,7 @@ class KenwoodSim final : public SimRadio {
     char function = memory_mode() ? '2' : static_cast<char>('0' + vfo());
     // IF, frequency (11), step (5), RIT offset (5), RIT, XIT, bank, channel
     // (2), TX/RX, mode, function, scan, split, tone, tone number (2), shift.
-    std::snprintf(text, sizeof text, "IF%011llu00000+00000000%02d0%c%c%c00000;",
+    std::snprintf(text, sizeof text, "IF%011llu00000+0000000%02d0%c%c%c00000;",
                   static_cast<unsigned long long>(frequency_hz() % 100000000000ULL), channel() % 100,
                   kModeDigits[static_cast<int>(mode())], function, scanning() ? '1' : '0');
     reply(std::vector<uint8_t>(text, text + std::strlen(text)), kAnswerDelayUs);
