@@ -16,16 +16,6 @@
 namespace {
 
 using testing_support::SimRadioTest;
-using Bytes = std::vector<uint8_t>;
-
-Bytes text_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-Bytes concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
 class FamilyTest : public SimRadioTest {
  protected:
   // The FT-990 and FT-1000 are polled only in seconds that are a multiple
@@ -69,9 +59,7 @@ TEST_P(EveryFamily, PollShowsWhatTheRadioIsOn) {
   command("FREQ=21.305.50");
   command("MODE=CW");
   poll();
-  EXPECT_EQ(radio_state.freq_text, std::string("21.305.50"));
-  EXPECT_EQ(std::string(radio_state.mode_text), "CW  ");
-  EXPECT_EQ(std::string(radio_state.channel_text), " VFO-A  ");
+  expect_texts("21.305.50", "CW  ", " VFO-A  ");
 }
 
 TEST_P(EveryFamily, SilentRadioBlanksTheDisplay) {
