@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace {
+
+class MachineTest : public ::testing::Test {
+ protected:
+  MachineTest() : m(std::make_unique<pc::VirtualClock>()) { pc::set_machine(&m); }
+  ~MachineTest() override { pc::set_machine(nullptr); }
+  pc::Machine m;
+};
+
+std::vector<int>* g_log = nullptr;
+void isr_line3() {
+  g_log->push_back(3);
+  pc::machine().outb(pc::Pic::kCommandPort, pc::Pic::kEoi);
+}
+void isr_line4() {
+  g_log->push_back(4);
+  pc::machine().outb(pc::Pic::kCommandPort, pc::Pic::kEoi);
+}
+
+TEST_F(MachineTest, EventsRunInTimeOrderAsTheProgramWaits) {
+  std::vector<int> order;
+  m.schedule_at(3000, [&] { order.push_back(3); });
+  m.schedule_at(1000, [&] { order.push_back(1); });
+  pc::EventId cancelled = m.schedule_at(2000, [&] { order.push_back(2); });
+  m.cancel(cancelled);
+  m.wait_us(2500);
+  EXPECT_EQ(order, std::vector<int>{1});
+  EXPECT_EQ(m.now_us(), 2500u);
+  bool done = m.wait_for([&] { return order.size() == 2; }, 10000);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(m.now_us(), 3000u);
+  EXPECT_FALSE(m.wait_for([] { return false; }, 500));
+  EXPECT_EQ(m.now_us(), 3500u);
+}
+
+TEST_F(MachineTest, InterruptsAreDeliveredByPriorityOnlyWhenEnabledAndUnmasked) {
+  std::vector<int> log;
+  g_log = &log;
+  m.set_vector(8 + 3, &isr_line3);
+  m.set_vector(8 + 4, &isr_line4);
+  m.outb(pc::Pic::kMaskPort, 0xFF & ~(1 << 3) & ~(1 << 4));
+  m.cli();
+  m.pic().set_line(4, true);
+  m.pic().set_line(3, true);
+  m.service_interrupts();
+  EXPECT_TRUE(log.empty());
+  m.sti();
+  EXPECT_EQ(log, (std::vector<int>{3, 4}));
+  // A level held high raises no second request; a new edge does.
+  m.service_interrupts();
+  EXPECT_EQ(log.size(), 2u);
+  m.pic().set_line(4, false);
+  m.outb(pc::Pic::kMaskPort, 0xFF);
+  m.pic().set_line(4, true);
+  m.service_interrupts();
+  EXPECT_EQ(log.size(), 2u);  // masked: waits in the request register
+  m.outb(pc::Pic::kMaskPort, 0xEF);
+  EXPECT_EQ(log.back(), 4);
+  g_log = nullptr;
+}
+
+TEST_F(MachineTest, EmptyBusReadsFFAndVectorsStartNonNull) {
+  EXPECT_EQ(m.inb(0x3F8), 0xFF);
+  EXPECT_NE(m.get_vector(0x1B), nullptr);
+  EXPECT_NE(m.get_vector(0x23), nullptr);
+  EXPECT_EQ(m.inb(pc::Pic::kMaskPort), pc::Pic::kBootMask);
+}
+
+TEST_F(MachineTest, AskingAgainWithNoTimePassingYieldsInsteadOfSpinning) {
+  m.idle(20000);  // time has "passed" since the start: no wait
+  uint64_t t = m.now_us();
+  m.idle(20000);
+  EXPECT_EQ(m.now_us(), t + 20000);
+  m.schedule_in(5000, [] {});
+  m.idle(20000);  // wakes for the device event
+  EXPECT_EQ(m.now_us(), t + 25000);
+}
+
+TEST_F(MachineTest, TimeLimitStopsAHangingProgram) {
+  m.set_time_limit(1000000);
+  EXPECT_THROW(m.wait_us(2000000), pc::TimeLimitReached);
+}
+
+TEST_F(MachineTest, DosFindsFilesWithoutRegardToCase) {
+  EXPECT_TRUE(pc::dos_match("*.TVX", "net.tvx"));
+  EXPECT_FALSE(pc::dos_match("*.TVX", "net.tvx~"));
+  EXPECT_TRUE(pc::dos_match("A?C", "abc"));
+  EXPECT_EQ(m.dos().open_file("../etc/passwd", "rb"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+using testing_support::ProgramTest;
+
+class ScreenTest : public ProgramTest {};
+
+TEST_F(ScreenTest, CellsLandInTheSegmentOfTheVideoMode) {
+  machine().video().set_mode(7);
+  put_cell(1, 1, 0x4E, 'X');  // first access, before anyone asked for the mode
+  EXPECT_EQ(video_segment(), 0xB000);
+  EXPECT_EQ(machine().video().read_access(0xB000)[0], 0x4E58);
+  EXPECT_EQ(machine().video().read_access(0xB800)[0], 0x0720);
+  EXPECT_EQ(get_cell(1, 1), 0x4E58);
+}
+
+TEST_F(ScreenTest, RunsWrapToTheNextRowAndStopAtTheEndOfTheScreen) {
+  put_string(1, 1, 0x07, std::string(80, 'a').c_str());
+  EXPECT_EQ(row_text(1), std::string(80, 'a'));
+  EXPECT_EQ(cell(2, 1), 0x0720);
+  put_string(1, 79, 0x07, "xyz");
+  EXPECT_EQ(text_at(1, 79, 2), "xy");
+  EXPECT_EQ(text_at(2, 1, 1), "z");
+  put_string(25, 80, 0x1F, "!past the end");
+  EXPECT_EQ(cell(25, 80), 0x1F21);
+  fill_cells(25, 70, 0x07, '#', 5000);  // cut at the last cell, nothing beyond
+  EXPECT_EQ(text_at(25, 70, 11), std::string(11, '#'));
+}
+
+TEST_F(ScreenTest, FillAndRecolour) {
+  fill_cells(1, 1, 0x1E, ' ', 2000);
+  EXPECT_EQ(cell(25, 80), 0x1E20);
+  put_string(5, 10, 0x07, "LIST");
+  set_attributes(5, 10, 0x70, 4);
+  EXPECT_EQ(text_at(5, 10, 4), "LIST");
+  EXPECT_EQ(attr(5, 13), 0x70);
+  EXPECT_EQ(attr(5, 14), 0x1E);
+  set_attributes(5, 10, 0x4E, 0);
+  fill_cells(5, 10, 0x4E, 'Q', 0);
+  EXPECT_EQ(cell(5, 10), 0x704C);
+}
+
+TEST_F(ScreenTest, CursorIsOneBasedAndZeroHidesIt) {
+  set_cursor(10, 20);
+  EXPECT_EQ(get_cursor(), 0x0A14);
+  EXPECT_TRUE(machine().video().cursor_visible());
+  set_cursor(0, 0);
+  EXPECT_FALSE(machine().video().cursor_visible());
+  EXPECT_EQ(machine().video().cursor_row(), 255);
+}
+
+TEST_F(ScreenTest, KeyCodesOfExtendedKeysAreScanPlus128) {
+  press(0x3B);  // F1
+  press(0x51);  // PgDn
+  press(0x2D);  // Alt-X
+  type("\r\x1b");
+  machine().keyboard().push({187, 0});  // Alt+1,8,7 on the keypad types code 187
+  const KeyCode expected[] = {key::kF1, key::kPgDn, key::kAltX, key::kEnter, key::kEsc, key::kF1};
+  for (KeyCode k : expected) {
+    ASSERT_TRUE(key_waiting());
+    EXPECT_EQ(read_key(), k);
+  }
+  EXPECT_FALSE(key_waiting());
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "command/radio_state.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+using testing_support::ProgramTest;
+
+class StartupTest : public ProgramTest {};
+
+TEST_F(StartupTest, BatchRunEndsWithStatusZeroAndRestoresTheMachine) {
+  machine().keyboard().set_status(0x20 | 0x40);  // Num Lock and Caps Lock on
+  pc::Isr bios_break = machine().get_vector(0x1B);
+  pc::Isr dos_break = machine().get_vector(0x23);
+  uint8_t mask = machine().pic().mask();
+
+  EXPECT_EQ(run_program({"TEXT_COLOR=YELLOW,BLUE", "FREQ=14.250.00"}), 0);
+
+  EXPECT_EQ(settings.text_color, 0x1E);
+  EXPECT_EQ(machine().keyboard().status(), 0x60);
+  EXPECT_EQ(machine().get_vector(0x1B), bios_break);
+  EXPECT_EQ(machine().get_vector(0x23), dos_break);
+  EXPECT_EQ(machine().pic().mask(), mask);
+  EXPECT_EQ(radio_state.port, nullptr);
+}
+
+TEST_F(StartupTest, BreakVectorsIgnoreCtrlBreakWhileRunning) {
+  start_up();
+  EXPECT_EQ(machine().get_vector(0x1B), &ignore_break);
+  EXPECT_EQ(machine().get_vector(0x23), &ignore_break);
+  EXPECT_EQ(machine().keyboard().status() & 0x20, 0);  // Num Lock off while running
+  shut_down();
+}
+
+TEST_F(StartupTest, RadioCommandErrorEndsWithStatusOne) {
+  EXPECT_EQ(run_program({"MODE=XYZ", "FREQ=14.250.00"}), 1);
+  EXPECT_NE(output_.text().find("ERROR! - Unknown mode\n"), std::string::npos);
+}
+
+TEST_F(StartupTest, StoredModelIsLookedUpButItsCodeStands) {
+  SettingsRecord s = builtin_settings();
+  std::strcpy(s.radio_name, "delta ii");
+  s.radio_code = 0x0077;
+  SettingsImage image = settings_to_image(s);
+  write_file("tovril.cfg", std::string(image.begin(), image.end()));
+  EXPECT_EQ(run_program({"FREQ=14.250.00"}), 0);
+  EXPECT_STREQ(settings.radio_name, "Delta II");
+  EXPECT_EQ(settings.radio_code, 0x0077);
+  EXPECT_EQ(radio_state.four_byte_freq, 1);
+}
+
+TEST_F(StartupTest, UnknownStoredModelKeepsCodeAndClearsFlags) {
+  SettingsRecord s = builtin_settings();
+  std::strcpy(s.radio_name, "XY-999");
+  s.radio_code = 0x0100;
+  SettingsImage image = settings_to_image(s);
+  write_file("tovril.cfg", std::string(image.begin(), image.end()));
+  EXPECT_EQ(run_program({"VFO=A"}), 0);
+  EXPECT_STREQ(settings.radio_name, "XY-999");
+  EXPECT_EQ(settings.radio_code, 0x0100);
+  EXPECT_EQ(radio_state.four_byte_freq, 0);
+  EXPECT_EQ(radio_state.single_vfo_receiver, 0);
+}
+
+}  // namespace

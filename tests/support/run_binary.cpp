@@ -1,0 +1,43 @@
+#include "support/run_binary.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace testing_support {
+
+BinaryResult run_tovril(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                        const std::map<std::string, std::string>& env) {
+  int pipe_fds[2];
+  BinaryResult result;
+  if (pipe(pipe_fds) != 0) return result;
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();  // no controlling terminal: the program runs headless
+    int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(null_fd, 2);
+    dup2(pipe_fds[1], 1);
+    close(pipe_fds[0]);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(TOVRIL_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(TOVRIL_BINARY, argv.data());
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0) result.output.append(buf, static_cast<size_t>(n));
+  close(pipe_fds[0]);
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  result.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  return result;
+}
+
+}  // namespace testing_support
