@@ -1,0 +1,154 @@
+// The built program on a real terminal, inside tmux: what a person sees and
+// the terminal it leaves behind. The only tests that take real time; each
+// waits for what it expects with a deadline, never for a fixed time.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string run(const std::string& command) {
+  std::string text;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return text;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
+  pclose(p);
+  return text;
+}
+
+std::string shell_quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(10)) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
+}
+
+// A tmux server of its own with one 80x25 window running sh in a fresh
+// directory, with no LANG so the program must find a UTF-8 codeset itself.
+class TmuxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    socket_ = "tovril-test-" + std::to_string(getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir_ = fs::temp_directory_path() / socket_;
+    fs::create_directories(dir_);
+    std::string shell = "cd " + shell_quoted(dir_.string()) + " && env -u LANG -u LC_ALL TERM=screen PS1='$ ' sh";
+    tmux("new-session -d -s t -x 80 -y 25 " + shell_quoted(shell));
+    ASSERT_TRUE(eventually([&] { return screen().find('$') != std::string::npos; })) << screen();
+  }
+
+  void TearDown() override {
+    if (socket_.empty()) return;
+    tmux("kill-server");
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  std::string tmux(const std::string& args) {
+    return run("tmux -L " + shell_quoted(socket_) + " -f /dev/null " + args + " 2>&1");
+  }
+  void type_line(const std::string& line) {
+    tmux("send-keys -t t -l " + shell_quoted(line));
+    tmux("send-keys -t t Enter");
+  }
+  std::string screen() { return tmux("capture-pane -p -t t"); }
+  std::string row(int n) {  // 1-based
+    std::istringstream lines(screen());
+    std::string line;
+    for (int i = 0; i < n && std::getline(lines, line); ++i) {
+    }
+    return line;
+  }
+  // Runs the program in the window; its pid goes to a file, then its exit
+  // status, then the terminal modes after it.
+  void start_program(const std::string& args) {
+    type_line("stty -a > before; sh -c 'echo $$ > pid; exec " TOVRIL_BINARY " " + args +
+              "' > stdout.log; echo \"rc=$?\" > rc; stty -a > after");
+  }
+  pid_t program_pid() {
+    pid_t pid = 0;
+    eventually([&] { return (std::ifstream(dir_ / "pid") >> pid) && pid > 0; });
+    return pid;
+  }
+  bool program_ended() { return read_text(dir_ / "after").find("speed") != std::string::npos; }
+
+  std::string socket_;
+  fs::path dir_;
+};
+
+constexpr char kMessage[] = "ERROR! Unknown command: HELLO";
+
+TEST_F(TmuxTest, ShowsTheMessageThenLeavesTheShellAsItWas) {
+  start_program("HELLO");
+  ASSERT_TRUE(eventually([&] { return screen().find(kMessage) != std::string::npos; })) << screen();
+  EXPECT_NE(row(20).find(kMessage), std::string::npos) << screen();
+  EXPECT_EQ(screen().find("stty"), std::string::npos) << "the program's screen replaces the shell's";
+
+  ASSERT_TRUE(eventually([&] { return program_ended(); })) << screen();
+  EXPECT_EQ(read_text(dir_ / "after"), read_text(dir_ / "before"));
+  EXPECT_EQ(read_text(dir_ / "stdout.log"), "") << "the screen goes to the terminal, not to standard output";
+  type_line("echo typed-after");
+  EXPECT_TRUE(eventually([&] { return screen().find("\ntyped-after") != std::string::npos; })) << screen();
+}
+
+TEST_F(TmuxTest, TerminateWhileShownRestoresTheTerminal) {
+  start_program("HELLO");
+  pid_t pid = program_pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(eventually([&] { return screen().find(kMessage) != std::string::npos; })) << screen();
+  kill(pid, SIGTERM);
+  ASSERT_TRUE(eventually([&] { return program_ended(); }, std::chrono::seconds(2))) << "ends at once";
+  EXPECT_EQ(read_text(dir_ / "rc"), "rc=143\n");
+  EXPECT_EQ(read_text(dir_ / "after"), read_text(dir_ / "before"));
+}
+
+TEST_F(TmuxTest, ClosingTheTerminalEndsTheProgram) {
+  start_program("HELLO");
+  pid_t pid = program_pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(eventually([&] { return screen().find(kMessage) != std::string::npos; })) << screen();
+  tmux("kill-server");
+  socket_.clear();
+  auto gone = [&] {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+  };
+  EXPECT_TRUE(eventually(gone, std::chrono::seconds(2)));
+  if (!gone()) kill(pid, SIGKILL);
+  std::error_code ignored;
+  fs::remove_all(dir_, ignored);
+}
+
+}  // namespace
