@@ -66,7 +66,7 @@ TEST_F(MachineTest, InterruptsAreDeliveredByPriorityOnlyWhenEnabledAndUnmasked) 
 }
 
 TEST_F(MachineTest, EmptyBusReadsFFAndVectorsStartNonNull) {
-  EXPECT_EQ(m.inb(0x3F8), 0xFF);
+  EXPECT_EQ(m.inb(0x300), 0xFF);
   EXPECT_NE(m.get_vector(0x1B), nullptr);
   EXPECT_NE(m.get_vector(0x23), nullptr);
   EXPECT_EQ(m.inb(pc::Pic::kMaskPort), pc::Pic::kBootMask);

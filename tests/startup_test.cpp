@@ -5,13 +5,21 @@
 #include "command/radio_state.h"
 #include "core/settings.h"
 #include "core/startup.h"
+#include "pc/uart.h"
+#include "sim/civ_sim.h"
 #include "support/program_fixture.h"
 
 namespace {
 
 using testing_support::ProgramTest;
 
-class StartupTest : public ProgramTest {};
+// A radio on COM1 echoes the CI-V frames, so a batch FREQ reaches it.
+class StartupTest : public ProgramTest {
+ protected:
+  StartupTest() { machine().com(0).set_backend(&radio_); }
+  ~StartupTest() override { machine().com(0).set_backend(nullptr); }
+  sim::CivSim radio_{0x20, false};
+};
 
 TEST_F(StartupTest, BatchRunEndsWithStatusZeroAndRestoresTheMachine) {
   machine().keyboard().set_status(0x20 | 0x40);  // Num Lock and Caps Lock on

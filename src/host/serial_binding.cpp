@@ -1,9 +1,90 @@
 #include "host/serial_binding.h"
 
+#include <cstdlib>
+
+#include "core/settings.h"
+#include "host/serial_device.h"
+#include "pc/uart.h"
+#include "sim/sim_radio.h"
+
 namespace host {
 
-// Placeholder until the UARTs land.
-SerialBindings::SerialBindings(pc::Machine&) {}
-SerialBindings::~SerialBindings() = default;
+struct SimLine::State {
+  std::unique_ptr<sim::SimRadio> radio;
+  uint16_t code = 0;
+  pc::LineFormat format{};
+  bool dtr = false, rts = false;
+};
+
+SimLine::SimLine() : state_(std::make_unique<State>()) {}
+SimLine::~SimLine() = default;
+
+pc::SerialBackend* SimLine::radio() const { return state_->radio.get(); }
+
+void SimLine::refresh() {
+  if (state_->radio != nullptr && state_->code == settings.radio_code) return;
+  state_->code = settings.radio_code;
+  state_->radio = sim::make_sim_radio(settings.radio_code);
+  if (state_->radio == nullptr) return;
+  state_->radio->attach(receiver());
+  state_->radio->set_format(state_->format);
+  state_->radio->set_lines(state_->dtr, state_->rts);
+}
+
+void SimLine::transmit(uint8_t byte) {
+  if (state_->radio != nullptr) state_->radio->transmit(byte);
+}
+
+void SimLine::set_format(const pc::LineFormat& format) {
+  state_->format = format;
+  refresh();
+  if (state_->radio != nullptr) state_->radio->set_format(format);
+}
+
+void SimLine::set_lines(bool dtr, bool rts) {
+  state_->dtr = dtr;
+  state_->rts = rts;
+  if (dtr || rts) refresh();
+  if (state_->radio != nullptr) state_->radio->set_lines(dtr, rts);
+}
+
+namespace {
+
+std::optional<std::string> host_environment(const std::string& name) {
+  const char* v = std::getenv(name.c_str());
+  if (v == nullptr) return std::nullopt;
+  return std::string(v);
+}
+
+}  // namespace
+
+SerialBindings::SerialBindings(pc::Machine& machine, Lookup lookup) : machine_(machine) {
+  if (!lookup) lookup = host_environment;
+  for (int i = 0; i < pc::Machine::kComPorts; ++i) {
+    std::string label = "COM" + std::to_string(i + 1);
+    std::optional<std::string> value = lookup("TOVRIL_" + label);
+    std::string what;
+    if (value.has_value() && !value->empty()) {
+      what = *value;
+    } else if (i == 0 && !machine.dos().find_file(kSettingsFileName).has_value()) {
+      what = "sim";
+    } else {
+      what = "/dev/ttyS" + std::to_string(i);
+    }
+    if (what == "none") continue;
+    if (what == "sim") {
+      backends_[i] = std::make_unique<SimLine>();
+    } else {
+      backends_[i] = std::make_unique<SerialDevice>(machine, what, label);
+    }
+    machine.com(i).set_backend(backends_[i].get());
+  }
+}
+
+SerialBindings::~SerialBindings() {
+  for (int i = 0; i < pc::Machine::kComPorts; ++i) {
+    if (backends_[i] != nullptr) machine_.com(i).set_backend(nullptr);
+  }
+}
 
 }  // namespace host

@@ -1,16 +1,52 @@
 // Binds the machine's four UARTs to host devices, as TOVRIL_COM1 to
-// TOVRIL_COM4 say: a serial device path, "sim" or "none".
+// TOVRIL_COM4 say: a serial device path (default /dev/ttyS0 to /dev/ttyS3),
+// "sim" for a simulated radio of the selected model, or "none". With
+// TOVRIL_COM1 unset and no settings file in the current directory, COM1 is
+// a simulated radio, so that a first run shows a live display.
 #pragma once
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "pc/machine.h"
+#include "pc/serial_line.h"
 
 namespace host {
 
 class SerialBindings {
  public:
-  explicit SerialBindings(pc::Machine& machine);
+  // `lookup` reads a variable of the host's environment.
+  using Lookup = std::function<std::optional<std::string>(const std::string&)>;
+  explicit SerialBindings(pc::Machine& machine, Lookup lookup = {});
   ~SerialBindings();
   SerialBindings(const SerialBindings&) = delete;
   SerialBindings& operator=(const SerialBindings&) = delete;
+
+  // What COMi (0-based) is bound to; nullptr for none.
+  pc::SerialBackend* backend(int i) const { return backends_[i].get(); }
+
+ private:
+  pc::Machine& machine_;
+  std::array<std::unique_ptr<pc::SerialBackend>, pc::Machine::kComPorts> backends_;
+};
+
+// A line to a simulated radio of the model the settings name, made anew
+// whenever the program opens the port after the model has changed.
+class SimLine final : public pc::SerialBackend {
+ public:
+  SimLine();
+  ~SimLine() override;
+  void transmit(uint8_t byte) override;
+  void set_format(const pc::LineFormat& format) override;
+  void set_lines(bool dtr, bool rts) override;
+  pc::SerialBackend* radio() const;
+
+ private:
+  void refresh();
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace host

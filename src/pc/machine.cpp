@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pc/uart.h"
+
 namespace pc {
 
 namespace {
@@ -23,9 +25,13 @@ Machine::Machine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), dos_(
   pic_ports_ = bus_.attach(Pic::kCommandPort, 2, &pic_);
   vectors_.fill(&default_iret);
   for (int n = 8; n < 16; ++n) vectors_[n] = &default_irq;
+  const uint16_t com_base[kComPorts] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+  const int com_irq[kComPorts] = {4, 3, 2, 5};
+  for (int i = 0; i < kComPorts; ++i) coms_[i] = std::make_unique<Uart>(*this, com_base[i], com_irq[i]);
 }
 
 Machine::~Machine() {
+  for (auto& com : coms_) com.reset();
   if (g_machine == this) g_machine = nullptr;
 }
 

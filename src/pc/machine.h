@@ -21,6 +21,7 @@
 namespace pc {
 
 class Machine;
+class Uart;
 
 // What shows the video memory to a person and sounds the bell: the host
 // terminal, or a null display for tests and headless runs.
@@ -91,6 +92,11 @@ class Machine {
   // Delivers every interrupt the controller has ready.
   void service_interrupts();
 
+  // ---- serial ports: COM1 to COM4 (i = 0..3) at 3F8h, 2F8h, 3E8h, 2E8h on
+  // interrupt lines 4, 3, 2 and 5.
+  static constexpr int kComPorts = 4;
+  Uart& com(int i) { return *coms_[i]; }
+
   // ---- BIOS and DOS
   Video& video() { return video_; }
   Keyboard& keyboard() { return keyboard_; }
@@ -131,6 +137,8 @@ class Machine {
   uint64_t sleeps_ = 0;
   uint64_t sleeps_at_last_idle_ = UINT64_MAX;
   std::atomic<int> pending_signal_{0};
+  // Last, so that they go first and can still cancel their events.
+  std::array<std::unique_ptr<Uart>, kComPorts> coms_;
 };
 
 // The one machine the program runs on. Tests make a fresh one per test.

@@ -1,10 +1,111 @@
-#include "radio/family.h"
+// The ICOM CI-V family (and the two Ten-Tec radios that use its framing):
+// the radio commands and the status request of the poll.
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
 
-// Placeholder until this family's protocol lands.
+#include "command/radio_state.h"
+#include "core/settings.h"
+#include "radio/civ_frames.h"
+#include "radio/family.h"
+#include "radio/modes.h"
+#include "radio/radio.h"
+#include "serial/delay.h"
+#include "serial/serial.h"
+
 namespace {
-void nothing() {}
-void nothing_vfo(char) {}
-void nothing_scan(bool) {}
+
+// Waits before a reply is read: long enough for the whole reply to be in
+// the receive queue at 1200 bit/s.
+constexpr int16_t kMemoryReplyWaitMs = 100;
+constexpr int16_t kFrequencyReplyWaitMs = 220;
+constexpr int16_t kModeReplyWaitMs = 160;
+constexpr int kMemoryReplyLength = 6;
+constexpr int kFrequencyReplyMax = 11;
+constexpr int kModeReplyMax = 8;
+
+// Radios that take a memory channel into the VFO with a third frame (0A);
+// no answer is read from them.
+const uint16_t kMemoryToVfoRadios[] = {0x0064, 0x0066};
+
+uint8_t address() { return static_cast<uint8_t>(settings.radio_code & 0xFF); }
+
+void send(const civ::Frame& f) { send_to_radio(f.data(), f.length); }
+
+bool takes_memory_to_vfo() {
+  for (uint16_t code : kMemoryToVfoRadios) {
+    if (settings.radio_code == code) return true;
+  }
+  return false;
+}
+
+void show_channel() {
+  std::snprintf(radio_state.channel_text, sizeof radio_state.channel_text, "MEMO %-2x ",
+                static_cast<unsigned>(radio_state.memory_channel & 0xFFF));
+}
+
+void civ_freq() {
+  send(civ::frequency_frame(address(), radio_state.freq_mhz, radio_state.freq_khz, radio_state.freq_hz,
+                            radio_state.four_byte_freq != 0));
+  if (strncasecmp(radio_state.channel_text, "MEMO", 4) == 0) set_text(radio_state.channel_text, "        ");
+}
+
+void civ_mode() {
+  send(civ::command_frame(address(), civ::kSetMode, mode_table[radio_state.mode_index % kModeCount].icom_code));
+}
+
+void civ_vfo(char letter) {
+  send(civ::command_frame(address(), civ::kSelectVfo, letter == 'B' ? 0x01 : 0x00));
+  if (radio_state.single_vfo_receiver) {
+    set_text(radio_state.channel_text, " VFO    ");
+  } else {
+    set_text(radio_state.channel_text, letter == 'B' ? " VFO-B  " : " VFO-A  ");
+  }
+  radio_state.vfo_letter = static_cast<uint16_t>(letter);
+}
+
+void civ_memo() {
+  if (radio_state.memory_channel == 0) {
+    radio_state.memory_channel = 1;
+    return;
+  }
+  send(civ::command_frame(address(), civ::kSelectMemory));
+  send(civ::command_frame(address(), civ::kSelectMemory, static_cast<uint8_t>(radio_state.memory_channel & 0xFF)));
+  if (takes_memory_to_vfo()) {
+    send(civ::command_frame(address(), civ::kMemoryToVfo));
+    show_channel();
+    return;
+  }
+  delay_ms(kMemoryReplyWaitMs);
+  uint8_t reply[kMemoryReplyLength];
+  for (uint8_t& b : reply) {
+    int c = radio_state.port != nullptr ? serial_get_byte(radio_state.port) : -1;
+    b = c < 0 ? 0xFF : static_cast<uint8_t>(c);
+  }
+  if (reply[civ::kCommandPos] == civ::kOk) show_channel();
+}
+
+void civ_scan(bool start) {
+  civ::Frame f = civ::command_frame(address(), civ::kScan, start ? 0x01 : 0x00);
+  send(f);
+  send(f);
+}
+
+void civ_poll() {
+  civ::ReplyBuffer buffer{};
+  civ::put_request(buffer, address(), civ::kReadFrequency);
+  send_to_radio(buffer.data(), 6);
+  delay_ms(kFrequencyReplyWaitMs);
+  gather_reply(buffer.data(), kFrequencyReplyMax);
+  civ::frequency_text(buffer, radio_state.four_byte_freq != 0, radio_state.freq_text);
+
+  civ::put_request(buffer, address(), civ::kReadMode);
+  send_to_radio(buffer.data(), 6);
+  delay_ms(kModeReplyWaitMs);
+  gather_reply(buffer.data(), kModeReplyMax);
+  if (!civ::mode_text(buffer, radio_state.mode_text)) set_text(radio_state.freq_text, "         ");
+}
+
 }  // namespace
 
-const FamilyOps civ_ops = {nothing, nothing, nothing, nothing_vfo, nothing_scan, nothing};
+const FamilyOps civ_ops = {civ_freq, civ_mode, civ_memo, civ_vfo, civ_scan, civ_poll};

@@ -1,5 +1,98 @@
-#include "radio/radio.h"
+// The one send operation, with each family's pacing and the CI-V echo
+// check, and the reading of replies.
+#include <cstring>
 
-// Placeholder until the radio layer lands.
-int send_to_radio(const uint8_t*, int) { return 0; }
-int gather_reply(uint8_t*, int) { return 0; }
+#include "command/interpreter.h"
+#include "command/radio_state.h"
+#include "core/settings.h"
+#include "radio/family.h"
+#include "radio/radio.h"
+#include "serial/delay.h"
+#include "serial/serial.h"
+#include "ui/main_screen.h"
+
+namespace {
+
+struct Pacing {
+  int16_t pause_before_ms;  // then the receive queue is emptied
+  int16_t between_bytes_ms; // after each byte, when sent one at a time
+  bool block_with_echo;     // CI-V: one block, then the bus echo is checked
+  int16_t after_block_ms;
+};
+
+struct FamilyPacing {
+  Family family;
+  Pacing pacing;
+};
+
+const FamilyPacing kPacing[] = {
+    {Family::kenwood, {20, 8, false, 0}},
+    {Family::yaesu, {20, 50, false, 0}},
+    {Family::tentec, {20, 50, false, 0}},
+    {Family::civ, {20, 0, true, 16}},
+};
+
+// A frame whose echo keeps differing (a wrong speed, a noisy bus) is sent
+// this many times in all, then abandoned like a missing echo.
+constexpr int kCivAttempts = 3;
+
+const Pacing& pacing_of(Family family) {
+  for (const FamilyPacing& f : kPacing) {
+    if (f.family == family) return f.pacing;
+  }
+  return kPacing[3].pacing;
+}
+
+enum class Echo { same, different, missing };
+
+// Reads back as many bytes as were sent and compares them over the whole
+// length (the frame may hold 00 bytes anywhere).
+Echo read_echo(SerialPort* port, const uint8_t* bytes, int length) {
+  Echo result = Echo::same;
+  for (int i = 0; i < length; ++i) {
+    int c = serial_get_byte(port);
+    if (c < 0) return Echo::missing;
+    if (c != bytes[i]) result = Echo::different;
+  }
+  return result;
+}
+
+}  // namespace
+
+int send_to_radio(const uint8_t* bytes, int length) {
+  SerialPort* port = radio_state.port;
+  if (port == nullptr || length <= 0) return 0;
+  const Pacing& p = pacing_of(radio_family(settings.radio_code));
+  for (int attempt = 1;; ++attempt) {
+    delay_ms(p.pause_before_ms);
+    serial_flush(port, kFlushReceive);
+    if (!p.block_with_echo) {
+      for (int i = 0; i < length; ++i) {
+        serial_put_byte(bytes[i], port);
+        delay_ms(p.between_bytes_ms);
+      }
+      return 0;
+    }
+    serial_write(port, bytes, length);
+    delay_ms(p.after_block_ms);
+    Echo echo = read_echo(port, bytes, length);
+    if (echo == Echo::same) return 0;
+    if (echo == Echo::missing || attempt == kCivAttempts) break;
+  }
+  // A batch run must not end with success for a command that never reached
+  // the radio; from the main screen a silent radio shows as blank texts.
+  if (!radio_state.interactive && !main_screen_open) report_error("No echo from radio");
+  return -1;
+}
+
+int gather_reply(uint8_t* buffer, int max) {
+  SerialPort* port = radio_state.port;
+  if (port == nullptr) return 0;
+  int n = 0;
+  while (n < max) {
+    int c = serial_get_byte(port);
+    if (c < 0) break;
+    buffer[n++] = static_cast<uint8_t>(c);
+  }
+  return n;
+}

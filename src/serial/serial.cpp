@@ -1,10 +1,328 @@
+// Interrupt-driven driver for the 8250-family UART: the line is programmed
+// through the UART's registers, received bytes are collected by the
+// interrupt handler into a ring buffer, and bytes are sent directly (waiting
+// for the transmitter) or through a second ring drained by the interrupt.
+// Four ports can be open at once, each slot with its own interrupt entry.
 #include "serial/serial.h"
 
-// Placeholder until the UART driver lands: no port can be opened.
-SerialPort* serial_open(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t) { return nullptr; }
-void serial_close(SerialPort*) {}
-void serial_flush(SerialPort*, int) {}
-int serial_read(SerialPort*, uint8_t*, int) { return 0; }
-int serial_get_byte(SerialPort*) { return -1; }
-int serial_write(SerialPort*, const uint8_t*, int n) { return n; }
-int serial_put_byte(uint8_t, SerialPort*) { return 0; }
+#include <new>
+
+#include "core/state_reset.h"
+#include "pc/machine.h"
+
+namespace {
+
+using namespace serial_option;
+
+// UART register offsets.
+constexpr uint16_t kData = 0;
+constexpr uint16_t kInterruptEnable = 1;
+constexpr uint16_t kDivisorLow = 0;
+constexpr uint16_t kDivisorHigh = 1;
+constexpr uint16_t kInterruptId = 2;
+constexpr uint16_t kLineControl = 3;
+constexpr uint16_t kModemControl = 4;
+constexpr uint16_t kLineStatus = 5;
+constexpr uint16_t kModemStatus = 6;
+
+constexpr uint8_t kDivisorLatch = 0x80;
+constexpr uint8_t kOut2 = 0x08;
+constexpr uint8_t kNoInterruptPending = 0x01;
+constexpr uint8_t kIdLineStatus = 6;
+constexpr uint8_t kIdReceivedData = 4;
+constexpr uint8_t kIdTransmitEmpty = 2;
+constexpr uint8_t kIdMask = 0x07;
+constexpr uint8_t kLsrDataReady = 0x01;
+constexpr uint8_t kLsrReceiveErrors = 0x0E;  // overrun, parity, framing
+constexpr uint8_t kLsrBreak = 0x10;
+constexpr uint8_t kLsrHoldingEmpty = 0x20;
+constexpr uint8_t kLsrTransmitterEmpty = 0x40;
+constexpr uint8_t kMsrCts = 0x10;
+constexpr uint8_t kMsrDsr = 0x20;
+
+// The master 8259.
+constexpr uint16_t kPicCommand = 0x20;
+constexpr uint16_t kPicMask = 0x21;
+constexpr uint8_t kEndOfInterrupt = 0x20;
+
+constexpr uint16_t kInterruptOptions = kReceiveQueue | kTransmitQueue | kLineStatusIrq | kModemStatusIrq;
+constexpr int kSlots = 4;
+
+// The read time-out. On a PC the driver counts divisor x 28 polls, a few
+// character times on an XT. Here the time-out is a wait on
+// the clock of two character times (11 bits, the longest frame the program
+// sets) plus an allowance for a USB serial adapter, which hands received
+// bytes to the host in bursts: an FTDI chip holds a partial packet for its
+// 16 ms latency timer, others for a 1 ms USB frame. With the allowance at
+// 20 ms the time-out is 38.3 ms at 1200 bit/s and 24.6 ms at 4800 bit/s:
+// longer than any gap inside a reply from such an adapter, and well under
+// the 100 to 220 ms a reader waits for a reply, so a reply that ends early
+// costs little. Measured on a pty whose far end holds bytes back like such an
+// adapter (bench/serial_timeout_bench, 50 replies each): the longest wait for
+// a byte inside a reply was 11.5 ms with a 1 ms latency timer and 17.9 ms
+// with 16 ms, and no echo or reply was cut short. Two character times alone
+// (18.3 ms) would leave no margin over the 16 ms adapter.
+constexpr uint64_t kAdapterAllowanceUs = 20000;
+
+SerialPort* g_slots[kSlots] = {};
+
+void reset_serial() {
+  for (SerialPort*& p : g_slots) {
+    if (p != nullptr) {
+      delete[] p->receive.start;
+      delete[] p->transmit.start;
+      delete p;
+    }
+    p = nullptr;
+  }
+}
+core::StateReset registered(&reset_serial);
+
+pc::Machine& m() { return pc::machine(); }
+uint8_t in(const SerialPort* p, uint16_t reg) { return m().inb(static_cast<uint16_t>(p->base + reg)); }
+void out(const SerialPort* p, uint16_t reg, uint8_t v) { m().outb(static_cast<uint16_t>(p->base + reg), v); }
+
+bool make_queue(SerialQueue& q, uint16_t size) {
+  if (size == 0) return false;
+  q.start = new (std::nothrow) uint8_t[size];
+  if (q.start == nullptr) return false;
+  q.end = q.start + size;
+  q.put = q.take = q.start;
+  q.count = 0;
+  return true;
+}
+
+void reset_queue(SerialQueue& q) {
+  q.put = q.take = q.start;
+  q.count = 0;
+}
+
+void release(SerialPort* p) {
+  delete[] p->receive.start;
+  delete[] p->transmit.start;
+  delete p;
+}
+
+// Starts the transmitter with the next queued byte, if it is free and the
+// handshake lines allow it.
+void start_transmitter(SerialPort* p) {
+  if (p->transmit.count == 0) return;
+  if (!(in(p, kLineStatus) & kLsrHoldingEmpty)) return;
+  if (p->handshake_mask != 0) {
+    p->last_msr = in(p, kModemStatus);
+    if ((p->last_msr & p->handshake_mask) != p->handshake_mask && (p->options & kModemStatusIrq)) return;
+  }
+  uint8_t byte = *p->transmit.take;
+  --p->transmit.count;
+  if (++p->transmit.take == p->transmit.end) p->transmit.take = p->transmit.start;
+  out(p, kData, byte);
+}
+
+void store_received(SerialPort* p, uint8_t byte) {
+  SerialQueue& q = p->receive;
+  // A full queue keeps what it holds; the newest byte is dropped.
+  if (q.start == nullptr || q.count == p->queue_size) return;
+  *q.put = byte;
+  ++q.count;
+  if (++q.put == q.end) q.put = q.start;
+}
+
+void serial_interrupt(int slot) {
+  SerialPort* p = g_slots[slot];
+  m().outb(kPicCommand, kEndOfInterrupt);
+  if (p == nullptr) return;
+  uint8_t id = in(p, kInterruptId);
+  do {
+    switch (id & kIdMask) {
+      case kIdLineStatus:
+        p->last_lsr = in(p, kLineStatus);
+        if (p->last_lsr & kLsrBreak) reset_queue(p->receive);
+        if (p->last_lsr & kLsrReceiveErrors) in(p, kData);
+        break;
+      case kIdReceivedData:
+        p->last_msr = in(p, kModemStatus);
+        store_received(p, in(p, kData));
+        break;
+      case kIdTransmitEmpty:
+        start_transmitter(p);
+        break;
+      default:
+        p->last_msr = in(p, kModemStatus);
+        start_transmitter(p);
+        break;
+    }
+    id = in(p, kInterruptId);
+  } while (!(id & kNoInterruptPending));
+}
+
+void serial_interrupt_0() { serial_interrupt(0); }
+void serial_interrupt_1() { serial_interrupt(1); }
+void serial_interrupt_2() { serial_interrupt(2); }
+void serial_interrupt_3() { serial_interrupt(3); }
+constexpr pc::Isr kEntryPoints[kSlots] = {serial_interrupt_0, serial_interrupt_1, serial_interrupt_2,
+                                          serial_interrupt_3};
+
+}  // namespace
+
+uint64_t serial_read_timeout_us(uint16_t divisor) {
+  // One character of 11 bits at 115200 / divisor bit/s, twice.
+  return kAdapterAllowanceUs + 2ULL * 11ULL * divisor * 1000000ULL / 115200ULL;
+}
+
+SerialPort* serial_open(uint16_t address, uint16_t irq, uint16_t divisor, uint16_t options, uint16_t queue_size) {
+  // The driver serves the master controller's lines only.
+  if (irq < 1 || irq > 7) return nullptr;
+  int slot = 0;
+  while (slot < kSlots && g_slots[slot] != nullptr) ++slot;
+  if (slot == kSlots) return nullptr;
+
+  SerialPort* p = new (std::nothrow) SerialPort{};
+  if (p == nullptr) return nullptr;
+  if (((options & kTransmitQueue) && !make_queue(p->transmit, queue_size)) ||
+      ((options & kReceiveQueue) && !make_queue(p->receive, queue_size))) {
+    release(p);
+    return nullptr;
+  }
+  g_slots[slot] = p;
+  p->slot = slot;
+  p->base = address;
+  p->divisor = divisor;
+  p->options = options;
+  p->queue_size = queue_size;
+  p->read_budget = static_cast<uint16_t>(divisor * 28);
+  p->modem_control_bits = static_cast<uint8_t>((options & kDtr ? 0x01 : 0) | (options & kRts ? 0x02 : 0));
+  p->handshake_mask = static_cast<uint8_t>((options & kNeedCts ? kMsrCts : 0) | (options & kNeedDsr ? kMsrDsr : 0));
+  p->vector = static_cast<uint16_t>(8 + irq);
+  p->irq_mask = static_cast<uint8_t>(~(1u << irq));
+
+  // The registers as found, to be put back at close.
+  p->saved_ier = in(p, kInterruptEnable);
+  p->saved_mcr = in(p, kModemControl);
+  p->saved_lcr = in(p, kLineControl);
+  out(p, kLineControl, static_cast<uint8_t>(p->saved_lcr | kDivisorLatch));
+  p->saved_dll = in(p, kDivisorLow);
+  p->saved_dlm = in(p, kDivisorHigh);
+
+  uint8_t line_control = static_cast<uint8_t>(options >> 8);
+  m().cli();
+  out(p, kLineControl, line_control);
+  if (divisor != 0) {
+    out(p, kLineControl, static_cast<uint8_t>(line_control | kDivisorLatch));
+    out(p, kDivisorLow, static_cast<uint8_t>(divisor & 0xFF));
+    out(p, kDivisorHigh, static_cast<uint8_t>(divisor >> 8));
+    out(p, kLineControl, line_control);
+  }
+  p->last_mcr = static_cast<uint8_t>(p->modem_control_bits | ((options & kInterruptOptions) ? kOut2 : 0));
+  out(p, kModemControl, p->last_mcr);
+  m().sti();
+  // Clear anything pending.
+  in(p, kLineStatus);
+  in(p, kData);
+  in(p, kData);
+  in(p, kInterruptId);
+  in(p, kModemStatus);
+
+  if (options & kInterruptOptions) {
+    m().cli();
+    p->saved_vector = m().get_vector(static_cast<uint8_t>(p->vector));
+    m().set_vector(static_cast<uint8_t>(p->vector), kEntryPoints[slot]);
+    out(p, kInterruptEnable, static_cast<uint8_t>(options & kInterruptOptions));
+    m().outb(kPicCommand, kEndOfInterrupt);
+    uint8_t mask = m().inb(kPicMask);
+    m().outb(kPicMask, static_cast<uint8_t>(mask & p->irq_mask));
+    p->irq_mask = mask;
+    m().sti();
+    serial_flush(p, kFlushReceive | kFlushTransmit);
+  }
+  return p;
+}
+
+void serial_close(SerialPort* p) {
+  if (p == nullptr) return;
+  if (g_slots[p->slot] == p) g_slots[p->slot] = nullptr;
+  if (p->options & kInterruptOptions) {
+    m().cli();
+    m().set_vector(static_cast<uint8_t>(p->vector), p->saved_vector);
+    m().outb(kPicMask, p->irq_mask);
+    if (!(in(p, kInterruptId) & kNoInterruptPending)) m().outb(kPicCommand, kEndOfInterrupt);
+    m().sti();
+  }
+  out(p, kInterruptEnable, p->saved_ier);
+  out(p, kModemControl, p->saved_mcr);
+  out(p, kLineControl, static_cast<uint8_t>(p->saved_lcr | kDivisorLatch));
+  out(p, kDivisorHigh, p->saved_dlm);
+  out(p, kDivisorLow, p->saved_dll);
+  out(p, kLineControl, p->saved_lcr);
+  release(p);
+}
+
+void serial_flush(SerialPort* p, int which) {
+  if (p == nullptr || !(p->options & kInterruptOptions)) return;
+  m().cli();
+  if ((which & kFlushReceive) && p->receive.start != nullptr) reset_queue(p->receive);
+  if ((which & kFlushTransmit) && p->transmit.start != nullptr) reset_queue(p->transmit);
+  m().sti();
+}
+
+int serial_read(SerialPort* p, uint8_t* buffer, int n) {
+  if (p == nullptr) return 0;
+  // One time-out shared by all n bytes of the call.
+  uint64_t deadline = m().now_us() + serial_read_timeout_us(p->divisor);
+  auto remaining = [&] { return deadline > m().now_us() ? deadline - m().now_us() : 0; };
+  int got = 0;
+  if (p->receive.start != nullptr) {
+    SerialQueue& q = p->receive;
+    while (got < n) {
+      if (q.count == 0 && !m().wait_for([&] { return q.count != 0; }, remaining())) break;
+      m().cli();
+      buffer[got++] = *q.take;
+      --q.count;
+      if (++q.take == q.end) q.take = q.start;
+      m().sti();
+    }
+  } else {
+    while (got < n) {
+      if (!m().wait_for([&] { return (in(p, kLineStatus) & kLsrDataReady) != 0; }, remaining())) break;
+      buffer[got++] = in(p, kData);
+    }
+  }
+  return got;
+}
+
+int serial_get_byte(SerialPort* p) {
+  uint8_t byte;
+  return serial_read(p, &byte, 1) == 1 ? byte : -1;
+}
+
+int serial_write(SerialPort* p, const uint8_t* bytes, int n) {
+  if (p == nullptr || n < 0) return -1;
+  if (p->transmit.start != nullptr) {
+    if (p->transmit.count + n > p->queue_size) return -1;
+    m().cli();
+    for (int i = 0; i < n; ++i) {
+      *p->transmit.put = bytes[i];
+      if (++p->transmit.put == p->transmit.end) p->transmit.put = p->transmit.start;
+    }
+    p->transmit.count = static_cast<uint16_t>(p->transmit.count + n);
+    m().sti();
+    uint8_t lsr = in(p, kLineStatus);
+    if ((lsr & kLsrHoldingEmpty) && (lsr & kLsrTransmitterEmpty)) {
+      m().cli();
+      start_transmitter(p);
+      m().sti();
+    }
+    return n;
+  }
+  for (int i = 0; i < n; ++i) {
+    // No time-out on either wait. Each read of the modem or line status lets
+    // the machine's time run, so the wait never spins the host.
+    if (p->handshake_mask != 0) {
+      while ((in(p, kModemStatus) & p->handshake_mask) != p->handshake_mask) m().idle(1000);
+    }
+    while (!(in(p, kLineStatus) & kLsrHoldingEmpty)) m().idle(1000);
+    out(p, kData, bytes[i]);
+  }
+  return n;
+}
+
+int serial_put_byte(uint8_t byte, SerialPort* p) { return serial_write(p, &byte, 1) == 1 ? 0 : -1; }

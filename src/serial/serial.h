@@ -2,7 +2,34 @@
 #pragma once
 #include <cstdint>
 
-struct SerialPort;
+// A ring of queue-size bytes: the interrupt handler stores at `put` and
+// counts up, the program takes at `take` and counts down.
+struct SerialQueue {
+  uint8_t* start;
+  uint8_t* end;  // start + size
+  uint16_t count;
+  uint8_t* put;
+  uint8_t* take;
+};
+
+// One open port. Zero-filled when created.
+struct SerialPort {
+  uint16_t base;
+  uint16_t divisor;
+  uint16_t options;
+  uint16_t queue_size;
+  uint16_t read_budget;  // divisor x 28 polls on a PC; here the time-out is serial_read_timeout_us
+  SerialQueue transmit;  // present with kTransmitQueue
+  SerialQueue receive;   // present with kReceiveQueue
+  uint8_t irq_mask;      // bits to clear at open; then the controller's mask as found
+  uint16_t vector;       // 8 + interrupt line
+  uint8_t modem_control_bits;
+  uint8_t handshake_mask;
+  uint8_t saved_ier, saved_lcr, saved_mcr, saved_dll, saved_dlm;
+  void (*saved_vector)();
+  uint8_t last_mcr, last_msr, last_lsr;
+  int slot;
+};
 
 // Option bits (low byte of the option word; the high byte is the UART's
 // line-control value).
@@ -19,6 +46,10 @@ constexpr uint16_t kNeedDsr = 0x80;
 
 constexpr int kFlushReceive = 1;
 constexpr int kFlushTransmit = 2;
+
+// The read time-out of serial_read for a port at this divisor, in
+// microseconds.
+uint64_t serial_read_timeout_us(uint16_t divisor);
 
 SerialPort* serial_open(uint16_t address, uint16_t irq, uint16_t divisor, uint16_t options, uint16_t queue_size);
 void serial_close(SerialPort* port);

@@ -1,6 +1,7 @@
 #include "sim/sim_radio.h"
 
 #include "pc/machine.h"
+#include "sim/civ_sim.h"
 
 namespace sim {
 
@@ -23,7 +24,6 @@ SimRadio::SimRadio() {
 
 SimRadio::~SimRadio() {
   if (!pc::has_machine()) return;
-  for (uint64_t id : pending_events_) pc::machine().cancel(id);
   if (scan_event_ != 0) pc::machine().cancel(scan_event_);
 }
 
@@ -100,15 +100,28 @@ void SimRadio::send_raw(const std::vector<uint8_t>& bytes, uint64_t delay_us) {
   uint64_t t = m.now_us() + delay_us;
   if (t < line_free_us_) t = line_free_us_;
   uint64_t step = format_.char_time_us();
+  std::weak_ptr<uint64_t> token = generation_;
+  uint64_t generation = *generation_;
   for (uint8_t b : bytes) {
     t += step;
-    pending_events_.push_back(m.schedule_at(t, [this, b] {
+    m.schedule_at(t, [this, b, token, generation] {
+      std::shared_ptr<uint64_t> alive = token.lock();
+      if (alive == nullptr || *alive != generation) return;
       if (receiver() != nullptr) receiver()->receive(b);
-    }));
+    });
   }
   line_free_us_ = t;
-  // Forget events that have run; keep the list short.
-  if (pending_events_.size() > 4096) pending_events_.erase(pending_events_.begin(), pending_events_.begin() + 2048);
+}
+
+void SimRadio::cancel_replies() {
+  ++*generation_;
+  line_free_us_ = 0;
+}
+
+bool SimRadio::replying() const { return pc::machine().now_us() < line_free_us_; }
+
+void SimRadio::echo(uint8_t byte) {
+  if (receiver() != nullptr) receiver()->receive(byte);
 }
 
 void SimRadio::reply(const std::vector<uint8_t>& bytes, uint64_t delay_us) {
@@ -127,7 +140,10 @@ std::unique_ptr<SimRadio> make_sim_radio(uint16_t radio_code) {
     case 1: return make_kenwood_sim();
     case 2: return make_yaesu_sim(low);
     case 3: return make_tentec_sim(low);
-    default: return make_civ_sim(low, low == 0x04 || low == 0x64 || low == 0x66);
+    default: {
+      const CivModel* model = find_civ_model(low);
+      return make_civ_sim(low, model != nullptr && model->four_byte_freq);
+    }
   }
 }
 

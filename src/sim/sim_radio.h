@@ -20,6 +20,7 @@ struct Faults {
   bool silent = false;        // hears nothing, says nothing
   bool no_echo = false;       // CI-V: the bus echo does not come back
   bool garbled_echo = false;  // CI-V: the echo comes back with a byte changed
+  int garbled_echo_frames = 0;// CI-V: garble only the echo of the next this-many frames
   bool short_replies = false; // replies stop after half their length
   bool broken_replies = false;// replies come with garbage bytes
 };
@@ -74,8 +75,14 @@ class SimRadio : public pc::SerialBackend {
   // Queues bytes to go back to the program, one character time apart, after
   // `delay_us`, with the short/broken reply faults applied.
   void reply(const std::vector<uint8_t>& bytes, uint64_t delay_us = 0);
-  // Sends bytes back exactly as given (the CI-V echo uses this).
+  // Sends bytes back exactly as given, one character time apart.
   void send_raw(const std::vector<uint8_t>& bytes, uint64_t delay_us = 0);
+  // Drops what is still to be sent back (a collision on a shared bus).
+  void cancel_replies();
+  bool replying() const;
+  // Hands one byte to the program's receiver at once: the CI-V bus echo,
+  // heard while the byte itself is on the line.
+  void echo(uint8_t byte);
   // One scan step: the next frequency (VFO) or the next used channel.
   virtual void scan_step();
 
@@ -93,7 +100,10 @@ class SimRadio : public pc::SerialBackend {
   bool scanning_ = false;
   uint64_t scan_event_ = 0;
   uint64_t line_free_us_ = 0;  // when the radio's own transmitter is free again
-  std::vector<uint64_t> pending_events_;
+  // Reply bytes are events on the machine's clock; each carries the
+  // generation it was sent in, and runs only while the radio lives and that
+  // generation has not been cancelled.
+  std::shared_ptr<uint64_t> generation_ = std::make_shared<uint64_t>(0);
   std::vector<uint8_t> heard_;
 };
 

@@ -1,0 +1,113 @@
+// The batch FREQ command against the simulated IC-271 on the real clock,
+// beside the floor the wire and the pacing set: 20 ms pause + 11 bytes at
+// 1200 bit/s + 16 ms + the echo (which on a CI-V bus arrives with each byte).
+// Measured in the process (one command) and as the whole program
+// (TOVRIL_COM1=sim tovril FREQ=14.250.00, start to exit).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "command/interpreter.h"
+#include "command/radio_state.h"
+#include "core/settings.h"
+#include "pc/machine.h"
+#include "pc/uart.h"
+#include "serial/delay.h"
+#include "serial/serial.h"
+#include "sim/sim_radio.h"
+
+namespace {
+
+class NullSink final : public pc::OutputSink {
+ public:
+  void write(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stderr); }
+};
+
+struct Stats {
+  double mean, min, max;
+};
+
+Stats stats(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size()), v.front(), v.back()};
+}
+
+double run_binary_ms(const std::string& binary, const std::filesystem::path& dir) {
+  auto t0 = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    setenv("TOVRIL_COM1", "sim", 1);
+    execl(binary.c_str(), binary.c_str(), "FREQ=14.250.00", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  auto t1 = std::chrono::steady_clock::now();
+  if (!WIFEXITED(ws) || WEXITSTATUS(ws) != 0) std::fprintf(stderr, "tovril exited with %d\n", ws);
+  return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = argc > 1 ? std::atoi(argv[1]) : 20;
+  const double char_ms = 10.0 * 1000.0 / 1200.0;
+  const double floor_ms = 20.0 + 11 * char_ms + 16.0;
+  // The driver returns from the block as its last byte starts (the UART
+  // holds one character), so the 16 ms overlap that byte's time on the line.
+  const double line_ms = 20.0 + 10 * char_ms + 16.0;
+
+  pc::Machine machine(std::make_unique<pc::RealClock>());
+  pc::set_machine(&machine);
+  NullSink sink;
+  machine.dos().set_output(&sink);
+  std::unique_ptr<sim::SimRadio> radio = sim::make_sim_radio(settings.radio_code);
+  machine.com(0).set_backend(radio.get());
+  delay_ms(0);
+  radio_state.port = serial_open(settings.port_address, settings.port_irq, settings.baud_divisor,
+                                 settings.serial_options, 2048);
+  radio_state.interactive = 0;
+
+  std::vector<double> in_process;
+  for (int i = 0; i < runs; ++i) {
+    radio->set_frequency_hz(7000000);
+    uint64_t t0 = machine.now_us();
+    execute_command("FREQ=14.250.00");
+    in_process.push_back(static_cast<double>(machine.now_us() - t0) / 1000.0);
+    if (radio->frequency_hz() != 14250000) std::fprintf(stderr, "run %d: the radio was not tuned\n", i);
+    machine.wait_us(100000);  // the radio's answer is over before the next run
+  }
+  serial_close(radio_state.port);
+  machine.com(0).set_backend(nullptr);
+  radio.reset();
+  pc::set_machine(nullptr);
+
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+  std::string binary = (self.parent_path() / "tovril").string();
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tovril-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::vector<double> whole;
+  for (int i = 0; i < runs; ++i) whole.push_back(run_binary_ms(binary, dir));
+  std::filesystem::remove_all(dir);
+
+  Stats a = stats(in_process), b = stats(whole);
+  std::printf("batch FREQ=14.250.00 to a simulated IC-271, %d runs, real clock\n", runs);
+  std::printf("  floor (20 ms + 11 x %.2f ms + 16 ms, echo with the bytes): %.1f ms\n", char_ms, floor_ms);
+  std::printf("  the same with the 16 ms counted from the last byte's start: %.1f ms\n", line_ms);
+  std::printf("  command in process:   mean %.1f  min %.1f  max %.1f ms  (%+.1f ms against the floor, %+.1f against the line)\n",
+              a.mean, a.min, a.max, a.mean - floor_ms, a.mean - line_ms);
+  std::printf("  whole program, exec to exit: mean %.1f  min %.1f  max %.1f ms  (%+.1f ms against the floor, %+.1f against the line)\n",
+              b.mean, b.min, b.max, b.mean - floor_ms, b.mean - line_ms);
+  return 0;
+}

@@ -1,0 +1,63 @@
+// A UART's far end on the host: a serial device (a USB adapter, /dev/ttyS*,
+// a pty) through POSIX termios. The device is opened when the program raises
+// the modem-control lines (the driver's open) and closed when it drops them
+// again (the driver's close restores them); a device that cannot be opened
+// or that vanishes while open (EIO, hang-up) behaves as a line with nothing
+// behind it, and is tried again at the next open.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "pc/clock.h"
+#include "pc/machine.h"
+#include "pc/serial_line.h"
+
+namespace host {
+
+class SerialDevice final : public pc::SerialBackend, public pc::HostSource {
+ public:
+  // `label` names the port in messages (COM1).
+  SerialDevice(pc::Machine& machine, std::string path, std::string label);
+  ~SerialDevice() override;
+  SerialDevice(const SerialDevice&) = delete;
+  SerialDevice& operator=(const SerialDevice&) = delete;
+
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+  // Why the device is not open ("" while it is, or before the first try).
+  const std::string& problem() const { return problem_; }
+
+  // ---- SerialBackend
+  void transmit(uint8_t byte) override;
+  void set_format(const pc::LineFormat& format) override;
+  void set_lines(bool dtr, bool rts) override;
+
+  // ---- HostSource
+  int fd() const override { return fd_; }
+  void on_ready() override;
+
+ private:
+  void open_device();
+  void close_device();
+  void fail(const std::string& why);
+  void apply_format();
+  void apply_lines();
+  void deliver_next();
+
+  pc::Machine& machine_;
+  std::string path_;
+  std::string label_;
+  int fd_ = -1;
+  std::string problem_;
+  std::string told_problem_;
+  pc::LineFormat format_{};
+  bool dtr_ = false, rts_ = false;
+  // Bytes read from the device wait here and go to the UART's receiver one
+  // at a time, so that the driver takes each before the next arrives (an
+  // 8250 holds one received byte).
+  std::deque<uint8_t> inbox_;
+  uint64_t deliver_event_ = 0;
+};
+
+}  // namespace host

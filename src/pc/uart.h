@@ -1,0 +1,158 @@
+// The 8250 UART as far as a driver can observe it: divisor latch, line and
+// modem control, interrupt enable and identification, line and modem status,
+// the receive buffer and the transmitter. Where the transmitted bytes go is
+// a SerialBackend (a host serial device or a simulated radio); what comes
+// back arrives through the LineReceiver side. The interrupt output goes to
+// the 8259 through OUT2, as on the PC's serial adapters.
+#pragma once
+#include <cstdint>
+
+#include "pc/io_bus.h"
+#include "pc/serial_line.h"
+
+namespace pc {
+
+class Machine;
+
+namespace uart {
+
+// Register offsets from the base address.
+enum Register : uint16_t {
+  kData = 0,             // receive buffer / transmit holding; divisor low with DLAB
+  kInterruptEnable = 1,  // divisor high with DLAB
+  kInterruptId = 2,
+  kLineControl = 3,
+  kModemControl = 4,
+  kLineStatus = 5,
+  kModemStatus = 6,
+  kScratch = 7,
+  kRegisterCount = 8,
+};
+
+// Interrupt enable register.
+constexpr uint8_t kIerReceivedData = 0x01;
+constexpr uint8_t kIerTransmitEmpty = 0x02;
+constexpr uint8_t kIerLineStatus = 0x04;
+constexpr uint8_t kIerModemStatus = 0x08;
+constexpr uint8_t kIerMask = 0x0F;
+
+// Interrupt identification register: bit 0 clear while an interrupt is
+// pending; bits 1-2 name the highest-priority one.
+constexpr uint8_t kIirNonePending = 0x01;
+constexpr uint8_t kIirModemStatus = 0x00;
+constexpr uint8_t kIirTransmitEmpty = 0x02;
+constexpr uint8_t kIirReceivedData = 0x04;
+constexpr uint8_t kIirLineStatus = 0x06;
+
+// Line control register.
+constexpr uint8_t kLcrWordLengthMask = 0x03;  // 5 + value data bits
+constexpr uint8_t kLcrTwoStopBits = 0x04;
+constexpr uint8_t kLcrParityEnable = 0x08;
+constexpr uint8_t kLcrEvenParity = 0x10;
+constexpr uint8_t kLcrStickParity = 0x20;
+constexpr uint8_t kLcrBreak = 0x40;
+constexpr uint8_t kLcrDivisorLatch = 0x80;
+
+// Modem control register.
+constexpr uint8_t kMcrDtr = 0x01;
+constexpr uint8_t kMcrRts = 0x02;
+constexpr uint8_t kMcrOut1 = 0x04;
+constexpr uint8_t kMcrOut2 = 0x08;  // gates the interrupt output onto the bus
+constexpr uint8_t kMcrLoop = 0x10;
+constexpr uint8_t kMcrMask = 0x1F;
+
+// Line status register.
+constexpr uint8_t kLsrDataReady = 0x01;
+constexpr uint8_t kLsrOverrun = 0x02;
+constexpr uint8_t kLsrParityError = 0x04;
+constexpr uint8_t kLsrFramingError = 0x08;
+constexpr uint8_t kLsrBreak = 0x10;
+constexpr uint8_t kLsrTransmitHoldingEmpty = 0x20;
+constexpr uint8_t kLsrTransmitterEmpty = 0x40;
+constexpr uint8_t kLsrErrors = kLsrOverrun | kLsrParityError | kLsrFramingError | kLsrBreak;
+
+// Modem status register.
+constexpr uint8_t kMsrDeltaCts = 0x01;
+constexpr uint8_t kMsrDeltaDsr = 0x02;
+constexpr uint8_t kMsrDeltaMask = 0x0F;
+constexpr uint8_t kMsrCts = 0x10;
+constexpr uint8_t kMsrDsr = 0x20;
+constexpr uint8_t kMsrRing = 0x40;
+constexpr uint8_t kMsrDcd = 0x80;
+
+// The crystal gives 1.8432 MHz; the bit rate is 115200 / divisor.
+constexpr uint32_t kBaseBitRate = 115200;
+
+}  // namespace uart
+
+class Uart final : public IoDevice, public LineReceiver {
+ public:
+  // Attaches the eight registers at `base` to the machine's bus; the
+  // interrupt output drives 8259 line `irq_line`.
+  Uart(Machine& machine, uint16_t base, int irq_line);
+  ~Uart() override;
+  Uart(const Uart&) = delete;
+  Uart& operator=(const Uart&) = delete;
+
+  // What is at the far end of the line; nullptr for nothing. The backend
+  // is told the current format and modem-control lines at once.
+  void set_backend(SerialBackend* backend);
+  SerialBackend* backend() const { return backend_; }
+
+  uint16_t base() const { return base_; }
+  int irq_line() const { return irq_line_; }
+  LineFormat format() const;
+  uint16_t divisor() const { return static_cast<uint16_t>(dlm_ << 8 | dll_); }
+  // Register values without the side effects of a read.
+  uint8_t line_control() const { return lcr_; }
+  uint8_t modem_control() const { return mcr_; }
+  uint8_t interrupt_enable() const { return ier_; }
+
+  // ---- IoDevice
+  uint8_t in(uint16_t port) override;
+  void out(uint16_t port, uint8_t value) override;
+
+  // ---- LineReceiver
+  void receive(uint8_t byte) override;
+  void receive_framing_error() override;
+
+ private:
+  uint8_t interrupt_id() const;
+  void update_interrupt();
+  void take_character(uint8_t byte);
+  void write_holding(uint8_t value);
+  void start_character();
+  void character_sent();
+  void notify_format();
+  void notify_lines();
+  uint8_t modem_status_lines() const;
+
+  Machine& machine_;
+  uint16_t base_;
+  int irq_line_;
+  PortHandle ports_;
+  SerialBackend* backend_ = nullptr;
+
+  uint8_t rbr_ = 0;
+  uint8_t thr_ = 0;
+  uint8_t tsr_ = 0;
+  uint8_t ier_ = 0;
+  uint8_t lcr_ = 0;
+  uint8_t mcr_ = 0;
+  uint8_t lsr_ = uart::kLsrTransmitHoldingEmpty | uart::kLsrTransmitterEmpty;
+  uint8_t msr_deltas_ = 0;
+  uint8_t scratch_ = 0;
+  uint8_t dll_ = 0;
+  uint8_t dlm_ = 0;
+  // Transmit-holding-empty interrupt: raised when the holding register
+  // empties, cleared by writing it or by reading the identification that
+  // reports it.
+  bool thre_interrupt_ = false;
+  bool shifting_ = false;           // a character is in the shift register
+  uint64_t shift_done_us_ = 0;      // when it leaves the line
+  uint64_t tx_event_ = 0;
+  LineFormat told_format_{};
+  bool told_dtr_ = false, told_rts_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,106 @@
+#include "radio/civ_frames.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace civ {
+
+namespace {
+
+void put_header(Frame& f, uint8_t address, uint8_t command) {
+  f.bytes[0] = kPreamble;
+  f.bytes[1] = kPreamble;
+  f.bytes[kToPos] = address;
+  f.bytes[kFromPos] = kController;
+  f.bytes[kCommandPos] = command;
+  f.length = kDataPos;
+}
+
+void put(Frame& f, uint8_t byte) { f.bytes[f.length++] = byte; }
+
+struct ModeName {
+  uint8_t code;
+  const char* text;
+};
+
+// Mode bytes of the read-mode reply. 05 followed by 00 reads as SSB, and
+// followed by anything else (a filter byte, or the FD) as FM.
+const ModeName kModeNames[] = {
+    {0x00, "LSB "}, {0x01, "USB "}, {0x02, "AM  "}, {0x03, "CW  "}, {0x04, "RTTY"},
+};
+constexpr uint8_t kModeFmOrSsb = 0x05;
+
+}  // namespace
+
+Frame command_frame(uint8_t address, uint8_t command) {
+  Frame f;
+  put_header(f, address, command);
+  put(f, kEndOfMessage);
+  return f;
+}
+
+Frame command_frame(uint8_t address, uint8_t command, uint8_t data) {
+  Frame f;
+  put_header(f, address, command);
+  put(f, data);
+  put(f, kEndOfMessage);
+  return f;
+}
+
+Frame frequency_frame(uint8_t address, uint16_t mhz, uint16_t khz, uint16_t hz, bool four_byte) {
+  // Packed BCD, least significant byte first: 10 Hz|1 Hz, 1 kHz|100 Hz,
+  // 100 kHz|10 kHz, 10 MHz|1 MHz, 1 GHz|100 MHz. The Hz word holds the
+  // hundreds and tens of hertz, so the units of hertz are always 0.
+  Frame f;
+  put_header(f, address, kSetFrequency);
+  put(f, static_cast<uint8_t>(hz << 4));
+  put(f, static_cast<uint8_t>(((khz & 0x0F) << 4) | ((hz >> 4) & 0x0F)));
+  put(f, static_cast<uint8_t>(khz >> 4));
+  put(f, static_cast<uint8_t>(mhz & 0xFF));
+  if (!four_byte) put(f, static_cast<uint8_t>(mhz >> 8));
+  put(f, kEndOfMessage);
+  return f;
+}
+
+void put_request(ReplyBuffer& buffer, uint8_t address, uint8_t command) {
+  Frame f = command_frame(address, command);
+  std::memcpy(buffer.data(), f.data(), static_cast<size_t>(f.length));
+}
+
+void frequency_text(const ReplyBuffer& b, bool four_byte, char (&text)[10]) {
+  unsigned p5 = b[5], p6 = b[6], p7 = b[7], p8 = b[8];
+  unsigned p9 = four_byte ? 0 : b[9];
+  unsigned mhz = ((p9 & 0x0F) << 8) | p8;
+  unsigned khz = (p7 << 4) | (p6 >> 4);
+  unsigned hz = ((p6 & 0x0F) << 4) | (p5 >> 4);
+  // From 100 MHz on there is room for one digit after the kHz: the cut to
+  // nine characters keeps the hundreds of hertz, or the tens when the
+  // hundreds digit is 0 (the number is printed without leading zeros).
+  char full[32];
+  if (p9 != 0) {
+    std::snprintf(full, sizeof full, "%3x.%03x.%01x", mhz, khz, hz);
+  } else {
+    std::snprintf(full, sizeof full, "%2x.%03x.%02x", mhz, khz, hz);
+  }
+  // Both formats give at least nine characters.
+  std::memcpy(text, full, 9);
+  text[9] = '\0';
+}
+
+bool mode_text(const ReplyBuffer& b, char (&text)[5]) {
+  uint8_t mode = b[5];
+  for (const ModeName& m : kModeNames) {
+    if (m.code == mode) {
+      std::memcpy(text, m.text, 5);
+      return true;
+    }
+  }
+  if (mode == kModeFmOrSsb) {
+    std::memcpy(text, b[6] == 0x00 ? "SSB " : "FM  ", 5);
+    return true;
+  }
+  std::memcpy(text, "    ", 5);
+  return false;
+}
+
+}  // namespace civ

@@ -1,0 +1,63 @@
+// CI-V frames: FE FE <to> <from> <command> <data...> FD. Building a frame
+// and decoding a reply are pure functions of bytes; the commands that send
+// them are in civ.cpp.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace civ {
+
+constexpr uint8_t kPreamble = 0xFE;
+constexpr uint8_t kController = 0xE0;  // the controller's own bus address
+constexpr uint8_t kEndOfMessage = 0xFD;
+constexpr uint8_t kOk = 0xFB;
+constexpr uint8_t kRefused = 0xFA;
+
+// Positions in a frame.
+constexpr int kToPos = 2;
+constexpr int kFromPos = 3;
+constexpr int kCommandPos = 4;
+constexpr int kDataPos = 5;
+
+enum Command : uint8_t {
+  kReadFrequency = 0x03,
+  kReadMode = 0x04,
+  kSetFrequency = 0x05,
+  kSetMode = 0x06,
+  kSelectVfo = 0x07,
+  kSelectMemory = 0x08,
+  kMemoryToVfo = 0x0A,
+  kScan = 0x0E,
+};
+
+// The longest frame the controller sends or reads: a frequency frame.
+constexpr int kMaxFrame = 11;
+
+struct Frame {
+  std::array<uint8_t, kMaxFrame> bytes{};
+  int length = 0;
+  const uint8_t* data() const { return bytes.data(); }
+};
+
+// FE FE <address> E0 <command> FD, or with one data byte before the FD.
+Frame command_frame(uint8_t address, uint8_t command);
+Frame command_frame(uint8_t address, uint8_t command, uint8_t data);
+// Command 05 with the frequency field (nibble words as in RadioState),
+// four bytes long with `four_byte`, else five.
+Frame frequency_frame(uint8_t address, uint16_t mhz, uint16_t khz, uint16_t hz, bool four_byte);
+
+// The reply buffer of the status request: it first holds the request frame,
+// and the reply overwrites it from position 0.
+using ReplyBuffer = std::array<uint8_t, kMaxFrame>;
+void put_request(ReplyBuffer& buffer, uint8_t address, uint8_t command);
+
+// The frequency text (9 characters at most) of a buffer holding the reply
+// to command 03; `four_byte` ignores position 9 (the reply's FD).
+void frequency_text(const ReplyBuffer& buffer, bool four_byte, char (&text)[10]);
+
+// The mode text of a buffer holding the reply to command 04. Returns false
+// when the mode byte is not one a radio sends: the frequency text is then
+// blanked as well.
+bool mode_text(const ReplyBuffer& buffer, char (&text)[5]);
+
+}  // namespace civ

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "pc/uart.h"
+#include "serial/serial.h"
+#include "support/program_fixture.h"
+#include "support/wire.h"
+
+namespace {
+
+using namespace pc::uart;
+using testing_support::ProgramTest;
+using testing_support::Wire;
+
+constexpr uint16_t kCom1 = 0x3F8;
+constexpr uint16_t kIc271Options = 0x0331;
+
+class SerialDriverTest : public ProgramTest {
+ protected:
+  SerialDriverTest() { machine().com(0).set_backend(&wire); }
+  ~SerialDriverTest() override {
+    for (SerialPort* p : open_ports) serial_close(p);
+    machine().com(0).set_backend(nullptr);
+  }
+  SerialPort* open(uint16_t divisor = 96, uint16_t options = kIc271Options, uint16_t size = 2048,
+                   uint16_t address = kCom1, uint16_t irq = 4) {
+    SerialPort* p = serial_open(address, irq, divisor, options, size);
+    if (p != nullptr) open_ports.push_back(p);
+    return p;
+  }
+  void close(SerialPort* p) {
+    std::erase(open_ports, p);
+    serial_close(p);
+  }
+  uint8_t reg(uint16_t r) { return machine().inb(kCom1 + r); }
+  // A byte arrives; the processor takes the interrupt at once.
+  void receive(uint8_t b) {
+    machine().com(0).receive(b);
+    machine().service_interrupts();
+  }
+
+  struct Registers {
+    uint8_t ier, lcr, mcr, dll, dlm, mask;
+    pc::Isr vector;
+    bool operator==(const Registers&) const = default;
+  };
+  Registers registers() {
+    pc::Uart& u = machine().com(0);
+    return {u.interrupt_enable(), u.line_control(), u.modem_control(), static_cast<uint8_t>(u.divisor() & 0xFF),
+            static_cast<uint8_t>(u.divisor() >> 8), machine().pic().mask(), machine().get_vector(0x0C)};
+  }
+
+  Wire wire;
+  std::vector<SerialPort*> open_ports;
+};
+
+TEST_F(SerialDriverTest, OpenProgramsTheLineAndHooksTheInterrupt) {
+  pc::Isr before = machine().get_vector(0x0C);
+  SerialPort* p = open();
+  ASSERT_NE(p, nullptr);
+  pc::Uart& u = machine().com(0);
+  EXPECT_EQ(u.line_control(), 0x03);
+  EXPECT_EQ(u.divisor(), 96);
+  EXPECT_EQ(u.modem_control(), 0x0B);
+  EXPECT_EQ(u.interrupt_enable(), 0x01);
+  EXPECT_NE(machine().get_vector(0x0C), before);
+  EXPECT_EQ(machine().pic().mask() & 0x10, 0);
+  EXPECT_EQ(machine().pic().mask() | 0x10, pc::Pic::kBootMask | 0x10);
+  EXPECT_EQ(wire.format, (pc::LineFormat{1200, 8, 'N', 1}));
+  EXPECT_TRUE(wire.dtr);
+  EXPECT_TRUE(wire.rts);
+}
+
+TEST_F(SerialDriverTest, KenwoodAndYaesuSettingsGive4800EightNTwo) {
+  ASSERT_NE(open(24, 0x0731), nullptr);
+  EXPECT_EQ(machine().com(0).line_control(), 0x07);
+  EXPECT_EQ(wire.format, (pc::LineFormat{4800, 8, 'N', 2}));
+}
+
+TEST_F(SerialDriverTest, CloseLeavesEverythingAsItWasFound) {
+  // Someone else's settings before the program: 2400 bit/s 7E1, DTR only.
+  machine().outb(kCom1 + kLineControl, 0x80 | 0x1A);
+  machine().outb(kCom1 + kData, 48);
+  machine().outb(kCom1 + kInterruptEnable, 0);
+  machine().outb(kCom1 + kLineControl, 0x1A);
+  machine().outb(kCom1 + kModemControl, kMcrDtr);
+  machine().outb(kCom1 + kInterruptEnable, kIerModemStatus);
+  Registers before = registers();
+
+  SerialPort* p = open();
+  ASSERT_NE(p, nullptr);
+  receive(0x33);  // an interrupt taken while open
+  EXPECT_NE(registers(), before);
+  close(p);
+  EXPECT_EQ(registers(), before);
+  EXPECT_EQ(machine().pic().in_service(), 0);
+}
+
+TEST_F(SerialDriverTest, FourSlotsAndNoFifth) {
+  const uint16_t bases[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+  const uint16_t lines[] = {4, 3, 2, 5};
+  for (int i = 0; i < 4; ++i) EXPECT_NE(open(96, kIc271Options, 64, bases[i], lines[i]), nullptr) << i;
+  EXPECT_EQ(open(96, kIc271Options, 64, 0x3F8, 4), nullptr);
+  close(open_ports[1]);
+  EXPECT_NE(open(96, kIc271Options, 64, 0x2F8, 3), nullptr);  // a freed slot serves again
+}
+
+TEST_F(SerialDriverTest, InterruptLineOutsideOneToSevenRefused) {
+  for (uint16_t irq : {0, 8, 9}) EXPECT_EQ(open(96, kIc271Options, 2048, kCom1, irq), nullptr) << irq;
+}
+
+TEST_F(SerialDriverTest, ReceivedBytesComeBackAsZeroTo255) {
+  SerialPort* p = open();
+  for (uint8_t b : {0xFF, 0x00, 0xFE}) receive(b);
+  EXPECT_EQ(serial_get_byte(p), 255);
+  EXPECT_EQ(serial_get_byte(p), 0);
+  EXPECT_EQ(serial_get_byte(p), 254);
+}
+
+TEST_F(SerialDriverTest, NothingReceivedTimesOutAfterTheReadTimeout) {
+  SerialPort* p = open();
+  uint64_t t0 = machine().now_us();
+  EXPECT_EQ(serial_get_byte(p), -1);
+  EXPECT_EQ(machine().now_us() - t0, serial_read_timeout_us(96));
+  // The time-out covers a character time and a USB adapter's burst gap,
+  // and stays well under the waits before a reply is read.
+  EXPECT_GT(serial_read_timeout_us(96), 2 * wire.format.char_time_us() + 16000);
+  EXPECT_LT(serial_read_timeout_us(96), 100000u);
+  EXPECT_LT(serial_read_timeout_us(24), serial_read_timeout_us(96));
+}
+
+TEST_F(SerialDriverTest, ReadTakesBytesThatArriveWithinTheTimeout) {
+  SerialPort* p = open();
+  wire.answer({1, 2, 3});
+  uint8_t buf[8];
+  EXPECT_EQ(serial_read(p, buf, 8), 3);
+  EXPECT_EQ(buf[2], 3);
+}
+
+TEST_F(SerialDriverTest, FlushDropsWhatCameBeforeAndKeepsWhatComesAfter) {
+  SerialPort* p = open();
+  receive(0x10);
+  receive(0x11);
+  serial_flush(p, kFlushReceive);
+  receive(0x12);
+  EXPECT_EQ(serial_get_byte(p), 0x12);
+  EXPECT_EQ(serial_get_byte(p), -1);
+}
+
+TEST_F(SerialDriverTest, FullReceiveQueueDropsTheNewestBytes) {
+  SerialPort* p = open(96, kIc271Options, 4);
+  for (uint8_t b = 1; b <= 6; ++b) receive(b);
+  uint8_t buf[8] = {};
+  EXPECT_EQ(serial_read(p, buf, 8), 4);
+  EXPECT_EQ(std::vector<uint8_t>(buf, buf + 4), (std::vector<uint8_t>{1, 2, 3, 4}));
+  // The ring wraps: later bytes land at the start again.
+  for (uint8_t b = 7; b <= 9; ++b) receive(b);
+  EXPECT_EQ(serial_read(p, buf, 8), 3);
+  EXPECT_EQ(buf[2], 9);
+}
+
+TEST_F(SerialDriverTest, WriteSendsEachByteAtTheLinesPace) {
+  SerialPort* p = open();
+  const uint8_t frame[] = {0xFE, 0xFE, 0x20, 0xE0, 0x03, 0xFD};
+  uint64_t t0 = machine().now_us();
+  EXPECT_EQ(serial_write(p, frame, 6), 6);
+  EXPECT_EQ(serial_put_byte(0x00, p), 0);
+  machine().wait_us(10000);
+  ASSERT_EQ(wire.sent.size(), 7u);
+  for (size_t i = 0; i < wire.sent.size(); ++i) EXPECT_EQ(wire.sent[i].at_us - t0, (i + 1) * 8334) << i;
+}
+
+TEST_F(SerialDriverTest, TransmitQueueDrainsByInterrupt) {
+  SerialPort* p = open(96, 0x0300 | serial_option::kReceiveQueue | serial_option::kTransmitQueue, 8);
+  const uint8_t bytes[] = {1, 2, 3, 4, 5};
+  EXPECT_EQ(serial_write(p, bytes, 5), 5);
+  EXPECT_EQ(serial_write(p, bytes, 5), -1);  // no room for all five: nothing queued
+  machine().wait_us(100000);
+  EXPECT_EQ(wire.bytes(), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+}
+
+}  // namespace

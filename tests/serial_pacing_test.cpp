@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "command/radio_state.h"
+#include "core/settings.h"
+#include "pc/uart.h"
+#include "radio/radio.h"
+#include "serial/serial.h"
+#include "support/program_fixture.h"
+#include "support/wire.h"
+
+namespace {
+
+using testing_support::ProgramTest;
+using testing_support::Wire;
+
+struct PacingCase {
+  const char* family;
+  uint16_t radio_code;
+  uint16_t divisor, options;
+  int length;
+  uint64_t between_us;  // from one byte's start to the next
+};
+std::ostream& operator<<(std::ostream& os, const PacingCase& c) { return os << c.family; }
+
+class PacingTest : public ProgramTest, public ::testing::WithParamInterface<PacingCase> {
+ protected:
+  PacingTest() {
+    const PacingCase& c = GetParam();
+    settings.radio_code = c.radio_code;
+    machine().com(0).set_backend(&wire);
+    radio_state.port = serial_open(0x3F8, 4, c.divisor, c.options, 2048);
+  }
+  ~PacingTest() override {
+    serial_close(radio_state.port);
+    radio_state.port = nullptr;
+    machine().com(0).set_backend(nullptr);
+  }
+  Wire wire;
+};
+
+TEST_P(PacingTest, PauseFlushThenOneByteAtATime) {
+  const PacingCase& c = GetParam();
+  machine().com(0).receive(0x55);  // an unread reply from before
+  std::vector<uint8_t> bytes(c.length, 0x00);
+  bytes.back() = 0x3B;
+  uint64_t t0 = machine().now_us();
+  EXPECT_EQ(send_to_radio(bytes.data(), c.length), 0);
+  EXPECT_EQ(machine().now_us() - t0, 20000 + c.length * c.between_us);
+  ASSERT_EQ(wire.sent.size(), static_cast<size_t>(c.length));
+  uint64_t char_us = wire.format.char_time_us();
+  for (int i = 0; i < c.length; ++i) EXPECT_EQ(wire.sent[i].at_us - t0, 20000 + i * c.between_us + char_us) << i;
+  EXPECT_EQ(wire.bytes(), bytes);  // 00 bytes go as they are
+  uint8_t reply[4];
+  EXPECT_EQ(gather_reply(reply, 4), 0);  // the old byte was emptied out
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, PacingTest,
+                         ::testing::Values(PacingCase{"Kenwood", 0x0100, 24, 0x0731, 14, 8000},
+                                           PacingCase{"Yaesu", 0x0205, 24, 0x0731, 5, 50000},
+                                           PacingCase{"TenTec", 0x0302, 96, 0x0331, 5, 50000}),
+                         [](const ::testing::TestParamInfo<PacingCase>& info) { return std::string(info.param.family); });
+
+// A CI-V bus with nothing but the echo on it.
+class EchoBus final : public pc::SerialBackend {
+ public:
+  void transmit(uint8_t byte) override {
+    if (receiver() != nullptr) receiver()->receive(byte);
+  }
+  void set_format(const pc::LineFormat&) override {}
+  void set_lines(bool, bool) override {}
+};
+
+class CivPacingTest : public ProgramTest {};
+
+TEST_F(CivPacingTest, BlockThenSixteenMillisecondsThenTheEcho) {
+  EchoBus bus;
+  machine().com(0).set_backend(&bus);
+  radio_state.port = serial_open(0x3F8, 4, 96, 0x0331, 2048);
+  const uint8_t frame[] = {0xFE, 0xFE, 0x20, 0xE0, 0x03, 0xFD};
+  uint64_t t0 = machine().now_us();
+  EXPECT_EQ(send_to_radio(frame, 6), 0);
+  // The block returns as its last byte starts; the echo is in by the end
+  // of the 16 ms.
+  EXPECT_EQ(machine().now_us() - t0, 20000u + 5 * 8334 + 16000);
+  serial_close(radio_state.port);
+  radio_state.port = nullptr;
+  machine().com(0).set_backend(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "host/serial_device.h"
+#include "support/program_fixture.h"
+#include "support/pty.h"
+#include "support/run_binary.h"
+
+namespace {
+
+using testing_support::ProgramTest;
+using testing_support::Pty;
+using testing_support::PtyBus;
+using testing_support::run_tovril;
+using Bytes = std::vector<uint8_t>;
+
+struct WireCase {
+  const char* name;
+  std::vector<std::string> args;
+  Bytes frame;
+};
+std::ostream& operator<<(std::ostream& os, const WireCase& c) { return os << c.name; }
+
+class PtyWireTest : public ProgramTest, public ::testing::WithParamInterface<WireCase> {};
+
+// The built program against a pty: the bytes on the wire and the line
+// settings, with the test echoing like a CI-V bus.
+TEST_P(PtyWireTest, FrameOnTheWireAt1200EightNOne) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  testing_support::BinaryResult r;
+  Bytes heard;
+  {
+    PtyBus bus(pty.master(), true);
+    r = run_tovril(GetParam().args, dir(), {{"TOVRIL_COM1", pty.slave()}});
+    heard = bus.heard();
+    EXPECT_EQ(bus.speed_at_first_byte(), static_cast<uint32_t>(B1200));
+    unsigned cflag = bus.cflag_at_first_byte();
+    EXPECT_EQ(cflag & CSIZE, static_cast<unsigned>(CS8));
+    EXPECT_EQ(cflag & (PARENB | CSTOPB), 0u);
+  }
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(heard, GetParam().frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Binary, PtyWireTest,
+    ::testing::Values(WireCase{"Ic271", {"FREQ=14.250.00"}, {0xFE, 0xFE, 0x20, 0xE0, 0x05, 0x00, 0x00, 0x25, 0x14, 0x00, 0xFD}},
+                      WireCase{"Ic735", {"RADIO=IC-735", "FREQ=7.050.00"}, {0xFE, 0xFE, 0x04, 0xE0, 0x05, 0x00, 0x00, 0x05, 0x07, 0xFD}}),
+    [](const ::testing::TestParamInfo<WireCase>& info) { return std::string(info.param.name); });
+
+class PtyBinaryTest : public ProgramTest {};
+
+TEST_F(PtyBinaryTest, SilentLineEndsWithNoEchoAndStatusOne) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  PtyBus bus(pty.master(), false);
+  auto r = run_tovril({"FREQ=14.250.00", "MODE=USB"}, dir(), {{"TOVRIL_COM1", pty.slave()}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "ERROR! - No echo from radio\n\a");
+  EXPECT_EQ(bus.heard().size(), 11u);  // gave up at the first frame
+}
+
+TEST_F(PtyBinaryTest, SimulatedRadioAndNothingAtAll) {
+  auto r = run_tovril({"FREQ=14.250.00", "MODE=USB"}, dir(), {{"TOVRIL_COM1", "sim"}});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "");
+  r = run_tovril({"FREQ=14.250.00"}, dir(), {{"TOVRIL_COM1", "none"}});
+  EXPECT_EQ(r.status, 1);
+  r = run_tovril({"FREQ=14.250.00"}, dir(), {{"TOVRIL_COM1", (dir() / "no-such-device").string()}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "ERROR! - No echo from radio\n\a");
+}
+
+// The host device directly: exclusive use, and a device that goes away.
+class SerialDeviceTest : public ProgramTest {};
+
+TEST_F(SerialDeviceTest, SecondUserIsRefused) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  host::SerialDevice first(machine(), pty.slave(), "COM1");
+  host::SerialDevice second(machine(), pty.slave(), "COM2");
+  first.set_lines(true, true);
+  ASSERT_TRUE(first.is_open()) << first.problem();
+  second.set_lines(true, true);
+  EXPECT_FALSE(second.is_open());
+  EXPECT_EQ(second.problem(), "in use by another program");
+  first.set_lines(false, false);  // the driver's close lets go
+  second.set_lines(true, true);
+  EXPECT_TRUE(second.is_open()) << second.problem();
+}
+
+TEST_F(SerialDeviceTest, VanishedDeviceIsNothingAndIsTriedAgainAtTheNextOpen) {
+  auto link = dir() / "ttyUSB0";
+  Pty gone;
+  ASSERT_TRUE(gone.ok());
+  std::filesystem::create_symlink(gone.slave(), link);
+  host::SerialDevice device(machine(), link.string(), "COM1");
+  device.set_lines(true, true);
+  ASSERT_TRUE(device.is_open()) << device.problem();
+  gone.close_master();  // the cable is pulled
+  device.on_ready();
+  EXPECT_FALSE(device.is_open());
+  EXPECT_EQ(device.fd(), -1);
+  device.transmit(0x41);  // into the void, no crash
+
+  Pty back;  // plugged in again, under the same name
+  ASSERT_TRUE(back.ok());
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(back.slave(), link);
+  device.set_lines(false, false);
+  device.set_lines(true, true);
+  ASSERT_TRUE(device.is_open()) << device.problem();
+  device.transmit(0x42);
+  uint8_t b = 0;
+  EXPECT_EQ(::read(back.master(), &b, 1), 1);
+  EXPECT_EQ(b, 0x42);
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#include "support/sim_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "command/catalogue.h"
+#include "command/radio_state.h"
+#include "core/settings.h"
+#include "pc/uart.h"
+#include "serial/serial.h"
+
+namespace testing_support {
+
+SimRadioTest::SimRadioTest() { use_radio("IC-271"); }
+
+SimRadioTest::~SimRadioTest() {
+  if (radio_state.port != nullptr) serial_close(radio_state.port);
+  radio_state.port = nullptr;
+  machine().com(0).set_backend(nullptr);
+  radio_.reset();
+}
+
+void SimRadioTest::use_radio(const std::string& model, bool open) {
+  if (radio_state.port != nullptr) serial_close(radio_state.port);
+  radio_state.port = nullptr;
+  int code = find_radio_model(model.c_str());
+  EXPECT_GE(code, 0) << model;
+  settings.radio_code = static_cast<uint16_t>(code);
+  uint16_t family = settings.radio_code >> 8;
+  bool fast = family == 1 || family == 2;
+  settings.baud_divisor = fast ? 24 : 96;
+  settings.serial_options = fast ? 0x0731 : 0x0331;
+  machine().com(0).set_backend(nullptr);
+  radio_ = sim::make_sim_radio(settings.radio_code);
+  EXPECT_NE(radio_, nullptr) << model;
+  if (radio_ == nullptr) return;
+  machine().com(0).set_backend(radio_.get());
+  if (open) {
+    radio_state.port = serial_open(settings.port_address, settings.port_irq, settings.baud_divisor,
+                                   settings.serial_options, 2048);
+  }
+}
+
+std::vector<uint8_t> SimRadioTest::take_heard() {
+  std::vector<uint8_t> h = radio_->heard();
+  radio_->clear_heard();
+  return h;
+}
+
+}  // namespace testing_support
