@@ -37,9 +37,10 @@ TEST_F(SerialBindingTest, EachPortAsTheEnvironmentSays) {
   EXPECT_EQ(machine().com(3).backend(), b.backend(3));
 }
 
-TEST_F(SerialBindingTest, FirstRunWithoutSettingsGetsASimulatedRadio) {
+TEST_F(SerialBindingTest, UnsetPortsUseTheirSerialDevices) {
   host::SerialBindings b(machine(), env({}));
-  EXPECT_NE(dynamic_cast<host::SimLine*>(b.backend(0)), nullptr);
+  EXPECT_EQ(dynamic_cast<host::SimLine*>(b.backend(0)), nullptr);
+  EXPECT_NE(b.backend(0), nullptr);
 }
 
 TEST_F(SerialBindingTest, SimLineFollowsTheSelectedModelAtEachOpen) {

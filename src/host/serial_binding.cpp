@@ -66,8 +66,6 @@ SerialBindings::SerialBindings(pc::Machine& machine, Lookup lookup) : machine_(m
     std::string what;
     if (value.has_value() && !value->empty()) {
       what = *value;
-    } else if (i == 0 && !machine.dos().find_file(kSettingsFileName).has_value()) {
-      what = "sim";
     } else {
       what = "/dev/ttyS" + std::to_string(i);
     }
