@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "command/radio_state.h"
 #include "core/main_loop.h"
 #include "core/settings.h"
+#include "pc/uart.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
+#include "sim/sim_radio.h"
 #include "support/program_fixture.h"
 #include "ui/main_screen.h"
 
@@ -92,13 +98,6 @@ TEST_F(MainLoopTest, KeysWithoutAnActionBeepOncePerKey) {
   EXPECT_EQ(text_at(1, 1, 13), " Tovril v1.00");
 }
 
-TEST_F(MainLoopTest, F4ExecutesAVfoCommand) {
-  key_at(500, ext(key::kF4));
-  EXPECT_EQ(run_loop(2000), std::nullopt);
-  EXPECT_EQ(radio_state.interactive, 0) << "VFO=A/B is a radio command";
-  EXPECT_EQ(display_.bells, 0);
-}
-
 // A shell that notes what it was given and how the screen looked.
 class NotingShell final : public pc::ProcessRunner {
  public:
@@ -173,6 +172,95 @@ TEST_F(MainLoopTest, ProgramWithoutRadioCommandsOpensTheDisplayAndEscEndsIt) {
   EXPECT_EQ(cleared_in, 0x1E) << "the settings command took effect before the screen opened";
   EXPECT_FALSE(num_lock_while_running);
   EXPECT_TRUE(machine().keyboard().num_lock()) << "the exit handler ran";
+}
+
+// The whole program with no radio command, against a simulated IC-271 on
+// COM1, the keys and the radio's changes scripted on the machine's clock.
+class LiveDisplayTest : public ProgramTest {
+ protected:
+  LiveDisplayTest() : radio_(sim::make_sim_radio(0x0020)) { machine().com(0).set_backend(radio_.get()); }
+  ~LiveDisplayTest() override { machine().com(0).set_backend(nullptr); }
+
+  void at(uint64_t ms, std::function<void()> action) { machine().schedule_in(ms * 1000, std::move(action)); }
+  void key_at(uint64_t ms, pc::Keystroke k) {
+    at(ms, [this, k] { machine().keyboard().push(k); });
+  }
+  static pc::Keystroke f4() { return {0, key::kF4 - 128}; }
+  // Notes what the display shows at `ms`.
+  struct Seen {
+    std::string freq, digits_top, digits_bottom, mode, channel;
+  };
+  void look_at(uint64_t ms, Seen& seen) {
+    at(ms, [this, &seen] {
+      seen = {radio_state.freq_text, text_at(10, 23, 36), text_at(13, 23, 36), text_at(16, 32, 4),
+              text_at(16, 37, 8)};
+    });
+  }
+  int run_until_esc(uint64_t ms) {
+    key_at(ms, {27, 0});
+    return run_program({});
+  }
+  bool heard(const std::vector<uint8_t>& frame) const {
+    const std::vector<uint8_t>& h = radio_->heard();
+    return std::search(h.begin(), h.end(), frame.begin(), frame.end()) != h.end();
+  }
+
+  std::unique_ptr<sim::SimRadio> radio_;
+};
+
+TEST_F(LiveDisplayTest, DigitsFollowTheRadiosDialWithinAPoll) {
+  Seen before, after;
+  look_at(2000, before);
+  at(2000, [this] { radio_->set_frequency_hz(7050000); });
+  look_at(2000 + 1100, after);  // the poll under way may have read the old dial
+  EXPECT_EQ(run_until_esc(3500), 0);
+
+  EXPECT_EQ(before.freq, "14.250.00");
+  EXPECT_EQ(before.mode, "USB ");
+  EXPECT_EQ(before.digits_bottom, "  \xDB   \xDB  \xDC  \xDB\xDC\xDC \xDC\xDC\xDB \xDB\xDC\xDB  \xDC  \xDB\xDC\xDB \xDB\xDC\xDB ");
+  EXPECT_EQ(after.freq, " 7.050.00");
+  EXPECT_EQ(after.digits_top.substr(0, 8), "    \xDC\xDC\xDC ") << "a blank, then the 7";
+}
+
+TEST_F(LiveDisplayTest, SilentRadioBlanksDigitsAndModeButTheVfoTextStays) {
+  key_at(1000, f4());  // VFO letter 0: VFO=A
+  at(1800, [this] { radio_->faults.silent = true; });
+  Seen silent;
+  look_at(3500, silent);
+  EXPECT_EQ(run_until_esc(4000), 0);
+  EXPECT_EQ(silent.freq, "         ");
+  EXPECT_EQ(silent.digits_top, std::string(36, ' '));
+  EXPECT_EQ(silent.digits_bottom, std::string(36, ' '));
+  EXPECT_EQ(silent.mode, "    ");
+  EXPECT_EQ(silent.channel, " VFO-A  ");
+}
+
+TEST_F(LiveDisplayTest, RadioThatNeverAnswersShowsNoDigits) {
+  radio_->faults.silent = true;
+  Seen seen;
+  look_at(2000, seen);
+  EXPECT_EQ(run_until_esc(2500), 0);
+  EXPECT_EQ(seen.digits_top, std::string(36, ' '));
+  EXPECT_EQ(seen.mode, "    ");
+  EXPECT_EQ(seen.channel, "        ");
+}
+
+TEST_F(LiveDisplayTest, F4TogglesBetweenTheVfos) {
+  const std::vector<uint8_t> vfo_a = {0xFE, 0xFE, 0x20, 0xE0, 0x07, 0x00, 0xFD};
+  const std::vector<uint8_t> vfo_b = {0xFE, 0xFE, 0x20, 0xE0, 0x07, 0x01, 0xFD};
+  key_at(1000, f4());
+  bool b_before_second_press = true;
+  at(1900, [&] { b_before_second_press = heard(vfo_b); });
+  key_at(2000, f4());
+  Seen seen;
+  look_at(3600, seen);  // the screen shows it after the poll that follows the key
+  EXPECT_EQ(run_until_esc(3800), 0);
+  EXPECT_TRUE(heard(vfo_a));
+  EXPECT_FALSE(b_before_second_press) << "the first press selects VFO A";
+  EXPECT_TRUE(heard(vfo_b)) << "with the VFO letter A, F4 sends VFO=B";
+  EXPECT_EQ(radio_->vfo(), 1);
+  EXPECT_EQ(seen.channel, " VFO-B  ");
+  EXPECT_EQ(seen.freq, " 7.050.00") << "the display follows to VFO B's frequency";
 }
 
 }  // namespace
