@@ -82,6 +82,30 @@ TEST_F(MachineTest, AskingAgainWithNoTimePassingYieldsInsteadOfSpinning) {
   EXPECT_EQ(m.now_us(), t + 25000);
 }
 
+// A clock that moves a little at every reading, as the real clock does
+// while the program redraws between two questions.
+class CreepingClock final : public pc::Clock {
+ public:
+  uint64_t now_us() const override { return now_ += 3; }
+  bool is_virtual() const override { return true; }
+  void sleep_until(uint64_t deadline_us, std::span<pc::HostSource* const>) override {
+    if (deadline_us > now_) now_ = deadline_us;
+  }
+
+ private:
+  mutable uint64_t now_ = 0;
+};
+
+TEST(MachineIdle, AskingAgainWithoutWaitingYieldsEvenThoughTheClockMoved) {
+  pc::Machine creeping(std::make_unique<CreepingClock>());
+  pc::set_machine(&creeping);
+  creeping.idle(20000);
+  uint64_t t = creeping.now_us();
+  for (int i = 0; i < 5; ++i) creeping.idle(20000);
+  EXPECT_GE(creeping.now_us(), t + 5 * 20000);
+  pc::set_machine(nullptr);
+}
+
 TEST_F(MachineTest, TimeLimitStopsAHangingProgram) {
   m.set_time_limit(1000000);
   EXPECT_THROW(m.wait_us(2000000), pc::TimeLimitReached);

@@ -87,6 +87,7 @@ TEST_F(SettingsTest, LongAndGarbageFilesStartWithoutACrash) {
   std::string garbage;
   for (int i = 0; i < 500; ++i) garbage += static_cast<char>((i * 131) ^ 0xA5);
   write_file("tovril.cfg", garbage);
+  type("\x1B");  // the main screen opens; ESC leaves it
   EXPECT_EQ(run_program({"TEXT_COLOR=YELLOW,BLUE"}), 0);
   EXPECT_LT(std::strlen(settings.radio_name), sizeof settings.radio_name);
 }

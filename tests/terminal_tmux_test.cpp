@@ -113,6 +113,9 @@ TEST_F(TmuxTest, ShowsTheMessageThenLeavesTheShellAsItWas) {
   EXPECT_NE(row(20).find(kMessage), std::string::npos) << screen();
   EXPECT_EQ(screen().find("stty"), std::string::npos) << "the program's screen replaces the shell's";
 
+  // Then the main screen opens; ESC leaves it.
+  ASSERT_TRUE(eventually([&] { return screen().find("MAIN MENU") != std::string::npos; })) << screen();
+  tmux("send-keys -t t Escape");
   ASSERT_TRUE(eventually([&] { return program_ended(); })) << screen();
   EXPECT_EQ(read_text(dir_ / "after"), read_text(dir_ / "before"));
   EXPECT_EQ(read_text(dir_ / "stdout.log"), "") << "the screen goes to the terminal, not to standard output";

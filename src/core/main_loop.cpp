@@ -1,6 +1,160 @@
 #include "core/main_loop.h"
 
-#include "pc/machine.h"
+#include <cstring>
 
-// Placeholder until the main screen lands: interactive operation ends at once.
-void run_main_loop() { pc::machine().dos().exit(0); }
+#include "command/interpreter.h"
+#include "command/radio_state.h"
+#include "command/stepping.h"
+#include "core/settings.h"
+#include "core/state_reset.h"
+#include "pc/machine.h"
+#include "radio/radio.h"
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+#include "timekeeping/alarms.h"
+#include "timekeeping/macros.h"
+#include "timekeeping/morse.h"
+#include "ui/dialogs.h"
+#include "ui/help.h"
+#include "ui/main_screen.h"
+#include "ui/setup.h"
+
+namespace {
+
+constexpr int kScreenCells = 25 * 80;
+constexpr int kMorseSpeed = 20;
+constexpr const char* kShellPrompt = "[TOVRIL] $P$G ";
+
+// The screen and cursor as they were before the main screen opened.
+uint16_t g_saved_cells[kScreenCells];
+uint16_t g_saved_cursor = 0;
+
+void reset_main_loop() {
+  std::memset(g_saved_cells, 0, sizeof g_saved_cells);
+  g_saved_cursor = 0;
+}
+core::StateReset registered(&reset_main_loop);
+
+void save_screen() {
+  g_saved_cursor = get_cursor();
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) g_saved_cells[(row - 1) * 80 + column - 1] = get_cell(row, column);
+  }
+}
+
+void restore_screen() {
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      uint16_t w = g_saved_cells[(row - 1) * 80 + column - 1];
+      put_cell(row, column, w >> 8, w & 0xFF);
+    }
+  }
+  set_cursor(g_saved_cursor >> 8, g_saved_cursor & 0xFF);
+}
+
+void clear_screen() { fill_cells(1, 1, settings.text_color, ' ', kScreenCells); }
+
+void open_main_screen() {
+  clear_screen();
+  set_cursor(0, 0);
+  draw_main_screen();
+}
+
+// Memory operation: the channel text begins with "MEMO".
+bool memory_mode() { return std::strncmp(radio_state.channel_text, "MEMO", 4) == 0; }
+bool vfo_a_selected() { return radio_state.vfo_letter == 'A'; }
+
+// ---- the keys' actions
+
+[[noreturn]] void leave_program() {
+  restore_screen();
+  pc::machine().dos().exit(0);
+}
+
+void shell_escape() {
+  pc::Dos& dos = pc::machine().dos();
+  std::optional<std::string> comspec = dos.getenv("COMSPEC");
+  if (!comspec) {
+    beep(1);
+    return;
+  }
+  // The prompt stays in the program's environment for the rest of the run.
+  dos.setenv("PROMPT", kShellPrompt);
+  clear_screen();
+  set_cursor(1, 1);
+  dos.run(*comspec, {});
+  open_main_screen();
+}
+
+void toggle_vfo() { execute_command(vfo_a_selected() ? "VFO=B" : "VFO=A"); }
+
+void step(bool up, int amount) {
+  if (memory_mode()) {
+    step_memory(up);
+  } else {
+    step_frequency(up, amount);
+  }
+}
+
+// ---- what the Morse feedback says before an announced action
+
+const char* say_end_of_work() { return "*"; }
+const char* say_help() { return "HELP"; }
+const char* say_frequency() { return radio_state.freq_text; }
+const char* say_mode() { return radio_state.mode_text; }
+const char* say_vfo() { return vfo_a_selected() ? "VFO B" : "VFO A"; }
+const char* say_memory() { return memory_mode() ? radio_state.channel_text : "MEMO"; }
+const char* say_macro() { return "MACRO"; }
+const char* say_scan() { return "SCAN"; }
+const char* say_setup() { return "SETUP"; }
+
+struct KeyAction {
+  KeyCode key;
+  const char* (*announcement)();  // nullptr: not announced
+  void (*action)();
+};
+
+const KeyAction kDispatch[] = {
+    {key::kEsc, say_end_of_work, [] { leave_program(); }},
+    {key::kAltX, say_end_of_work, [] { leave_program(); }},
+    {key::kAltZ, nullptr, shell_escape},
+    {key::kF1, say_help, show_help},
+    {key::kF2, say_frequency, enter_frequency},
+    {key::kF3, say_mode, pick_mode},
+    {key::kF4, say_vfo, toggle_vfo},
+    {key::kF5, say_memory, enter_memory},
+    {key::kF6, say_macro, pick_macro},
+    {key::kF7, say_scan, scan_window},
+    {key::kF8, say_setup, run_setup_menu},
+    {key::kUp, nullptr, [] { step(true, 1); }},
+    {key::kPgUp, nullptr, [] { step(true, 5); }},
+    {key::kDown, nullptr, [] { step(false, 1); }},
+    {key::kPgDn, nullptr, [] { step(false, 5); }},
+};
+
+void dispatch(KeyCode key) {
+  for (const KeyAction& entry : kDispatch) {
+    if (entry.key != key) continue;
+    if (entry.announcement != nullptr && settings.morse_feedback != 0) send_morse(entry.announcement(), kMorseSpeed);
+    entry.action();
+    return;
+  }
+  beep(1);
+}
+
+}  // namespace
+
+void run_main_loop() {
+  save_screen();
+  open_main_screen();
+  main_screen_open = 1;
+  for (;;) {
+    if (key_waiting()) {
+      dispatch(read_key());
+      continue;
+    }
+    check_alarms();
+    poll_radio_status();
+    update_status();
+  }
+}

@@ -115,6 +115,7 @@ void Machine::sleep_until(uint64_t t_us) {
     throw TimeLimitReached{time_limit_us_};
   }
   present();
+  ++sleeps_;
   clock_->sleep_until(t_us, sources_);
   check_signal();
 }
@@ -149,19 +150,21 @@ void Machine::poll_host() {
 }
 
 void Machine::idle(uint64_t slice_us) {
-  uint64_t now = now_us();
-  if (now != last_idle_check_us_) {
-    // Time has passed since the last question: the program is not spinning.
-    last_idle_check_us_ = now;
+  // A program that has waited since its last question is not spinning. Time
+  // alone is no sign: on the real clock a few microseconds pass between two
+  // questions of a loop that does nothing else but redraw.
+  if (sleeps_ != sleeps_at_last_idle_) {
+    sleeps_at_last_idle_ = sleeps_;
     poll_host();
     return;
   }
   check_signal();
+  uint64_t now = now_us();
   uint64_t deadline = std::min(now + slice_us, next_event_time());
   sleep_until(std::max(deadline, now));
   run_due_events();
   service_interrupts();
-  last_idle_check_us_ = now_us();
+  sleeps_at_last_idle_ = sleeps_;
 }
 
 void Machine::present() {

@@ -133,7 +133,9 @@ class Machine {
   Dos dos_;
   Display* display_ = nullptr;
   uint64_t time_limit_us_ = UINT64_MAX;
-  uint64_t last_idle_check_us_ = UINT64_MAX;
+  // Sleeps so far, and their count at the last idle question.
+  uint64_t sleeps_ = 0;
+  uint64_t sleeps_at_last_idle_ = UINT64_MAX;
   std::atomic<int> pending_signal_{0};
   // Last, so that they go first and can still cancel their events.
   std::array<std::unique_ptr<Uart>, kComPorts> coms_;

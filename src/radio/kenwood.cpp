@@ -1,10 +1,63 @@
-#include "radio/family.h"
+// The Kenwood family: ASCII commands, no echo, the "IF;" status poll.
+#include <cstdio>
+#include <cstring>
 
-// Placeholder until this family's protocol lands.
+#include "command/interpreter.h"
+#include "command/radio_state.h"
+#include "radio/family.h"
+#include "radio/kenwood_frames.h"
+#include "radio/modes.h"
+#include "radio/radio.h"
+#include "serial/delay.h"
+
 namespace {
-void nothing() {}
-void nothing_vfo(char) {}
-void nothing_scan(bool) {}
+
+constexpr int kMemoryAnswerWaitMs = 100;
+constexpr int kStatusWaitMs = 380;
+
+void send(const kenwood::Command& c) { send_to_radio(c.bytes(), c.length); }
+
+void select_vfo(char letter) {
+  send(kenwood::vfo_command(letter));
+  radio_state.vfo_letter = static_cast<uint16_t>(letter);
+}
+
+void set_frequency() {
+  // After a memory recall no VFO is selected: go back to VFO A first.
+  if (radio_state.vfo_letter == 0) execute_command(std::string("VFO=A"));
+  send(kenwood::freq_command(static_cast<char>(radio_state.vfo_letter), radio_state.freq_mhz,
+                             radio_state.freq_khz, radio_state.freq_hz));
+}
+
+void set_mode() { send(kenwood::mode_command(mode_table[radio_state.mode_index % kModeCount].kenwood_char)); }
+
+void select_memory() {
+  radio_state.vfo_letter = 0;
+  send(kenwood::memory_command(radio_state.memory_channel));
+  delay_ms(kMemoryAnswerWaitMs);
+  uint8_t answer[2] = {0xFF, 0xFF};
+  gather_reply(answer, 2);
+  // '?' refuses the channel: try the one below, counting down as a plain
+  // number (10, 0f, 0e ... 0a, 09). A refusal of channel 0 ends the walk.
+  if (answer[0] != '?' || radio_state.memory_channel == 0) return;
+  char retry[16];
+  std::snprintf(retry, sizeof retry, "MEMO=%-2x", static_cast<unsigned>(radio_state.memory_channel - 1));
+  execute_command(retry);
+}
+
+void scan(bool start) {
+  bool memory = std::strstr(radio_state.channel_text, "MEMO") != nullptr;
+  send(kenwood::scan_command(start, memory));
+}
+
+void poll() {
+  send(kenwood::status_request());
+  delay_ms(kStatusWaitMs);
+  uint8_t reply[kenwood::kStatusReplyLength];
+  int n = gather_reply(reply, kenwood::kStatusReplyLength);
+  show_status_texts(kenwood::decode_status(reply, n));
+}
+
 }  // namespace
 
-const FamilyOps kenwood_ops = {nothing, nothing, nothing, nothing_vfo, nothing_scan, nothing};
+const FamilyOps kenwood_ops = {set_frequency, set_mode, select_memory, select_vfo, scan, poll};

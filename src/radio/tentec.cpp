@@ -1,10 +1,45 @@
+// The Ten-Tec family (the Paragon): one-byte commands and digit runs, no
+// echo, a 30-byte status reply that also names the selected VFO.
+#include "command/radio_state.h"
+#include "core/settings.h"
 #include "radio/family.h"
+#include "radio/modes.h"
+#include "radio/radio.h"
+#include "radio/tentec_frames.h"
+#include "serial/delay.h"
 
-// Placeholder until this family's protocol lands.
 namespace {
-void nothing() {}
-void nothing_vfo(char) {}
-void nothing_scan(bool) {}
+
+constexpr uint8_t kParagon = 2;
+constexpr int kStatusWaitMs = 300;
+
+void send_byte(uint8_t b) { send_to_radio(&b, 1); }
+void send(const tentec::Run& r) { send_to_radio(r.bytes, r.length); }
+
+void set_frequency() { send(tentec::freq_run(radio_state.freq_mhz, radio_state.freq_khz, radio_state.freq_hz)); }
+
+void set_mode() { send_byte(static_cast<uint8_t>(mode_table[radio_state.mode_index % kModeCount].paragon_char)); }
+
+void select_memory() { send(tentec::memory_run(radio_state.memory_channel)); }
+
+// VFO selection is a toggle on this radio: send it only when the polled VFO
+// is another one. The next poll reads back which VFO the radio is on.
+void select_vfo(char letter) {
+  if (radio_state.vfo_letter == static_cast<uint16_t>(letter)) return;
+  send_byte(tentec::kToggleVfo);
+}
+
+void scan(bool start) { send_byte(start ? tentec::kStartScan : tentec::kStopScan); }
+
+void poll() {
+  if ((settings.radio_code & 0xFF) != kParagon) return;
+  send_byte(tentec::kStatusRequest);
+  delay_ms(kStatusWaitMs);
+  uint8_t reply[tentec::kStatusReplyLength];
+  int n = gather_reply(reply, tentec::kStatusReplyLength);
+  show_status_texts(tentec::decode_status(reply, n));
+}
+
 }  // namespace
 
-const FamilyOps tentec_ops = {nothing, nothing, nothing, nothing_vfo, nothing_scan, nothing};
+const FamilyOps tentec_ops = {set_frequency, set_mode, select_memory, select_vfo, scan, poll};

@@ -1,10 +1,56 @@
+// The Yaesu family: five-byte blocks, no echo, a status block per variant.
+#include "command/interpreter.h"
+#include "command/radio_state.h"
+#include "core/settings.h"
+#include "pc/machine.h"
 #include "radio/family.h"
+#include "radio/radio.h"
+#include "radio/yaesu_frames.h"
+#include "screen/screen.h"
+#include "serial/delay.h"
 
-// Placeholder until this family's protocol lands.
 namespace {
-void nothing() {}
-void nothing_vfo(char) {}
-void nothing_scan(bool) {}
+
+void send(const yaesu::Block& b) { send_to_radio(b.data(), static_cast<int>(b.size())); }
+
+const yaesu::Variant* variant() { return yaesu::find_variant(static_cast<uint8_t>(settings.radio_code & 0xFF)); }
+
+void set_frequency() {
+  // The block sets the radio's current VFO; after a memory recall that is
+  // VFO A, selected first.
+  if (radio_state.vfo_letter == 0) execute_command(std::string("VFO=A"));
+  send(yaesu::freq_block(radio_state.freq_mhz, radio_state.freq_khz, radio_state.freq_hz));
+}
+
+void set_mode() {
+  // The mode codes differ by variant; one the program does not know gets
+  // no mode block rather than another variant's code.
+  const yaesu::Variant* v = variant();
+  if (v == nullptr) return;
+  send(yaesu::mode_block(mode_table[radio_state.mode_index % kModeCount].*(v->mode_code)));
+}
+
+void select_memory() { send(yaesu::memory_block(radio_state.memory_channel)); }
+
+void select_vfo(char letter) {
+  send(yaesu::vfo_block(letter));
+  radio_state.vfo_letter = static_cast<uint16_t>(letter);
+}
+
+// These radios have no scan command: the bell says so.
+void scan(bool) { beep(1); }
+
+void poll() {
+  const yaesu::Variant* v = variant();
+  if (v == nullptr) return;
+  if (v->every_fourth_second && pc::machine().dos().time_of_day().second % 4 != 0) return;
+  send(yaesu::status_request());
+  delay_ms(static_cast<int16_t>(v->status_wait_ms));
+  uint8_t reply[32];
+  int n = gather_reply(reply, v->status_read);
+  show_status_texts(v->decode(reply, n));
+}
+
 }  // namespace
 
-const FamilyOps yaesu_ops = {nothing, nothing, nothing, nothing_vfo, nothing_scan, nothing};
+const FamilyOps yaesu_ops = {set_frequency, set_mode, select_memory, select_vfo, scan, poll};

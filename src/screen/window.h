@@ -1,5 +1,8 @@
 // Frames and the window conventions shared by every dialog.
 #pragma once
+#include <cstdint>
+
+#include "screen/keyboard.h"
 
 // Frame styles: 0 blank, 1 single line, 2 double line. Shadow: 0 none, 1 a
 // band of blanks in 70h, 2 the same band by recolouring.
@@ -8,3 +11,30 @@ void draw_frame(int top, int left, int bottom, int right, int attribute, int sty
 int compare_names(const char* a, const char* b);
 // Blanks a window's rectangle, frame included, in the text colour.
 void close_window(int top, int left, int bottom, int right);
+
+// A scrolling list: 19 rows inside a double frame from row 3 to row 23,
+// entry i on row 4 + (i - first_visible). Both numbers are the list's own
+// and, for the lists that keep them, live for the whole run.
+struct ScrollList {
+  int16_t selected = 0;
+  int16_t first_visible = 0;
+};
+
+constexpr int kListTop = 3;
+constexpr int kListBottom = 23;
+constexpr int kListRows = 19;
+constexpr int kListPage = 18;
+
+// Moves the first visible entry only as far as needed to show the selection.
+void scroll_into_view(ScrollList& list);
+// Up, Down, PgUp, PgDn, Home and End move the selection within 0..count-1
+// (no wrap, no bell at the ends) and return true; any other key returns
+// false and changes nothing.
+bool scroll_list_key(ScrollList& list, int count, KeyCode key);
+// Scrolls the selection into view and draws the 19 rows: each entry's text
+// (from `entry_text`) at text_column, and the cells between the frame's
+// columns left and right recoloured, the selected entry in the highlight
+// colour and the others in the text colour. Rows past the last entry are
+// blanked in the text colour.
+void draw_scroll_list(ScrollList& list, int count, int left, int right, int text_column,
+                      const char* (*entry_text)(int index));

@@ -1,9 +1,145 @@
 #include "ui/main_screen.h"
 
-// Placeholder until the main screen lands.
-void draw_title_bar(const char*) {}
-void draw_main_screen() {}
-void update_status() {}
-void draw_big_digits(int, int, int, const char*) {}
+#include <cstdio>
+#include <cstring>
+
+#include "command/radio_state.h"
+#include "core/settings.h"
+#include "core/state_reset.h"
+#include "pc/machine.h"
+#include "screen/screen.h"
+#include "screen/window.h"
 
 uint16_t main_screen_open = 0;
+
+namespace {
+
+// The frequency text as the big digits last showed it; 9 blanks at start.
+char g_last_drawn[10 + 1] = "         ";
+
+void reset_main_screen() {
+  main_screen_open = 0;
+  std::memcpy(g_last_drawn, "         ", 10);
+  g_last_drawn[10] = '\0';
+}
+core::StateReset registered(&reset_main_screen);
+
+constexpr int kDigitRow = 10;
+constexpr int kDigitColumn = 23;
+constexpr int kStatusRow = 16;
+
+// " F1 Help | F2 Freq | ... | F8 Setup ", 80 cells, the separators the
+// single vertical line B3h.
+constexpr char kMenuBar[] =
+    " F1 Help \xB3 F2 Freq \xB3 F3 Mode \xB3 F4 VFO \xB3 F5 Memo \xB3 F6 Macro \xB3 F7 Scan \xB3 F8 Setup ";
+static_assert(sizeof kMenuBar - 1 == 80);
+
+// The big-digit font: 4 rows of 3 cells per glyph. DBh full block, DCh lower
+// half block, DFh upper half block.
+constexpr uint8_t B = 0xDB, L = 0xDC, U = 0xDF, _ = 0x20;
+constexpr uint8_t kGlyphs[13][12] = {
+    {L, L, L, B, _, B, B, _, B, B, L, B},  // 0
+    {_, _, L, _, _, B, _, _, B, _, _, B},  // 1
+    {L, L, L, _, _, B, B, U, U, B, L, L},  // 2
+    {L, L, L, _, _, B, U, U, B, L, L, B},  // 3
+    {L, _, L, B, _, B, U, U, B, _, _, B},  // 4
+    {L, L, L, B, _, _, U, U, B, L, L, B},  // 5
+    {L, L, L, B, _, _, B, U, B, B, L, B},  // 6
+    {L, L, L, B, _, B, _, _, B, _, _, B},  // 7
+    {L, L, L, B, _, B, B, U, B, B, L, B},  // 8
+    {L, L, L, B, _, B, U, U, B, L, L, B},  // 9
+    {_, _, _, _, _, _, _, _, _, _, _, _},  // blank and F
+    {_, _, _, _, _, _, _, _, _, _, L, _},  // point
+    {_, _, _, _, L, _, _, L, _, _, _, _},  // colon
+};
+constexpr int kBlankGlyph = 10, kPointGlyph = 11, kColonGlyph = 12;
+
+// Glyph of a character the font draws, or -1.
+int glyph_of(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  switch (c) {
+    case ' ':
+    case 'F': return kBlankGlyph;
+    case '.': return kPointGlyph;
+    case ':': return kColonGlyph;
+    default: return -1;
+  }
+}
+
+// Whether the channel text shows a VFO; the text is searched only within
+// its own field, terminated or not.
+bool channel_shows_vfo() {
+  const char* text = radio_state.channel_text;
+  size_t n = strnlen(text, sizeof radio_state.channel_text);
+  for (size_t i = 0; i + 3 <= n; ++i) {
+    if (std::memcmp(text + i, "VFO", 3) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void draw_title_bar(const char* screen_name) {
+  char line[80 + 1];
+  std::snprintf(line, sizeof line, "%-80s", " Tovril v1.00");
+  put_string(1, 1, settings.hilite_color, line);
+  int length = static_cast<int>(strnlen(screen_name, 79));
+  char name[80];
+  std::memcpy(name, screen_name, static_cast<size_t>(length));
+  name[length] = '\0';
+  put_string(1, 80 - length, settings.hilite_color, name);
+}
+
+void draw_main_screen() {
+  draw_frame(2, 1, 24, 80, settings.border_color, 1, 0);
+  draw_title_bar("MAIN MENU");
+  put_string(25, 1, settings.hilite_color, kMenuBar);
+  draw_frame(4, 31, 6, 49, settings.border_color, 2, 0);
+  put_string(5, 33, settings.text_color, "Callsign");
+  char callsign[16];
+  std::snprintf(callsign, sizeof callsign, "%6s", settings.callsign);
+  put_string(5, 42, settings.text_color, callsign);
+  draw_frame(8, 20, 18, 61, settings.border_color, 2, 0);
+  draw_frame(9, 22, 14, 59, settings.border_color, 1, 0);
+  draw_frame(15, 22, 17, 59, settings.border_color, 1, 0);
+}
+
+void draw_big_digits(int row, int column, int attribute, const char* text) {
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (glyph_of(*p) < 0) return;
+  }
+  if (std::strncmp(text, g_last_drawn, 10) != 0) {
+    std::strncpy(g_last_drawn, text, 10);
+    if (radio_state.channel_hold == 0 && !channel_shows_vfo()) set_text(radio_state.channel_text, "        ");
+  }
+  radio_state.channel_hold = 0;
+  for (int r = 0; r < 4; ++r) {
+    int c = column;
+    // Each character takes 4 columns; nothing is drawn past the screen's edge.
+    for (const char* p = text; *p != '\0' && c + 3 <= 80; ++p, c += 4) {
+      const uint8_t* glyph = kGlyphs[glyph_of(*p)] + r * 3;
+      put_cell(row + r, c, attribute, glyph[0]);
+      put_cell(row + r, c + 1, attribute, glyph[1]);
+      put_cell(row + r, c + 2, attribute, glyph[2]);
+      put_cell(row + r, c + 3, attribute, ' ');
+    }
+  }
+}
+
+void update_status() {
+  draw_big_digits(kDigitRow, kDigitColumn, settings.freq_color, radio_state.freq_text);
+  char field[16];
+  std::snprintf(field, sizeof field, "%-8.8s", settings.radio_name);
+  put_string(kStatusRow, 23, settings.text_color, field);
+  std::snprintf(field, sizeof field, "%.4s", radio_state.mode_text);
+  put_string(kStatusRow, 32, settings.text_color, field);
+  if (!channel_shows_vfo()) radio_state.vfo_letter = 0;
+  std::snprintf(field, sizeof field, "%-8.8s", radio_state.channel_text);
+  put_string(kStatusRow, 37, settings.text_color, field);
+  pc::TimeOfDay now = pc::machine().dos().time_of_day();
+  int hour = ((now.hour + settings.hour_offset) % 24 + 24) % 24;
+  std::snprintf(field, sizeof field, "%02d:%02d:%02d", hour, now.minute, now.second);
+  put_string(kStatusRow, 47, settings.text_color, field);
+  std::snprintf(field, sizeof field, "%.3s", settings.zone_name);
+  put_string(kStatusRow, 56, settings.text_color, field);
+}

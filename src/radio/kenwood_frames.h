@@ -1,0 +1,33 @@
+// Kenwood wire format: ASCII commands ending in ';', and the decoding of
+// the 38-character "IF;" status reply. Pure functions, no I/O.
+#pragma once
+#include <cstdint>
+
+#include "radio/status_texts.h"
+
+namespace kenwood {
+
+struct Command {
+  char text[16];
+  int length;
+  const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(text); }
+};
+
+// "F%c00%03x%03x%02x0;": the frequency in hertz as 11 digits on VFO `vfo`.
+Command freq_command(char vfo, uint16_t mhz, uint16_t khz, uint16_t hz);
+// "MD%c;"
+Command mode_command(char kenwood_char);
+// "FN2;MC1%02x;" with the low byte of the channel (digits as nibbles).
+Command memory_command(uint16_t channel);
+// "FN0;" for 'A', "FN1;" for 'B'.
+Command vfo_command(char letter);
+// "MS1;"/"MS0;" in memory operation, "SC1;"/"SC0;" otherwise.
+Command scan_command(bool start, bool memory);
+Command status_request();  // "IF;"
+
+constexpr int kStatusReplyLength = 38;
+
+// The three texts from a reply of `length` bytes; a short reply blanks them.
+StatusTexts decode_status(const uint8_t* reply, int length);
+
+}  // namespace kenwood

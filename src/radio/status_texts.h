@@ -1,0 +1,29 @@
+// The three display texts a status reply decodes into, kept apart from the
+// operating state so that a decoder is a plain function of the reply bytes.
+#pragma once
+#include <cstdint>
+
+#include "command/radio_state.h"
+
+struct StatusTexts {
+  char freq[sizeof(RadioState::freq_text)];
+  char mode[sizeof(RadioState::mode_text)];
+  char channel[sizeof(RadioState::channel_text)];
+  // The VFO the reply names ('A' or 'B'); 0 when the reply does not say,
+  // which leaves the operating state's letter as it is.
+  uint16_t vfo_letter;
+};
+
+// Nine, four and eight spaces: what a missing or short reply shows.
+StatusTexts blank_status_texts();
+
+// Puts the texts (and a named VFO letter) into radio_state.
+void show_status_texts(const StatusTexts& texts);
+
+// The text for `code` in a table of (code, text) pairs ending in a null text;
+// `otherwise` when the code is not there.
+struct CodeText {
+  int code;
+  const char* text;
+};
+const char* text_for_code(const CodeText* table, int code, const char* otherwise);

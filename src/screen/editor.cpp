@@ -1,0 +1,86 @@
+#include "screen/editor.h"
+
+#include "core/settings.h"
+#include "core/state_reset.h"
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+#include "timekeeping/alarms.h"
+#include "timekeeping/morse.h"
+#include "ui/main_screen.h"
+
+uint16_t setup_active = 0;
+
+namespace {
+
+void reset_editor() { setup_active = 0; }
+core::StateReset registered(&reset_editor);
+
+constexpr int kMorseSpeed = 20;
+
+bool in_range(int16_t c, int low, int high) { return c >= low && c <= high; }
+
+// The Morse echo belongs to the operating screens; inside the setup menu
+// the editor is silent.
+bool morse_echo() { return setup_active == 0 && settings.morse_feedback != 0; }
+
+// Shows the buffer in the field: `length` cells cleared, then at most
+// `length` characters of the text.
+void draw_field(const char* buffer, int length, int attribute, int row, int column) {
+  fill_cells(row, column, attribute, ' ', length);
+  for (int i = 0; i < length && buffer[i] != '\0'; ++i) put_cell(row, column + i, attribute, static_cast<unsigned char>(buffer[i]));
+}
+
+}  // namespace
+
+bool is_alphanumeric(int16_t c) { return in_range(c, '0', '9') || in_range(c, 'A', 'Z') || in_range(c, 'a', 'z'); }
+bool is_letter(int16_t c) { return in_range(c, 'A', 'Z') || in_range(c, 'a', 'z'); }
+bool is_digit(int16_t c) { return in_range(c, '0', '9'); }
+bool is_digit_or_point(int16_t c) { return in_range(c, '0', '9') || c == '.'; }
+bool is_digit_or_sign(int16_t c) { return in_range(c, '0', '9') || c == '+' || c == '-'; }
+bool is_hex_digit(int16_t c) { return in_range(c, '0', '9') || in_range(c, 'A', 'F') || in_range(c, 'a', 'f'); }
+
+int edit_field(char* buffer, int length, CharFilter filter, int row, int column) {
+  int n = 0;
+  for (;;) {
+    draw_field(buffer, length, settings.hilite_color, row, column);
+    set_cursor(row, column + n);
+    while (!key_waiting()) {
+      check_alarms();
+      if (setup_active == 0) update_status();
+    }
+    KeyCode k = read_key();
+    switch (k) {
+      case key::kBackspace:
+      case key::kCtrlBackspace:
+        if (n > 0) --n;
+        buffer[n] = '\0';
+        break;
+      case key::kLineFeed:
+      case key::kEnter:
+        if (n == 0 && morse_echo()) send_morse(buffer, kMorseSpeed);
+        set_cursor(0, 0);
+        draw_field(buffer, length, settings.text_color, row, column);
+        return n;
+      case key::kEsc:
+        set_cursor(0, 0);
+        return 0;
+      default: {
+        // The filters take the key as a signed character: extended keys
+        // (128 and above) arrive negative and no filter accepts them.
+        auto character = static_cast<int16_t>(static_cast<int8_t>(k));
+        if (n < length && filter(character)) {
+          buffer[n] = static_cast<char>(k);
+          buffer[n + 1] = '\0';
+          ++n;
+          if (morse_echo()) {
+            char echo[2] = {static_cast<char>(k), '\0'};
+            send_morse(echo, kMorseSpeed);
+          }
+        } else {
+          beep(1);
+        }
+        break;
+      }
+    }
+  }
+}

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "radio/kenwood_frames.h"
+
+namespace {
+
+std::string text(const kenwood::Command& c) { return std::string(c.text, c.length); }
+
+TEST(KenwoodFrames, CommandTexts) {
+  struct Case {
+    kenwood::Command command;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {kenwood::freq_command('A', 0x14, 0x250, 0x00), "FA00014250000;"},
+      {kenwood::freq_command('B', 0x7, 0x050, 0x00), "FB00007050000;"},
+      {kenwood::freq_command('A', 0x144, 0x250, 0x00), "FA00144250000;"},
+      {kenwood::freq_command('A', 0x1, 0x800, 0x57), "FA00001800570;"},
+      {kenwood::mode_command('2'), "MD2;"},
+      {kenwood::memory_command(0x05), "FN2;MC105;"},
+      {kenwood::memory_command(0x0f), "FN2;MC10f;"},  // the walk-down's lower-case hex
+      {kenwood::memory_command(0x123), "FN2;MC123;"},  // low byte only
+      {kenwood::vfo_command('A'), "FN0;"},
+      {kenwood::vfo_command('B'), "FN1;"},
+      {kenwood::scan_command(true, false), "SC1;"},
+      {kenwood::scan_command(false, false), "SC0;"},
+      {kenwood::scan_command(true, true), "MS1;"},
+      {kenwood::scan_command(false, true), "MS0;"},
+      {kenwood::status_request(), "IF;"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text(c.command), c.expected);
+}
+
+TEST(KenwoodFrames, FrequencyWordsWiderThanTheirFieldsStayFourteenCharacters) {
+  EXPECT_EQ(kenwood::freq_command('A', 0xFFFF, 0xFFFF, 0xFFFF).length, 14);
+}
+
+// An "IF;" answer: frequency in hertz (11 digits), channel, mode, function.
+std::string if_reply(const char* hz11, const char* channel2, char mode, char function) {
+  std::string r = std::string("IF") + hz11 + "00000+0000000" + channel2 + "0" + mode + function + "000000;";
+  EXPECT_EQ(r.size(), 38u);
+  return r;
+}
+
+StatusTexts decode(const std::string& r) {
+  return kenwood::decode_status(reinterpret_cast<const uint8_t*>(r.data()), static_cast<int>(r.size()));
+}
+
+TEST(KenwoodFrames, DecodesTheStatusReply) {
+  struct Case {
+    std::string reply;
+    const char* freq;
+    const char* mode;
+    const char* channel;
+  };
+  const Case cases[] = {
+      {if_reply("00014250000", "00", '2', '0'), "14.250.00", "USB ", " VFO-A  "},
+      {if_reply("00144250000", "00", '4', '1'), "144.250.0", "FM  ", " VFO-B  "},
+      {if_reply("00007050000", "00", '1', '3'), " 7.050.00", "LSB ", " COM    "},
+      {if_reply("00014250000", "09", '3', '2'), "14.250.00", "CW  ", "MEMO 9  "},
+      {if_reply("00014250000", "12", '5', '2'), "14.250.00", "AM  ", "MEMO 12 "},
+      {if_reply("00001234560", "00", '6', '0'), " 1.234.56", "FSK ", " VFO-A  "},
+      {if_reply("01296000000", "00", '7', '0'), "296.000.0", "CWN ", " VFO-A  "},  // 1 GHz digit not shown
+      {if_reply("00014250000", "00", '8', '4'), "14.250.00", "    ", "        "},
+  };
+  for (const Case& c : cases) {
+    StatusTexts t = decode(c.reply);
+    EXPECT_STREQ(t.freq, c.freq) << c.reply;
+    EXPECT_STREQ(t.mode, c.mode) << c.reply;
+    EXPECT_STREQ(t.channel, c.channel) << c.reply;
+    EXPECT_EQ(t.vfo_letter, 0) << "the Kenwood reply never sets the VFO letter";
+  }
+}
+
+TEST(KenwoodFrames, ShortReplyBlanksAllThreeTexts) {
+  std::string r = if_reply("00014250000", "00", '2', '0');
+  for (int n : {0, 1, 37}) {
+    StatusTexts t = kenwood::decode_status(reinterpret_cast<const uint8_t*>(r.data()), n);
+    EXPECT_STREQ(t.freq, "         ");
+    EXPECT_STREQ(t.mode, "    ");
+    EXPECT_STREQ(t.channel, "        ");
+  }
+}
+
+}  // namespace
