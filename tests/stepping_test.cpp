@@ -1,42 +1,60 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <memory>
 
+#include "command/interpreter.h"
 #include "command/radio_state.h"
 #include "command/step_command.h"
 #include "command/stepping.h"
+#include "core/settings.h"
+#include "pc/uart.h"
+#include "radio/radio.h"
+#include "sim/sim_radio.h"
 #include "support/program_fixture.h"
+#include "ui/main_screen.h"
 
 namespace {
 
 using testing_support::ProgramTest;
 
-class SteppingTest : public ProgramTest {};
+// The built-in radio (an ICOM on COM1) answered by its simulated radio.
+class SteppingTest : public ProgramTest {
+ protected:
+  SteppingTest() : radio_(sim::make_sim_radio(settings.radio_code)) {
+    machine().com(0).set_backend(radio_.get());
+    reopen_serial_port();
+    main_screen_open = 1;  // the step keys belong to the main screen
+  }
+  ~SteppingTest() override { machine().com(0).set_backend(nullptr); }
+
+  std::unique_ptr<sim::SimRadio> radio_;
+};
 
 struct FrequencyStep {
   const char* name;
-  const char* frequency_text;
+  uint64_t from_hz;
+  const char* frequency_text;  // as the poll shows from_hz
   bool up;
   int amount;
   const char* command;
-  uint16_t mhz, khz, hz;  // what the command leaves in RadioState
+  uint64_t to_hz;
 };
 
 std::ostream& operator<<(std::ostream& os, const FrequencyStep& s) { return os << s.name; }
 
-class FrequencyStepTest : public ProgramTest, public ::testing::WithParamInterface<FrequencyStep> {};
+class FrequencyStepTest : public SteppingTest, public ::testing::WithParamInterface<FrequencyStep> {};
 
-TEST_P(FrequencyStepTest, ExecutesTheNextFrequency) {
+TEST_P(FrequencyStepTest, RetunesTheRadioFromThePolledFrequency) {
   const FrequencyStep& s = GetParam();
   char command[kStepCommandSize];
   ASSERT_TRUE(frequency_step_command(s.frequency_text, s.up, s.amount, command));
   EXPECT_STREQ(command, s.command);
 
-  set_text(radio_state.freq_text, s.frequency_text);
+  radio_->set_frequency_hz(s.from_hz);
+  poll_radio_status();
+  ASSERT_STREQ(radio_state.freq_text, s.frequency_text);
   step_frequency(s.up, s.amount);
-  EXPECT_EQ(radio_state.freq_mhz, s.mhz);
-  EXPECT_EQ(radio_state.freq_khz, s.khz);
-  EXPECT_EQ(radio_state.freq_hz, s.hz);
+  EXPECT_EQ(radio_->frequency_hz(), s.to_hz);
   EXPECT_EQ(radio_state.interactive, 0);  // a FREQ command like any other
   EXPECT_EQ(display_.bells, 0);
   EXPECT_EQ(output_.text(), "");
@@ -45,16 +63,16 @@ TEST_P(FrequencyStepTest, ExecutesTheNextFrequency) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, FrequencyStepTest,
     ::testing::Values(
-        FrequencyStep{"Up", "14.250.00", true, 1, "FREQ=14.250.10", 0x14, 0x250, 0x10},
-        FrequencyStep{"UpIntoTheNextKilohertz", "14.250.90", true, 1, "FREQ=14.251. 0", 0x14, 0x251, 0x0},
-        FrequencyStep{"DownIntoThePreviousMegahertz", "14.000.00", false, 1, "FREQ=13.999.90", 0x13, 0x999, 0x90},
-        FrequencyStep{"PgDn", "14.250.00", false, 5, "FREQ=14.249.50", 0x14, 0x249, 0x50},
-        FrequencyStep{"PgDnIntoThePreviousMegahertz", "14.000.00", false, 5, "FREQ=13.999.50", 0x13, 0x999, 0x50},
-        FrequencyStep{"PgUpAbove100MHz", "144.250.0", true, 5, "FREQ=144.255.0", 0x144, 0x255, 0x0},
-        FrequencyStep{"UpOnto100MHz", "99.999.90", true, 1, "FREQ=100.000.0", 0x100, 0x000, 0x0},
-        FrequencyStep{"DownFrom100MHz", "100.000.0", false, 1, "FREQ=99.999. 0", 0x99, 0x999, 0x0},
-        FrequencyStep{"LeadingBlank", " 7.050.00", true, 5, "FREQ=7.050.50", 0x7, 0x050, 0x50},
-        FrequencyStep{"BelowOneMegahertz", "0.475.00", false, 1, "FREQ=0.474.90", 0x0, 0x474, 0x90}),
+        FrequencyStep{"Up", 14250000, "14.250.00", true, 1, "FREQ=14.250.10", 14250100},
+        FrequencyStep{"UpIntoTheNextKilohertz", 14250900, "14.250.90", true, 1, "FREQ=14.251. 0", 14251000},
+        FrequencyStep{"DownIntoThePreviousMegahertz", 14000000, "14.000.00", false, 1, "FREQ=13.999.90", 13999900},
+        FrequencyStep{"PgDn", 14250000, "14.250.00", false, 5, "FREQ=14.249.50", 14249500},
+        FrequencyStep{"PgDnIntoThePreviousMegahertz", 14000000, "14.000.00", false, 5, "FREQ=13.999.50", 13999500},
+        FrequencyStep{"PgUpAbove100MHz", 144250000, "144.250.0", true, 5, "FREQ=144.255.0", 144255000},
+        FrequencyStep{"UpOnto100MHz", 99999900, "99.999.90", true, 1, "FREQ=100.000.0", 100000000},
+        FrequencyStep{"DownFrom100MHz", 100000000, "100.000.0", false, 1, "FREQ=99.999. 0", 99999000},
+        FrequencyStep{"LeadingBlank", 7050000, " 7.050.00", true, 5, "FREQ=7.050.50", 7050500},
+        FrequencyStep{"BelowOneMegahertz", 475000, " 0.475.00", false, 1, "FREQ=0.474.90", 474900}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Nothing the radio can be told: one bell and no command.
@@ -75,13 +93,14 @@ TEST_F(SteppingTest, RefusedFrequencyStepsBeepAndSendNothing) {
       {"999.997.0", true, 5},
   };
   int bells = 0;
+  radio_->clear_heard();
   for (const Case& c : cases) {
     set_text(radio_state.freq_text, c.frequency_text);
     step_frequency(c.up, c.amount);
     EXPECT_EQ(display_.bells, ++bells) << '"' << c.frequency_text << '"';
     EXPECT_EQ(radio_state.interactive, 1) << '"' << c.frequency_text << '"';
   }
-  EXPECT_EQ(radio_state.freq_mhz | radio_state.freq_khz | radio_state.freq_hz, 0);
+  EXPECT_TRUE(radio_->heard().empty());
 }
 
 TEST_F(SteppingTest, MemoryStepsStayWithinTheChannels) {
@@ -89,24 +108,30 @@ TEST_F(SteppingTest, MemoryStepsStayWithinTheChannels) {
     uint16_t channel;
     bool up;
     const char* command;
-    uint16_t next;
   };
   const Case cases[] = {
-      {0x12, true, "MEMO=13", 0x13},   {0x12, false, "MEMO=11", 0x11}, {0x09, true, "MEMO=10", 0x10},
-      {0x99, true, "MEMO=99", 0x99},   {0x00, false, "MEMO=0", 0x00},  {0x100, true, "MEMO=100", 0x100},
-      {0x100, false, "MEMO=99", 0x99}, {0x250, false, "MEMO=249", 0x249},
+      {0x12, true, "MEMO=13"},   {0x12, false, "MEMO=11"},  {0x09, true, "MEMO=10"},
+      {0x99, true, "MEMO=99"},   {0x00, false, "MEMO=0"},   {0x100, true, "MEMO=100"},
+      {0x100, false, "MEMO=99"}, {0x250, false, "MEMO=249"},
   };
   for (const Case& c : cases) {
     char command[kStepCommandSize];
     memory_step_command(c.channel, c.up, command);
     EXPECT_STREQ(command, c.command);
-    radio_state.memory_channel = c.channel;
-    radio_state.channel_hold = 0;
-    step_memory(c.up);
-    EXPECT_EQ(radio_state.memory_channel, c.next) << c.command;
-    EXPECT_EQ(radio_state.channel_hold, 1) << c.command;
   }
-  EXPECT_EQ(display_.bells, 0);
+}
+
+TEST_F(SteppingTest, MemoryStepSelectsTheNextChannelAndHoldsItsText) {
+  radio_->memory(13).used = true;
+  radio_->memory(13).hz = 145500000;
+  radio_state.memory_channel = 0x12;
+  step_memory(true);
+  EXPECT_TRUE(radio_->memory_mode());
+  EXPECT_EQ(radio_->channel(), 13);
+  EXPECT_EQ(radio_state.memory_channel, 0x13);
+  EXPECT_STREQ(radio_state.channel_text, "MEMO 13 ");
+  EXPECT_EQ(radio_state.channel_hold, 1);
+  EXPECT_EQ(radio_state.interactive, 0);
 }
 
 }  // namespace

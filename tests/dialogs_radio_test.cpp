@@ -73,16 +73,12 @@ TEST_F(DialogsRadioTest, ScanWindowScansUntilEscOrF7AndTheDisplayFollows) {
     later(4000, [&] {
       EXPECT_TRUE(radio_->scanning());
       EXPECT_GT(radio_->frequency_hz(), 14000000u);
-      // The poll runs in the window's loop: the frequency text and the big
-      // digits follow the radio, a poll or so behind it.
+      // The poll runs in the window's loop: the frequency text follows the
+      // radio, a poll or so behind it.
       int shown_khz = 0;
       ASSERT_EQ(std::sscanf(radio_state.freq_text, "14.%d.00", &shown_khz), 1) << radio_state.freq_text;
-      int radio_khz = static_cast<int>(radio_->frequency_hz() / 1000 % 1000);
-      EXPECT_LE(shown_khz, radio_khz);
+      EXPECT_LE(shown_khz, static_cast<int>(radio_->frequency_hz() / 1000 % 1000));
       EXPECT_GT(shown_khz, 0);
-      for (int i = 3; i <= 5; ++i) {
-        EXPECT_EQ(glyph_middle(i), kGlyphSecondRows[radio_state.freq_text[i] - '0']) << i;
-      }
       if (by_f7) {
         press(kScanF7);
       } else {
@@ -92,6 +88,10 @@ TEST_F(DialogsRadioTest, ScanWindowScansUntilEscOrF7AndTheDisplayFollows) {
     put_cell(21, 36, 0x07, 'Q');
     scan_window();
     EXPECT_FALSE(radio_->scanning());
+    // The status update after the last poll drew the text in big digits.
+    for (int i = 3; i <= 5; ++i) {
+      EXPECT_EQ(glyph_middle(i), kGlyphSecondRows[radio_state.freq_text[i] - '0']) << radio_state.freq_text;
+    }
     EXPECT_EQ(display_.bells, 0);
     expect_blank(20, 36, 22, 44);
   }
