@@ -210,15 +210,21 @@ void command_radio(const char* argument) {
   reopen_serial_port();
 }
 
-void command_time_zone(const char* argument) {
-  // "%3s,%d"
-  const char* p = argument;
+// "%Ns": blanks skipped, then a run of up to `max` non-blank characters
+// into `word` (room for max + 1). Returns how many were read.
+int scan_word(const char*& p, int max, char* word) {
   while (*p == ' ' || *p == '\t') ++p;
-  char name[4];
   int n = 0;
-  while (n < 3 && *p != '\0' && *p != ' ' && *p != '\t') name[n++] = *p++;
-  if (n == 0) return;
-  name[n] = '\0';
+  while (n < max && *p != '\0' && *p != ' ' && *p != '\t') word[n++] = *p++;
+  word[n] = '\0';
+  return n;
+}
+
+void command_time_zone(const char* argument) {
+  // "%3s,%d": a part that cannot be read leaves its field unchanged.
+  const char* p = argument;
+  char name[4];
+  if (scan_word(p, 3, name) == 0) return;
   set_text(settings.zone_name, name);
   if (*p != ',') return;
   ++p;
@@ -230,12 +236,8 @@ void command_time_zone(const char* argument) {
 
 void command_callsign(const char* argument) {
   const char* p = argument;
-  while (*p == ' ' || *p == '\t') ++p;
   char call[7];
-  int n = 0;
-  while (n < 6 && *p != '\0' && *p != ' ' && *p != '\t') call[n++] = *p++;
-  if (n == 0) return;  // nothing to read: the callsign stays
-  call[n] = '\0';
+  if (scan_word(p, 6, call) == 0) return;  // nothing to read: the callsign stays
   set_text(settings.callsign, call);
 }
 
@@ -248,12 +250,8 @@ void command_color(const char* argument, uint16_t& field) {
   std::memcpy(foreground, argument, fg_length);
   foreground[fg_length] = '\0';
   const char* p = comma + 1;
-  while (*p == ' ' || *p == '\t') ++p;
   char background[64];
-  size_t bg_length = 0;
-  while (bg_length < sizeof background - 1 && *p != '\0' && *p != ' ' && *p != '\t') background[bg_length++] = *p++;
-  if (bg_length == 0) return;  // no background name
-  background[bg_length] = '\0';
+  if (scan_word(p, sizeof background - 1, background) == 0) return;  // no background name
   field = static_cast<uint16_t>((find_color_name(background) % 8) * 16 + find_color_name(foreground));
 }
 
