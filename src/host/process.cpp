@@ -11,7 +11,7 @@ extern char** environ;
 
 namespace host {
 
-std::string prompt_to_ps1(const std::string& prompt) {
+std::string prompt_to_ps1(const std::string& prompt, bool bash) {
   std::string ps1;
   for (size_t i = 0; i < prompt.size(); ++i) {
     if (prompt[i] != '$' || i + 1 == prompt.size()) {
@@ -20,18 +20,45 @@ std::string prompt_to_ps1(const std::string& prompt) {
     }
     char code = static_cast<char>(std::toupper(static_cast<unsigned char>(prompt[++i])));
     switch (code) {
-      case 'P': ps1 += "\\w"; break;
+      case 'P': ps1 += bash ? "\\w" : "${PWD}"; break;
       case 'G': ps1 += ">"; break;
       case 'L': ps1 += "<"; break;
       case 'B': ps1 += "|"; break;
       case 'Q': ps1 += "="; break;
-      case '$': ps1 += "\\$"; break;
-      case '_': ps1 += "\\n"; break;
+      case '$': ps1 += bash ? "\\$" : "$"; break;
+      case '_': ps1 += bash ? "\\n" : "\n"; break;
       default: break;
     }
   }
   return ps1;
 }
+
+namespace {
+
+bool is_bash(const std::string& program) {
+  size_t slash = program.rfind('/');
+  return program.substr(slash == std::string::npos ? 0 : slash + 1) == "bash";
+}
+
+// An interactive bash reads ~/.bashrc, which usually sets its own PS1: give
+// it a start-up file that reads the operator's and then sets the prompt.
+// Returns the file's path, or "" when it could not be made.
+std::string make_bash_rcfile() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tovril-rc-XXXXXX";
+  int fd = mkstemp(path.data());
+  if (fd < 0) return "";
+  const char text[] = "[ -f ~/.bashrc ] && . ~/.bashrc\nPS1=$TOVRIL_PS1\n";
+  bool ok = ::write(fd, text, sizeof text - 1) == static_cast<ssize_t>(sizeof text - 1);
+  close(fd);
+  if (!ok) {
+    unlink(path.c_str());
+    return "";
+  }
+  return path;
+}
+
+}  // namespace
 
 std::map<std::string, std::string> machine_environment() {
   std::map<std::string, std::string> env;
@@ -52,10 +79,25 @@ int ShellRunner::run(const std::string& program, const std::vector<std::string>&
   std::vector<std::string> argv_text{program};
   for (const std::string& a : args) argv_text.push_back(a == "/c" || a == "/C" ? "-c" : a);
   std::vector<std::string> env_text;
-  for (const auto& [name, value] : environment) env_text.push_back(name + "=" + value);
+  for (const auto& [name, value] : environment) {
+    if (name != "PS1") env_text.push_back(name + "=" + value);
+  }
+  std::string rcfile;
   auto prompt = environment.find("PROMPT");
-  if (prompt != environment.end() && environment.find("PS1") == environment.end())
-    env_text.push_back("PS1=" + prompt_to_ps1(prompt->second));
+  if (prompt != environment.end()) {
+    bool bash = is_bash(program);
+    std::string ps1 = prompt_to_ps1(prompt->second, bash);
+    env_text.push_back("PS1=" + ps1);
+    if (bash && args.empty()) {
+      rcfile = make_bash_rcfile();
+      if (!rcfile.empty()) {
+        argv_text.insert(argv_text.begin() + 1, {"--rcfile", rcfile});
+        env_text.push_back("TOVRIL_PS1=" + ps1);
+      }
+    }
+  } else if (auto ps1 = environment.find("PS1"); ps1 != environment.end()) {
+    env_text.push_back("PS1=" + ps1->second);
+  }
 
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
@@ -82,6 +124,7 @@ int ShellRunner::run(const std::string& program, const std::vector<std::string>&
     }
     status = WIFEXITED(ws) && WEXITSTATUS(ws) != 127 ? WEXITSTATUS(ws) : -1;
   }
+  if (!rcfile.empty()) unlink(rcfile.c_str());
   if (display != nullptr) display->resume();
   return status;
 }

@@ -17,8 +17,9 @@ class ShellRunner final : public pc::ProcessRunner {
   pc::Machine& machine_;
 };
 
-// DOS prompt codes in POSIX shell form: $P is the current directory, $G ">".
-std::string prompt_to_ps1(const std::string& prompt);
+// DOS prompt codes as a POSIX shell's PS1: $P is the current directory
+// (bash's \w, else ${PWD}), $G ">", $L "<", $B "|", $Q "=", $$ "$", $_ a new line.
+std::string prompt_to_ps1(const std::string& prompt, bool bash);
 
 // The machine's environment: the host's, with COMSPEC always set (the
 // operator's own COMSPEC, else the login shell, else /bin/sh).
