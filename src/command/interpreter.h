@@ -5,8 +5,9 @@
 
 // Executes one command. The text is upper-cased in place.
 void execute_command(char* text);
-// The same for a text the caller does not need back.
+// The same for a text the caller does not need back (a copy is upper-cased).
 inline void execute_command(std::string text) { execute_command(text.data()); }
+inline void execute_command(const char* text) { execute_command(std::string(text)); }
 
 // Reports an error on the message bar (interactive flag 1) or on standard
 // output, ending the program with status 1 (interactive flag 0).
