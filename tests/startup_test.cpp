@@ -50,6 +50,16 @@ TEST_F(StartupTest, RadioCommandErrorEndsWithStatusOne) {
   EXPECT_NE(output_.text().find("ERROR! - Unknown mode\n"), std::string::npos);
 }
 
+TEST_F(StartupTest, BatchRunWithoutAPortEndsWithStatusOne) {
+  SettingsRecord s = builtin_settings();
+  s.port_irq = 9;  // outside the master controller's lines: no port opens
+  SettingsImage image = settings_to_image(s);
+  write_file("tovril.cfg", std::string(image.begin(), image.end()));
+  EXPECT_EQ(run_program({"FREQ=7.050.00", "MODE=LSB"}), 1);
+  EXPECT_EQ(output_.text(), "ERROR! - Can't open com_port\n");
+  EXPECT_TRUE(radio_.heard().empty());
+}
+
 TEST_F(StartupTest, StoredModelIsLookedUpButItsCodeStands) {
   SettingsRecord s = builtin_settings();
   std::strcpy(s.radio_name, "delta ii");

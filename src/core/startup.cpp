@@ -70,6 +70,9 @@ int program_main(const std::vector<std::string>& commands) {
     start_up();
     for (const std::string& c : commands) execute_command(c);
     if (radio_state.interactive) run_main_loop();
+    // A batch run without a serial port sent its radio commands nowhere: it
+    // must not end as if it had set the radio.
+    if (radio_state.port == nullptr) report_error("Can't open com_port");
     pc::machine().dos().exit(0);
   } catch (const pc::ProgramExit& e) {
     return e.status;
