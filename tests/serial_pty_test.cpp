@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
@@ -88,6 +89,9 @@ TEST_F(SerialDeviceTest, SecondUserIsRefused) {
   second.set_lines(true, true);
   EXPECT_FALSE(second.is_open());
   EXPECT_EQ(second.problem(), "in use by another program");
+  // A program started from the shell escape or EXEC must not keep the line
+  // (and its lock) open after the driver has let go of it.
+  EXPECT_NE(fcntl(first.fd(), F_GETFD) & FD_CLOEXEC, 0);
   first.set_lines(false, false);  // the driver's close lets go
   second.set_lines(true, true);
   EXPECT_TRUE(second.is_open()) << second.problem();

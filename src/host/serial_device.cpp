@@ -77,7 +77,9 @@ void SerialDevice::fail(const std::string& why) {
 
 void SerialDevice::open_device() {
   if (fd_ >= 0) return;
-  int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  // Close-on-exec: a program started by the shell escape or EXEC would
+  // otherwise hold the line, and its lock, after this program let go.
+  int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     fail(std::strerror(errno));
     return;
