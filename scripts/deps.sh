@@ -3,6 +3,10 @@
 # root through apt-get); otherwise prints the exact install command.
 set -euo pipefail
 
+# Without dpkg this is no Debian system: the packages cannot be checked by
+# these names, so the build itself says what is missing.
+command -v dpkg-query >/dev/null || exit 0
+
 packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux)
 missing=()
 for p in "${packages[@]}"; do
