@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "core/settings.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -121,6 +123,22 @@ TEST_F(TmuxTest, ShowsTheMessageThenLeavesTheShellAsItWas) {
   EXPECT_EQ(read_text(dir_ / "stdout.log"), "") << "the screen goes to the terminal, not to standard output";
   type_line("echo typed-after");
   EXPECT_TRUE(eventually([&] { return screen().find("\ntyped-after") != std::string::npos; })) << screen();
+}
+
+TEST_F(TmuxTest, BatchErrorAfterTheScreenWasShownStaysReadable) {
+  // A settings file whose port cannot open: start-up shows "Can't open
+  // com_port" on the screen (the terminal starts), then the batch run ends
+  // with the same error on standard output, which is this terminal.
+  SettingsRecord s = builtin_settings();
+  s.port_irq = 9;
+  SettingsImage image = settings_to_image(s);
+  std::ofstream(dir_ / "tovril.cfg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  type_line("clear; " TOVRIL_BINARY " FREQ=14.250.00; echo \"rc=$?\" > rc");
+  ASSERT_TRUE(eventually([&] { return read_text(dir_ / "rc") == "rc=1\n"; })) << screen();
+  EXPECT_TRUE(eventually([&] { return screen().find("ERROR! - Can't open com_port") != std::string::npos; },
+                         std::chrono::seconds(2)))
+      << screen();
 }
 
 TEST_F(TmuxTest, TerminateWhileShownRestoresTheTerminal) {

@@ -77,12 +77,36 @@ void install_signals(pc::Machine& machine) {
   std::signal(SIGQUIT, SIG_IGN);
 }
 
+// Standard output. While the program's picture holds the terminal that
+// standard output also goes to, a line written there would be lost when
+// the terminal is given back: such lines wait until then.
 class StdoutSink final : public pc::OutputSink {
  public:
+  explicit StdoutSink(pc::Machine& machine) : machine_(machine), to_terminal_(isatty(STDOUT_FILENO) == 1) {}
   void write(std::string_view text) override {
+    const pc::Display* display = machine_.display();
+    if (to_terminal_ && display != nullptr && display->showing()) {
+      held_.append(text);
+      return;
+    }
+    release();
+    put(text);
+  }
+  // Writes what waited; called once the terminal is given back.
+  void release() {
+    if (held_.empty()) return;
+    put(held_);
+    held_.clear();
+  }
+
+ private:
+  static void put(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
   }
+  pc::Machine& machine_;
+  bool to_terminal_;
+  std::string held_;
 };
 
 }  // namespace
@@ -111,7 +135,7 @@ int run(int argc, char** argv) {
   pc::Machine machine(std::make_unique<pc::RealClock>());
   pc::set_machine(&machine);
   machine.video().set_mode(mono ? 7 : 3);
-  StdoutSink out;
+  StdoutSink out(machine);
   ShellRunner runner(machine);
   machine.dos().set_output(&out);
   machine.dos().set_runner(&runner);
@@ -126,6 +150,7 @@ int run(int argc, char** argv) {
     status = program_main(commands);
     machine.set_display(nullptr);
   }
+  out.release();
   g_signal_machine = nullptr;
   pc::set_machine(nullptr);
   return status;

@@ -44,6 +44,7 @@ class TerminalDisplay final : public pc::Display, public pc::HostSource {
   void bell() override;
   void suspend() override;
   void resume() override;
+  bool showing() const override { return active() && !suspended_; }
 
   int fd() const override;
   void on_ready() override;

@@ -34,6 +34,9 @@ class Display {
   // Hand the terminal to another program and take it back.
   virtual void suspend() = 0;
   virtual void resume() = 0;
+  // True while the picture holds the host's terminal: text written to that
+  // terminal meanwhile would be drawn over, and gone when it lets go.
+  virtual bool showing() const { return false; }
 };
 
 // Thrown by a wait that would pass the time limit a test set.
