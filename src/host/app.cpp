@@ -77,12 +77,14 @@ void install_signals(pc::Machine& machine) {
   std::signal(SIGQUIT, SIG_IGN);
 }
 
-// Standard output. While the program's picture holds the terminal that
-// standard output also goes to, a line written there would be lost when
-// the terminal is given back: such lines wait until then.
-class StdoutSink final : public pc::OutputSink {
+// Standard output and standard error. While the program's picture holds
+// the terminal that a stream also goes to, a line written there would be
+// lost (or would scribble over the picture): such lines wait until the
+// terminal is given back.
+class HeldStream final : public pc::OutputSink {
  public:
-  explicit StdoutSink(pc::Machine& machine) : machine_(machine), to_terminal_(isatty(STDOUT_FILENO) == 1) {}
+  HeldStream(pc::Machine& machine, FILE* stream)
+      : machine_(machine), stream_(stream), to_terminal_(isatty(fileno(stream)) == 1) {}
   void write(std::string_view text) override {
     const pc::Display* display = machine_.display();
     if (to_terminal_ && display != nullptr && display->showing()) {
@@ -100,16 +102,27 @@ class StdoutSink final : public pc::OutputSink {
   }
 
  private:
-  static void put(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+  void put(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream_);
+    std::fflush(stream_);
   }
   pc::Machine& machine_;
+  FILE* stream_;
   bool to_terminal_;
   std::string held_;
 };
 
+HeldStream* g_errors = nullptr;
+
 }  // namespace
+
+void tell_operator(const std::string& line) {
+  if (g_errors != nullptr) {
+    g_errors->write(line);
+  } else {
+    std::fputs(line.c_str(), stderr);
+  }
+}
 
 int run(int argc, char** argv) {
   bool mono = false;
@@ -135,7 +148,9 @@ int run(int argc, char** argv) {
   pc::Machine machine(std::make_unique<pc::RealClock>());
   pc::set_machine(&machine);
   machine.video().set_mode(mono ? 7 : 3);
-  StdoutSink out(machine);
+  HeldStream out(machine, stdout);
+  HeldStream errors(machine, stderr);
+  g_errors = &errors;
   ShellRunner runner(machine);
   machine.dos().set_output(&out);
   machine.dos().set_runner(&runner);
@@ -151,6 +166,8 @@ int run(int argc, char** argv) {
     machine.set_display(nullptr);
   }
   out.release();
+  errors.release();
+  g_errors = nullptr;
   g_signal_machine = nullptr;
   pc::set_machine(nullptr);
   return status;

@@ -1,5 +1,7 @@
 #include "host/serial_device.h"
 
+#include "host/app.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -70,8 +72,7 @@ void SerialDevice::fail(const std::string& why) {
   // repeat it; the port then works with nothing connected.
   if (why != told_problem_) {
     told_problem_ = why;
-    std::fprintf(stderr, "tovril: %s (%s): %s; nothing answers on this port\n", label_.c_str(), path_.c_str(),
-                 why.c_str());
+    tell_operator("tovril: " + label_ + " (" + path_ + "): " + why + "; nothing answers on this port\n");
   }
 }
 
