@@ -91,6 +91,11 @@ TEST_F(SteppingTest, RefusedFrequencyStepsBeepAndSendNothing) {
       {"0.000.40", false, 5},
       {"999.999.9", true, 1},  // 1000 MHz
       {"999.997.0", true, 5},
+      // A Kenwood reply is shown as it comes: signs or points in its digit
+      // places read as numbers outside their fields, no frequency to step.
+      {"14.-50.00", false, 1},
+      {"14.250.-5", true, 1},
+      {"1.5000.00", true, 1},
   };
   int bells = 0;
   radio_->clear_heard();

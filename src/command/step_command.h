@@ -10,8 +10,9 @@ constexpr size_t kStepCommandSize = 40;
 // The FREQ command one step up or down from `frequency_text` (three
 // decimal numbers separated by points): below 100 MHz a step of `amount`
 // x 100 Hz, from 100 MHz on `amount` x 1 kHz. Returns false, writing
-// nothing, when the text holds no three numbers or the step would leave
-// 0.000.10 to 999.999.9.
+// nothing, when the text holds no three numbers that form a frequency
+// (none negative, kHz 0 to 999, the last field 0 to 99) or the step would
+// leave 0.000.10 to 999.999.9.
 bool frequency_step_command(const char* frequency_text, bool up, int amount, char (&command)[kStepCommandSize]);
 
 // The MEMO command one channel up or down from `memory_channel` (decimal

@@ -16,6 +16,8 @@ constexpr int kMhzLimit = 1000;
 // Below this a step moves the tens of hertz, from it on the kilohertz.
 constexpr int kVhfMhz = 100;
 constexpr int kHighestChannel = 99;
+constexpr int kHighestKhz = 999;
+constexpr int kHighestHzField = 99;
 
 }  // namespace
 
@@ -27,6 +29,10 @@ bool frequency_step_command(const char* frequency_text, bool up, int amount, cha
   text[sizeof text - 1] = '\0';
   int m, k, h;
   if (std::sscanf(text, "%d.%d.%d", &m, &k, &h) != 3) return false;
+  // The carries below move at most one unit, so the numbers must first be
+  // a frequency: no sign, three kHz digits, at most two Hz digits. A reply
+  // with other characters in its digit places reads otherwise.
+  if (m < 0 || k < 0 || k > kHighestKhz || h < 0 || h > kHighestHzField) return false;
 
   int sign = up ? 1 : -1;
   if (m < kVhfMhz) {
