@@ -9,41 +9,14 @@
 
 #include "core/state_reset.h"
 #include "pc/machine.h"
+#include "pc/uart_registers.h"
 
 namespace {
 
 using namespace serial_option;
 
-// UART register offsets.
-constexpr uint16_t kData = 0;
-constexpr uint16_t kInterruptEnable = 1;
-constexpr uint16_t kDivisorLow = 0;
-constexpr uint16_t kDivisorHigh = 1;
-constexpr uint16_t kInterruptId = 2;
-constexpr uint16_t kLineControl = 3;
-constexpr uint16_t kModemControl = 4;
-constexpr uint16_t kLineStatus = 5;
-constexpr uint16_t kModemStatus = 6;
-
-constexpr uint8_t kDivisorLatch = 0x80;
-constexpr uint8_t kOut2 = 0x08;
-constexpr uint8_t kNoInterruptPending = 0x01;
-constexpr uint8_t kIdLineStatus = 6;
-constexpr uint8_t kIdReceivedData = 4;
-constexpr uint8_t kIdTransmitEmpty = 2;
-constexpr uint8_t kIdMask = 0x07;
-constexpr uint8_t kLsrDataReady = 0x01;
-constexpr uint8_t kLsrReceiveErrors = 0x0E;  // overrun, parity, framing
-constexpr uint8_t kLsrBreak = 0x10;
-constexpr uint8_t kLsrHoldingEmpty = 0x20;
-constexpr uint8_t kLsrTransmitterEmpty = 0x40;
-constexpr uint8_t kMsrCts = 0x10;
-constexpr uint8_t kMsrDsr = 0x20;
-
-// The master 8259.
-constexpr uint16_t kPicCommand = 0x20;
-constexpr uint16_t kPicMask = 0x21;
-constexpr uint8_t kEndOfInterrupt = 0x20;
+using namespace pc::uart;
+using pc::Pic;
 
 constexpr uint16_t kInterruptOptions = kReceiveQueue | kTransmitQueue | kLineStatusIrq | kModemStatusIrq;
 constexpr int kSlots = 4;
@@ -107,7 +80,7 @@ void release(SerialPort* p) {
 // handshake lines allow it.
 void start_transmitter(SerialPort* p) {
   if (p->transmit.count == 0) return;
-  if (!(in(p, kLineStatus) & kLsrHoldingEmpty)) return;
+  if (!(in(p, kLineStatus) & kLsrTransmitHoldingEmpty)) return;
   if (p->handshake_mask != 0) {
     p->last_msr = in(p, kModemStatus);
     if ((p->last_msr & p->handshake_mask) != p->handshake_mask && (p->options & kModemStatusIrq)) return;
@@ -129,21 +102,21 @@ void store_received(SerialPort* p, uint8_t byte) {
 
 void serial_interrupt(int slot) {
   SerialPort* p = g_slots[slot];
-  m().outb(kPicCommand, kEndOfInterrupt);
+  m().outb(Pic::kCommandPort, Pic::kEoi);
   if (p == nullptr) return;
   uint8_t id = in(p, kInterruptId);
   do {
-    switch (id & kIdMask) {
-      case kIdLineStatus:
+    switch (id & kIirIdMask) {
+      case kIirLineStatus:
         p->last_lsr = in(p, kLineStatus);
         if (p->last_lsr & kLsrBreak) reset_queue(p->receive);
         if (p->last_lsr & kLsrReceiveErrors) in(p, kData);
         break;
-      case kIdReceivedData:
+      case kIirReceivedData:
         p->last_msr = in(p, kModemStatus);
         store_received(p, in(p, kData));
         break;
-      case kIdTransmitEmpty:
+      case kIirTransmitEmpty:
         start_transmitter(p);
         break;
       default:
@@ -152,7 +125,7 @@ void serial_interrupt(int slot) {
         break;
     }
     id = in(p, kInterruptId);
-  } while (!(id & kNoInterruptPending));
+  } while (!(id & kIirNonePending));
 }
 
 void serial_interrupt_0() { serial_interrupt(0); }
@@ -199,7 +172,7 @@ SerialPort* serial_open(uint16_t address, uint16_t irq, uint16_t divisor, uint16
   p->saved_ier = in(p, kInterruptEnable);
   p->saved_mcr = in(p, kModemControl);
   p->saved_lcr = in(p, kLineControl);
-  out(p, kLineControl, static_cast<uint8_t>(p->saved_lcr | kDivisorLatch));
+  out(p, kLineControl, static_cast<uint8_t>(p->saved_lcr | kLcrDivisorLatch));
   p->saved_dll = in(p, kDivisorLow);
   p->saved_dlm = in(p, kDivisorHigh);
 
@@ -207,12 +180,12 @@ SerialPort* serial_open(uint16_t address, uint16_t irq, uint16_t divisor, uint16
   m().cli();
   out(p, kLineControl, line_control);
   if (divisor != 0) {
-    out(p, kLineControl, static_cast<uint8_t>(line_control | kDivisorLatch));
+    out(p, kLineControl, static_cast<uint8_t>(line_control | kLcrDivisorLatch));
     out(p, kDivisorLow, static_cast<uint8_t>(divisor & 0xFF));
     out(p, kDivisorHigh, static_cast<uint8_t>(divisor >> 8));
     out(p, kLineControl, line_control);
   }
-  p->last_mcr = static_cast<uint8_t>(p->modem_control_bits | ((options & kInterruptOptions) ? kOut2 : 0));
+  p->last_mcr = static_cast<uint8_t>(p->modem_control_bits | ((options & kInterruptOptions) ? kMcrOut2 : 0));
   out(p, kModemControl, p->last_mcr);
   m().sti();
   // Clear anything pending.
@@ -227,9 +200,9 @@ SerialPort* serial_open(uint16_t address, uint16_t irq, uint16_t divisor, uint16
     p->saved_vector = m().get_vector(static_cast<uint8_t>(p->vector));
     m().set_vector(static_cast<uint8_t>(p->vector), kEntryPoints[slot]);
     out(p, kInterruptEnable, static_cast<uint8_t>(options & kInterruptOptions));
-    m().outb(kPicCommand, kEndOfInterrupt);
-    uint8_t mask = m().inb(kPicMask);
-    m().outb(kPicMask, static_cast<uint8_t>(mask & p->irq_mask));
+    m().outb(Pic::kCommandPort, Pic::kEoi);
+    uint8_t mask = m().inb(Pic::kMaskPort);
+    m().outb(Pic::kMaskPort, static_cast<uint8_t>(mask & p->irq_mask));
     p->irq_mask = mask;
     m().sti();
     serial_flush(p, kFlushReceive | kFlushTransmit);
@@ -243,13 +216,13 @@ void serial_close(SerialPort* p) {
   if (p->options & kInterruptOptions) {
     m().cli();
     m().set_vector(static_cast<uint8_t>(p->vector), p->saved_vector);
-    m().outb(kPicMask, p->irq_mask);
-    if (!(in(p, kInterruptId) & kNoInterruptPending)) m().outb(kPicCommand, kEndOfInterrupt);
+    m().outb(Pic::kMaskPort, p->irq_mask);
+    if (!(in(p, kInterruptId) & kIirNonePending)) m().outb(Pic::kCommandPort, Pic::kEoi);
     m().sti();
   }
   out(p, kInterruptEnable, p->saved_ier);
   out(p, kModemControl, p->saved_mcr);
-  out(p, kLineControl, static_cast<uint8_t>(p->saved_lcr | kDivisorLatch));
+  out(p, kLineControl, static_cast<uint8_t>(p->saved_lcr | kLcrDivisorLatch));
   out(p, kDivisorHigh, p->saved_dlm);
   out(p, kDivisorLow, p->saved_dll);
   out(p, kLineControl, p->saved_lcr);
@@ -306,7 +279,7 @@ int serial_write(SerialPort* p, const uint8_t* bytes, int n) {
     p->transmit.count = static_cast<uint16_t>(p->transmit.count + n);
     m().sti();
     uint8_t lsr = in(p, kLineStatus);
-    if ((lsr & kLsrHoldingEmpty) && (lsr & kLsrTransmitterEmpty)) {
+    if ((lsr & kLsrTransmitHoldingEmpty) && (lsr & kLsrTransmitterEmpty)) {
       m().cli();
       start_transmitter(p);
       m().sti();
@@ -319,7 +292,7 @@ int serial_write(SerialPort* p, const uint8_t* bytes, int n) {
     if (p->handshake_mask != 0) {
       while ((in(p, kModemStatus) & p->handshake_mask) != p->handshake_mask) m().idle(1000);
     }
-    while (!(in(p, kLineStatus) & kLsrHoldingEmpty)) m().idle(1000);
+    while (!(in(p, kLineStatus) & kLsrTransmitHoldingEmpty)) m().idle(1000);
     out(p, kData, bytes[i]);
   }
   return n;
