@@ -1,6 +1,7 @@
 #include "sim/civ_sim.h"
 
 #include "pc/machine.h"
+#include "radio/civ_frames.h"
 
 namespace sim {
 
@@ -22,11 +23,7 @@ const CivModel* find_civ_model(uint8_t address) {
 
 namespace {
 
-constexpr uint8_t kPreamble = 0xFE;
-constexpr uint8_t kController = 0xE0;
-constexpr uint8_t kEnd = 0xFD;
-constexpr uint8_t kOk = 0xFB;
-constexpr uint8_t kRefused = 0xFA;
+using namespace civ;
 constexpr size_t kLongestFrame = 16;  // anything longer is noise
 // The radio starts answering this long after the frame's FD.
 constexpr uint64_t kTurnaroundUs = 2000;
@@ -62,7 +59,7 @@ void CivSim::hear(uint8_t byte) {
   if (!faults.no_echo) echo(garble_this_frame_ && position == 4 ? static_cast<uint8_t>(byte ^ 0x20) : byte);
   if (frame_.empty() && byte != kPreamble) return;  // noise between frames
   frame_.push_back(byte);
-  if (byte == kEnd) {
+  if (byte == kEndOfMessage) {
     if (garble_this_frame_ && faults.garbled_echo_frames > 0) --faults.garbled_echo_frames;
     std::vector<uint8_t> frame;
     frame.swap(frame_);
@@ -92,36 +89,36 @@ std::vector<uint8_t> CivSim::frequency_field() const {
   return field;
 }
 
-void CivSim::acknowledge(bool ok) { reply({kPreamble, kPreamble, kController, address_, ok ? kOk : kRefused, kEnd}, kTurnaroundUs); }
+void CivSim::acknowledge(bool ok) { reply({kPreamble, kPreamble, kController, address_, ok ? kOk : kRefused, kEndOfMessage}, kTurnaroundUs); }
 
 void CivSim::answer(uint8_t command, const std::vector<uint8_t>& data) {
   std::vector<uint8_t> head = {kPreamble, kPreamble, kController, address_, command};
   switch (command) {
-    case 0x03: {
+    case kReadFrequency: {
       std::vector<uint8_t> r = head;
       for (uint8_t b : frequency_field()) r.push_back(b);
-      r.push_back(kEnd);
+      r.push_back(kEndOfMessage);
       reply(r, kTurnaroundUs);
       return;
     }
-    case 0x04: {
+    case kReadMode: {
       std::vector<uint8_t> r = head;
       for (const ModeCode& m : kModeCodes) {
         if (m.mode == mode()) r.push_back(m.code);
       }
       if (sends_filter_byte) r.push_back(filter);
-      r.push_back(kEnd);
+      r.push_back(kEndOfMessage);
       reply(r, kTurnaroundUs);
       return;
     }
-    case 0x05: {
+    case kSetFrequency: {
       if (data.size() != (four_byte_ ? 4u : 5u)) return acknowledge(false);
       uint64_t hz = 0;
       for (size_t i = data.size(); i-- > 0;) hz = hz * 100 + static_cast<uint64_t>(bcd(data[i]));
       set_frequency_hz(hz);
       return acknowledge(true);
     }
-    case 0x06:
+    case kSetMode:
       if (data.empty()) return acknowledge(false);
       for (const ModeCode& m : kModeCodes) {
         if (m.code == data[0]) {
@@ -131,7 +128,7 @@ void CivSim::answer(uint8_t command, const std::vector<uint8_t>& data) {
         }
       }
       return acknowledge(false);
-    case 0x07:
+    case kSelectVfo:
       if (data.empty()) {
         select_vfo(vfo());
       } else if (data[0] <= 1) {
@@ -140,13 +137,13 @@ void CivSim::answer(uint8_t command, const std::vector<uint8_t>& data) {
         return acknowledge(false);
       }
       return acknowledge(true);
-    case 0x08:
+    case kSelectMemory:
       if (data.empty()) {
         enter_memory_mode();
         return acknowledge(true);
       }
       return acknowledge(select_channel(bcd(data[0])));
-    case 0x0A: {
+    case kMemoryToVfo: {
       // Memory to VFO: the VFO takes the channel's frequency and mode.
       uint64_t hz = frequency_hz();
       Mode m = mode();
@@ -155,7 +152,7 @@ void CivSim::answer(uint8_t command, const std::vector<uint8_t>& data) {
       set_mode(m);
       return acknowledge(true);
     }
-    case 0x0E:
+    case kScan:
       if (data.empty()) return acknowledge(false);
       if (data[0] == 0x00) {
         stop_scan();
