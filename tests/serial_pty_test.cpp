@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "host/serial_device.h"
 #include "support/program_fixture.h"
@@ -71,10 +72,46 @@ TEST_F(PtyBinaryTest, SimulatedRadioAndNothingAtAll) {
   EXPECT_EQ(r.output, "");
   r = run_tovril({"FREQ=14.250.00"}, dir(), {{"TOVRIL_COM1", "none"}});
   EXPECT_EQ(r.status, 1);
-  r = run_tovril({"FREQ=14.250.00"}, dir(), {{"TOVRIL_COM1", (dir() / "no-such-device").string()}});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "ERROR! - No echo from radio\n\a");
 }
+
+// A device the host cannot open is no port, whatever the family: the batch
+// run says so and fails, with the host's reason on standard error.
+struct UnopenableCase {
+  const char* name;
+  const char* radio;
+  const char* device;  // made in the test's folder: "missing", "file", "dir", "held"
+};
+std::ostream& operator<<(std::ostream& os, const UnopenableCase& c) { return os << c.name; }
+
+class UnopenableDeviceTest : public ProgramTest, public ::testing::WithParamInterface<UnopenableCase> {};
+
+TEST_P(UnopenableDeviceTest, BatchRunEndsWithCantOpenComPort) {
+  const UnopenableCase& c = GetParam();
+  std::filesystem::path device = dir() / c.device;
+  std::string kind = c.device;
+  Pty pty;
+  std::unique_ptr<host::SerialDevice> holder;
+  if (kind == "file") write_file(c.device, "x");
+  if (kind == "dir") std::filesystem::create_directory(device);
+  if (kind == "held") {
+    ASSERT_TRUE(pty.ok());
+    device = pty.slave();
+    holder = std::make_unique<host::SerialDevice>(machine(), pty.slave(), "COM1");
+    holder->set_lines(true, true);
+    ASSERT_TRUE(holder->is_open());
+  }
+  auto r = run_tovril({std::string("RADIO=") + c.radio, "FREQ=14.250.00"}, dir(), {{"TOVRIL_COM1", device.string()}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("ERROR! - Can't open com_port\n"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("No echo"), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Binary, UnopenableDeviceTest,
+    ::testing::Values(UnopenableCase{"MissingCiv", "IC-735", "missing"}, UnopenableCase{"MissingKenwood", "TS-440", "missing"},
+                      UnopenableCase{"FileYaesu", "FT-757", "file"}, UnopenableCase{"DirectoryTenTec", "Paragon", "dir"},
+                      UnopenableCase{"HeldKenwood", "TS-440", "held"}),
+    [](const ::testing::TestParamInfo<UnopenableCase>& info) { return std::string(info.param.name); });
 
 // The host device directly: exclusive use, and a device that goes away.
 class SerialDeviceTest : public ProgramTest {};

@@ -57,6 +57,13 @@ Echo read_echo(SerialPort* port, const uint8_t* bytes, int length) {
   return result;
 }
 
+// A batch run must not end with success for a command that never reached
+// the radio; from the main screen a silent radio shows as blank texts.
+int abandon(const char* message) {
+  if (!radio_state.interactive && !main_screen_open) report_error(message);
+  return -1;
+}
+
 }  // namespace
 
 int send_to_radio(const uint8_t* bytes, int length) {
@@ -68,21 +75,20 @@ int send_to_radio(const uint8_t* bytes, int length) {
     serial_flush(port, kFlushReceive);
     if (!p.block_with_echo) {
       for (int i = 0; i < length; ++i) {
-        serial_put_byte(bytes[i], port);
+        // A line that does not take a byte (no UART there, the handshake
+        // never comes) abandons the command, as a missing echo does.
+        if (serial_put_byte(bytes[i], port) < 0) return abandon("No reply from radio");
         delay_ms(p.between_bytes_ms);
       }
       return 0;
     }
-    serial_write(port, bytes, length);
+    if (serial_write(port, bytes, length) < 0) return abandon("No echo from radio");
     delay_ms(p.after_block_ms);
     Echo echo = read_echo(port, bytes, length);
     if (echo == Echo::same) return 0;
     if (echo == Echo::missing || attempt == kCivAttempts) break;
   }
-  // A batch run must not end with success for a command that never reached
-  // the radio; from the main screen a silent radio shows as blank texts.
-  if (!radio_state.interactive && !main_screen_open) report_error("No echo from radio");
-  return -1;
+  return abandon("No echo from radio");
 }
 
 int gather_reply(uint8_t* buffer, int max) {

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/state_reset.h"
 #include "pc/machine.h"
+#include "radio/port_watch.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 
@@ -27,6 +28,8 @@ core::StateReset registered(&reset_main_screen);
 constexpr int kDigitRow = 10;
 constexpr int kDigitColumn = 23;
 constexpr int kStatusRow = 16;
+// Columns 23 to 46: model, mode and channel.
+constexpr int kNoticeWidth = 24;
 
 // " F1 Help | F2 Freq | ... | F8 Setup ", 80 cells, the separators the
 // single vertical line B3h.
@@ -136,6 +139,14 @@ void update_status() {
   if (!channel_shows_vfo()) radio_state.vfo_letter = 0;
   std::snprintf(field, sizeof field, "%-8.8s", radio_state.channel_text);
   put_string(kStatusRow, 37, settings.text_color, field);
+  // While the radio's port is not working, the notice stands where the
+  // model, mode and channel are; the clock goes on beside it.
+  const char* notice = radio_port_notice();
+  if (*notice != '\0') {
+    char line[kNoticeWidth + 1];
+    std::snprintf(line, sizeof line, "%-*.*s", kNoticeWidth, kNoticeWidth, notice);
+    put_string(kStatusRow, 23, settings.text_color, line);
+  }
   pc::TimeOfDay now = pc::machine().dos().time_of_day();
   int hour = ((now.hour + settings.hour_offset) % 24 + 24) % 24;
   std::snprintf(field, sizeof field, "%02d:%02d:%02d", hour, now.minute, now.second);
