@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "command/radio_state.h"
-#include "core/settings.h"
-#include "core/state_reset.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
+#include "state/state_reset.h"
 #include "pc/machine.h"
 #include "serial/serial.h"
 
@@ -24,7 +24,7 @@ void reset_port_watch() {
   g_last_try = 0;
   g_notice[0] = '\0';
 }
-core::StateReset registered(&reset_port_watch);
+state::StateReset registered(&reset_port_watch);
 
 void set_notice(const pc::LineStatus& line) {
   if (line.working) {
