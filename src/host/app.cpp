@@ -154,6 +154,7 @@ int run(int argc, char** argv) {
   g_errors = &errors;
   ShellRunner runner(machine);
   machine.dos().set_output(&out);
+  machine.dos().set_error_output(&errors);
   machine.dos().set_runner(&runner);
   machine.dos().set_environment(machine_environment());
   install_signals(machine);

@@ -116,6 +116,10 @@ void Dos::print(std::string_view text) {
   if (out_ != nullptr) out_->write(text);
 }
 
+void Dos::print_error(std::string_view text) {
+  if (err_ != nullptr) err_->write(text);
+}
+
 void Dos::at_exit(std::function<void()> handler) { exit_handlers_.push_back(std::move(handler)); }
 
 void Dos::exit(int status) {

@@ -85,6 +85,9 @@ class Dos {
   // Standard output.
   void set_output(OutputSink* sink) { out_ = sink; }
   void print(std::string_view text);
+  // Standard error: start-up problems the operator should know of.
+  void set_error_output(OutputSink* sink) { err_ = sink; }
+  void print_error(std::string_view text);
 
   // The exit handler list and the end of the program.
   void at_exit(std::function<void()> handler);
@@ -99,6 +102,7 @@ class Dos {
   std::map<std::string, std::string> env_;
   ProcessRunner* runner_ = nullptr;
   OutputSink* out_ = nullptr;
+  OutputSink* err_ = nullptr;
   std::vector<std::function<void()>> exit_handlers_;
 };
 

@@ -52,6 +52,8 @@ constexpr uint64_t kWaitAllowanceUs = 100000;
 constexpr uint64_t kWaitCharacters = 4;
 constexpr uint64_t kMaxWaitUs = 2000000;
 
+constexpr uint32_t kLowestBitRate = 50;
+
 SerialPort* g_slots[kSlots] = {};
 
 void reset_serial() {
@@ -172,7 +174,8 @@ pc::LineStatus serial_line_status(uint16_t address) {
 }
 
 bool serial_rate_supported(uint16_t address, uint16_t divisor) {
-  if (divisor == 0) return false;
+  // What serial devices run: 50 to 115200 bit/s.
+  if (divisor == 0 || kBaseBitRate / divisor < kLowestBitRate) return false;
   pc::Uart* uart = m().uart_at(address);
   if (uart == nullptr || uart->backend() == nullptr) return true;
   return uart->backend()->supports_rate(kBaseBitRate / divisor);

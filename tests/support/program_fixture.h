@@ -77,6 +77,7 @@ class ProgramTest : public ::testing::Test {
 
   RecordingDisplay display_;
   CapturedOutput output_;
+  CapturedOutput errors_;  // standard error
   RecordingRunner runner_;
 
  private:
