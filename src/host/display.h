@@ -21,4 +21,8 @@ class HeadlessDisplay final : public pc::Display {
 // screen output, or a headless one. Restores the terminal when destroyed.
 std::unique_ptr<pc::Display> make_display(pc::Machine& machine);
 
+// For a signal that ends the process at once (a fault): puts the terminal's
+// modes and screen back with async-signal-safe calls only.
+void restore_terminal_from_signal();
+
 }  // namespace host
