@@ -81,6 +81,10 @@ class Dos {
   // escape and EXEC). Returns its status or -1.
   void set_runner(ProcessRunner* runner) { runner_ = runner; }
   int run(const std::string& program, const std::vector<std::string>& args);
+  // Runs the command processor: the program COMSPEC names or, when COMSPEC
+  // is missing or empty or its program cannot be started, COMMAND.COM (on
+  // the host, its own shell). Runs once; returns its status or -1.
+  int run_command_processor(const std::vector<std::string>& args);
 
   // Standard output.
   void set_output(OutputSink* sink) { out_ = sink; }
