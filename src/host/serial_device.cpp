@@ -136,7 +136,8 @@ uint8_t SerialDevice::modem_lines() const {
 void SerialDevice::fail(const std::string& why, const std::string& reason, bool lost) {
   problem_ = why;
   reason_ = reason;
-  lost_ = lost;
+  // A device that went away stays "lost" while it fails to open again.
+  lost_ = lost_ || lost;
   // Said once per kind of trouble, so that a retry at every open does not
   // repeat it; the port then works with nothing connected.
   if (why != told_problem_) {
