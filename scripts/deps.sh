@@ -7,7 +7,8 @@ set -euo pipefail
 # these names, so the build itself says what is missing.
 command -v dpkg-query >/dev/null || exit 0
 
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux)
+# clang and its runtime (libFuzzer, sanitizers) build the fuzz targets.
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
