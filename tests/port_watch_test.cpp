@@ -127,6 +127,7 @@ TEST_F(PortWatchTest, PulledAdapterIsNoticedRetriedEverySecondAndComesBack) {
   device.plug();
   run_until(2500);
   EXPECT_EQ(notice().substr(0, 6), "IC-271") << "the notice goes when the device is back";
+  for (int column : {31, 36, 45, 46}) EXPECT_EQ(text_at(16, column, 1), " ") << "no piece of it stays, column " << column;
   EXPECT_STREQ(radio_state.freq_text, "14.250.00") << "polling resumed";
 }
 

@@ -16,7 +16,11 @@ namespace {
 // The frequency text as the big digits last showed it; 9 blanks at start.
 char g_last_drawn[10 + 1] = "         ";
 
+// The radio port's notice stands on the status row.
+bool g_notice_shown = false;
+
 void reset_main_screen() {
+  g_notice_shown = false;
   std::memcpy(g_last_drawn, "         ", 10);
   g_last_drawn[10] = '\0';
 }
@@ -27,6 +31,7 @@ constexpr int kDigitColumn = 23;
 constexpr int kStatusRow = 16;
 // Columns 23 to 46: model, mode and channel.
 constexpr int kNoticeWidth = 24;
+
 
 // " F1 Help | F2 Freq | ... | F8 Setup ", 80 cells, the separators the
 // single vertical line B3h.
@@ -139,10 +144,19 @@ void update_status() {
   // While the radio's port is not working, the notice stands where the
   // model, mode and channel are; the clock goes on beside it.
   const char* notice = radio_port_notice();
-  if (*notice != '\0') {
+  if (*notice != '\0' || g_notice_shown) {
+    // Once the notice goes, the columns between the status items that it
+    // covered are blanked with it.
     char line[kNoticeWidth + 1];
     std::snprintf(line, sizeof line, "%-*.*s", kNoticeWidth, kNoticeWidth, notice);
-    put_string(kStatusRow, 23, settings.text_color, line);
+    if (*notice == '\0') {
+      fill_cells(kStatusRow, 31, settings.text_color, ' ', 1);
+      fill_cells(kStatusRow, 36, settings.text_color, ' ', 1);
+      fill_cells(kStatusRow, 45, settings.text_color, ' ', 2);
+    } else {
+      put_string(kStatusRow, 23, settings.text_color, line);
+    }
+    g_notice_shown = *notice != '\0';
   }
   pc::TimeOfDay now = pc::machine().dos().time_of_day();
   int hour = ((now.hour + settings.hour_offset) % 24 + 24) % 24;
