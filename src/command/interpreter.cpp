@@ -198,14 +198,9 @@ void command_radio(const char* argument) {
     return;
   }
   settings.radio_code = static_cast<uint16_t>(code);
-  Family family = radio_family(settings.radio_code);
-  if (family == Family::kenwood || family == Family::yaesu) {
-    settings.baud_divisor = 24;
-    settings.serial_options = 0x0731;
-  } else {
-    settings.baud_divisor = 96;
-    settings.serial_options = 0x0331;
-  }
+  LineSettings line = family_line_settings(settings.radio_code);
+  settings.baud_divisor = line.baud_divisor;
+  settings.serial_options = line.serial_options;
   radio_state.radio_changed = 1;
   reopen_serial_port();
 }

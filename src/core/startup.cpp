@@ -6,6 +6,7 @@
 #include "command/interpreter.h"
 #include "command/radio_state.h"
 #include "core/main_loop.h"
+#include "core/status_report.h"
 #include "core/settings.h"
 #include "core/state_reset.h"
 #include "pc/machine.h"
@@ -65,14 +66,16 @@ void shut_down() {
   if (g_saved_dos_break != nullptr) m.set_vector(kDosBreakVector, g_saved_dos_break);
 }
 
-int program_main(const std::vector<std::string>& commands) {
+int program_main(const std::vector<std::string>& commands, const RunOptions& options) {
   try {
     start_up();
     for (const std::string& c : commands) execute_command(c);
+    if (options.report_status) radio_state.interactive = 0;
     if (radio_state.interactive) run_main_loop();
     // A batch run without a serial port sent its radio commands nowhere: it
     // must not end as if it had set the radio.
     if (radio_state.port == nullptr) report_error("Can't open com_port");
+    if (options.report_status) report_radio_status();
     pc::machine().dos().exit(0);
   } catch (const pc::ProgramExit& e) {
     return e.status;

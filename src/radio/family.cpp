@@ -9,6 +9,12 @@ Family radio_family(uint16_t radio_code) {
   }
 }
 
+LineSettings family_line_settings(uint16_t radio_code) {
+  Family family = radio_family(radio_code);
+  if (family == Family::kenwood || family == Family::yaesu) return {24, 0x0731};
+  return {96, 0x0331};
+}
+
 const FamilyOps& family_ops(uint16_t radio_code) {
   switch (radio_family(radio_code)) {
     case Family::kenwood: return kenwood_ops;
