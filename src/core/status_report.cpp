@@ -4,7 +4,7 @@
 #include <string>
 
 #include "command/interpreter.h"
-#include "command/radio_state.h"
+#include "state/radio_state.h"
 #include "pc/machine.h"
 #include "radio/radio.h"
 #include "serial/delay.h"

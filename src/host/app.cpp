@@ -14,6 +14,7 @@
 #include "host/options.h"
 #include "host/process.h"
 #include "host/serial_binding.h"
+#include "host/real_clock.h"
 #include "host/serial_trace.h"
 #include "pc/machine.h"
 

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "state/catalogue.h"
+
 namespace host {
 
-std::string model_line(const char* name, uint16_t radio_code);
+std::string model_line(const RadioModel& model);
 // Prints every model; returns the exit status (0).
 int print_model_list(std::FILE* out);
 
