@@ -30,11 +30,16 @@ bool blank(const char* text) {
 void report_radio_status() {
   radio_state.freq_text[0] = '\0';
   radio_state.mode_text[0] = '\0';
+  // The whole read is one question, answered or not: a CI-V radio that
+  // does not echo the poll's requests is "No reply from radio" as well.
+  void (*saved_hook)(const char*) = radio_error_hook;
+  radio_error_hook = nullptr;
   for (int waited = 0;; waited += kRetryPauseMs) {
     poll_radio_status();
     if (radio_state.freq_text[0] != '\0' || waited >= kRetryBoundMs) break;
     delay_ms(kRetryPauseMs);
   }
+  radio_error_hook = saved_hook;
   if (blank(radio_state.freq_text)) {
     report_error("No reply from radio");
     return;
