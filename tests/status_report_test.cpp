@@ -59,4 +59,9 @@ TEST_F(SimRadioTest, StatusWithoutARadioCommandIsABatchRunAllTheSame) {
   EXPECT_EQ(display_.suspends, 0);
 }
 
+TEST_F(SimRadioTest, StatusRunPrintsTheErrorsOfEveryCommand) {
+  EXPECT_EQ(run_program({"RADIO=XYZ", "FREQ=14.250.00"}, {.report_status = true}), 1);
+  EXPECT_EQ(output_.text(), "ERROR! - Unknown radio\n");
+}
+
 }  // namespace

@@ -70,8 +70,10 @@ void shut_down() {
 int program_main(const std::vector<std::string>& commands, const RunOptions& options) {
   try {
     start_up();
-    for (const std::string& c : commands) execute_command(c);
+    // A run that reports the radio's status is a batch run from its first
+    // command on: a script gets every error on standard output.
     if (options.report_status) radio_state.interactive = 0;
+    for (const std::string& c : commands) execute_command(c);
     if (radio_state.interactive) run_main_loop();
     // A batch run without a serial port sent its radio commands nowhere: it
     // must not end as if it had set the radio.

@@ -14,8 +14,8 @@ void ignore_break();
 // What the host asks of a run beyond its commands.
 struct RunOptions {
   // After the commands, read the radio and print its status on one line
-  // (report_radio_status); the run is then a batch run even without a
-  // radio command.
+  // (report_radio_status). The run is a batch run from its first command
+  // on, with or without a radio command among them.
   bool report_status = false;
 };
 
