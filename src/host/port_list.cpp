@@ -17,6 +17,16 @@ namespace {
 
 constexpr int kComPorts = 4;
 
+// The entries of a folder; none when it cannot be read. A folder of /proc
+// can vanish while it is read: that ends the list, it throws nothing.
+std::vector<fs::path> entries(const fs::path& dir) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) out.push_back(it->path());
+  return out;
+}
+
 std::string canonical_or_empty(const fs::path& p) {
   std::error_code ec;
   fs::path c = fs::canonical(p, ec);
@@ -76,15 +86,14 @@ std::string process_name(const PortPlaces& places, const std::string& pid) {
 // whose process still runs.
 std::string find_holder(const PortPlaces& places, const Found& port) {
   std::error_code ec;
-  for (const fs::directory_entry& proc : fs::directory_iterator(places.proc, ec)) {
-    std::string pid = proc.path().filename().string();
+  for (const fs::path& proc : entries(places.proc)) {
+    std::string pid = proc.filename().string();
     if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
       continue;
     }
-    std::error_code fd_ec;
-    for (const fs::directory_entry& fd : fs::directory_iterator(proc.path() / "fd", fd_ec)) {
+    for (const fs::path& fd : entries(proc / "fd")) {
       std::error_code link_ec;
-      fs::path target = fs::read_symlink(fd.path(), link_ec);
+      fs::path target = fs::read_symlink(fd, link_ec);
       if (!link_ec && target == port.device_path) return process_name(places, pid);
     }
   }
@@ -106,24 +115,23 @@ std::string find_holder(const PortPlaces& places, const Found& port) {
 
 std::vector<PortInfo> find_ports(const PortPlaces& places, const Lookup& lookup) {
   std::vector<Found> found;
-  std::error_code ec;
   fs::path dev(places.dev);
-  // USB adapters by id first, so that each device is named by its link.
-  std::vector<fs::path> by_id;
-  for (const fs::directory_entry& e : fs::directory_iterator(dev / "serial/by-id", ec)) by_id.push_back(e.path());
+  std::vector<fs::path> by_id = entries(dev / "serial/by-id");
   std::sort(by_id.begin(), by_id.end());
   std::vector<fs::path> ttys;
-  for (const fs::directory_entry& e : fs::directory_iterator(dev, ec)) {
-    std::string n = e.path().filename().string();
+  for (const fs::path& e : entries(dev)) {
+    std::string n = e.filename().string();
     if (n.rfind("ttyUSB", 0) == 0 || n.rfind("ttyACM", 0) == 0 ||
         (n.rfind("ttyS", 0) == 0 && uart_present(places, n))) {
-      ttys.push_back(e.path());
+      ttys.push_back(e);
     }
   }
   std::sort(ttys.begin(), ttys.end(), [](const fs::path& a, const fs::path& b) {
     return natural_less(a.filename().string(), b.filename().string());
   });
   for (const fs::path& p : ttys) add_device(found, p);
+  // Each device by its by-id link where it has one (a re-plugged adapter
+  // keeps that name), and a by-id device of another name as well.
   for (const fs::path& link : by_id) {
     std::string canonical = canonical_or_empty(link);
     if (canonical.empty()) continue;
