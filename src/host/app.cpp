@@ -14,6 +14,7 @@
 #include "host/files.h"
 #include "host/process.h"
 #include "host/serial_binding.h"
+#include "host/real_clock.h"
 #include "pc/machine.h"
 
 namespace host {

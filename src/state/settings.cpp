@@ -1,10 +1,10 @@
-#include "core/settings.h"
+#include "state/settings.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "core/state_reset.h"
+#include "state/state_reset.h"
 #include "pc/bios.h"
 
 SettingsRecord settings = builtin_settings();
@@ -44,7 +44,7 @@ void reset_settings() {
   settings = builtin_settings();
   settings_changed = 0;
 }
-core::StateReset registered(&reset_settings);
+state::StateReset registered(&reset_settings);
 
 }  // namespace
 
