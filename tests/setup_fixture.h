@@ -30,10 +30,14 @@ class SetupFixture : public testing_support::SimRadioTest {
   // Runs the steps one after the other, each `gap_ms` after the one before,
   // while the program waits for keys: a step looks at the screen and types.
   void steps(std::vector<std::function<void()>> list, uint64_t gap_ms = 50) {
+    EXPECT_EQ(steps_done_, steps_ ? steps_->size() : 0) << "a script did not run to its end";
     steps_ = std::make_shared<std::vector<std::function<void()>>>(std::move(list));
+    steps_done_ = 0;
     gap_us_ = gap_ms * 1000;
     run_step(0);
   }
+  // Every step of the last script ran.
+  void TearDown() override { EXPECT_EQ(steps_done_, steps_ ? steps_->size() : 0) << "a script did not run to its end"; }
   void keys(const std::vector<uint8_t>& scans) {
     for (uint8_t s : scans) press(s);
   }
@@ -55,10 +59,12 @@ class SetupFixture : public testing_support::SimRadioTest {
     std::shared_ptr<std::vector<std::function<void()>>> list = steps_;
     machine().schedule_in(gap_us_, [this, list, i] {
       (*list)[i]();
+      ++steps_done_;
       run_step(i + 1);
     });
   }
   std::shared_ptr<std::vector<std::function<void()>>> steps_;
+  size_t steps_done_ = 0;
   uint64_t gap_us_ = 0;
 };
 
