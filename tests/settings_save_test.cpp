@@ -164,6 +164,26 @@ TEST_F(SettingsSaveTest, AFreshStartReadsTheSavedRecordBack) {
   EXPECT_EQ(settings.reserved[3], 0x5A);
 }
 
+TEST_F(SettingsSaveTest, DosRenamesAndDeletesOnlyItsOwnTemporaryFiles) {
+  pc::Dos& dos = machine().dos();
+  write_file("tovril.cfg", old_);
+  write_file("other.txt", "keep");
+  std::string temp;
+  EXPECT_LT(dos.create_temp_file("../tovril.cfg", temp), 0);
+  EXPECT_FALSE(dos.rename_file((dir() / "other.txt").string(), "tovril.cfg"));
+  EXPECT_FALSE(dos.delete_file((dir() / "other.txt").string()));
+  EXPECT_LT(dos.write_file(0, "x", 1), 0);  // a handle it did not open
+  int handle = dos.create_temp_file("tovril.cfg", temp);
+  ASSERT_GE(handle, 0);
+  EXPECT_TRUE(dos.close_file(handle));
+  EXPECT_FALSE(dos.rename_file(temp, "sub/tovril.cfg"));
+  EXPECT_TRUE(dos.delete_file(temp));
+  EXPECT_FALSE(dos.rename_file(temp, "tovril.cfg"));  // gone
+  EXPECT_EQ(read_file("tovril.cfg"), old_);
+  EXPECT_EQ(read_file("other.txt"), "keep");
+  EXPECT_EQ(files_in(dir()), 2);
+}
+
 TEST_F(SettingsSaveTest, ABatchRunNeverWritesTheFile) {
   run_program({"CALLSIGN=W1AW", "TIME_ZONE=UTC,8", "MEMO=3"});
   EXPECT_FALSE(fs::exists(cfg()));
