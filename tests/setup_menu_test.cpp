@@ -5,6 +5,7 @@
 #include <string>
 
 #include "command/interpreter.h"
+#include "core/main_loop.h"
 #include "screen/screen.h"
 #include "ui/setup.h"
 #include "faulty_files.h"
@@ -183,6 +184,28 @@ TEST_F(SetupMenuTest, AfterTheColoursWindowTheScreenIsDrawnInTheNewColours) {
   run_setup_menu();
   EXPECT_EQ(settings.border_color, 0x0A);
   EXPECT_EQ(settings.text_color, 0x2F);
+}
+
+TEST_F(SetupMenuTest, F8OnTheMainScreenOpensTheMenuAndTheRadioRestsMeanwhile) {
+  machine().schedule_in(1000000, [&] { press(scan::kF8); });
+  machine().schedule_in(3000000, [&] {
+    EXPECT_EQ(text_at(1, 70, 10), "SETUP MENU");
+    EXPECT_EQ(setup_active, 1);
+    take_heard();
+  });
+  machine().schedule_in(8000000, [&] {
+    EXPECT_TRUE(take_heard().empty());  // no status poll while the menu is open
+    EXPECT_EQ(text_at(1, 70, 10), "SETUP MENU");
+    type("\x1b");
+  });
+  machine().schedule_in(10000000, [&] {
+    EXPECT_TRUE(main_screen_shown());
+    EXPECT_EQ(setup_active, 0);
+    EXPECT_FALSE(take_heard().empty());  // the poll is back
+  });
+  machine().set_time_limit(machine().now_us() + 11000000);
+  EXPECT_THROW(run_main_loop(), pc::TimeLimitReached);
+  EXPECT_EQ(display_.bells, 0);
 }
 
 // ---- saving on leaving

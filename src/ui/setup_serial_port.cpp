@@ -89,19 +89,18 @@ void apply_port(int port) {
 
 void serial_port_window() {
   int selected = port_in_use();
-  for (;;) {
+  for (bool open = true; open;) {
     draw_ports(selected);
-    KeyCode key = setup::wait_key();
-    if (key == key::kUp) {
-      if (selected > 0) --selected;
-    } else if (key == key::kDown) {
-      if (selected < kPortCount - 1) ++selected;
-    } else if (key == key::kEnter) {
-      edit_port(selected);
-    } else if (key == key::kEsc) {
-      break;
-    } else {
-      beep(1);
+    switch (setup::wait_key()) {
+      case key::kUp:
+        if (selected > 0) --selected;
+        break;
+      case key::kDown:
+        if (selected < kPortCount - 1) ++selected;
+        break;
+      case key::kEnter: edit_port(selected); break;
+      case key::kEsc: open = false; break;
+      default: beep(1); break;
     }
   }
   apply_port(selected);

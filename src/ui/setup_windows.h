@@ -3,6 +3,8 @@
 // commands), sets the settings changed flag when it changed something, and
 // blanks its own rectangle when it closes.
 #pragma once
+#include <cstdint>
+
 #include "screen/keyboard.h"
 
 void callsign_window();
