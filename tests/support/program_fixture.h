@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/startup.h"
+#include "host/files.h"
 #include "pc/machine.h"
 
 namespace testing_support {
@@ -79,6 +80,7 @@ class ProgramTest : public ::testing::Test {
   RecordingDisplay display_;
   CapturedOutput output_;
   RecordingRunner runner_;
+  host::HostFiles files_;
 
  private:
   std::unique_ptr<pc::Machine> machine_;
