@@ -130,6 +130,11 @@ TEST_F(HostOptionBinary, TraceHoldsTheFrameAndItsEcho) {
   // Set by the environment as well; without either, no file at all.
   r = run_tovril({"FREQ=14.250.00"}, dir, {{"TOVRIL_COM1", "sim"}, {"TOVRIL_TRACE", "env.log"}});
   EXPECT_NE(read("env.log").find(" COM1 TX  " + frame), std::string::npos);
+  // Each run is added after a line of its own.
+  run_tovril({"--trace=t.log", "VFO=A"}, dir, sim);
+  std::string both = read("t.log");
+  EXPECT_EQ(both.rfind(trace, 0), 0u);
+  EXPECT_EQ(both.find("# tovril " TOVRIL_VERSION " serial trace, started ", trace.size()), trace.size());
   std::filesystem::remove(dir / "t.log");
   run_tovril({"FREQ=14.250.00"}, dir, sim);
   EXPECT_FALSE(std::filesystem::exists(dir / "t.log"));

@@ -36,7 +36,7 @@ const HostOption kOptions[] = {
        return kGoOn;
      }},
     {"--trace", nullptr, "FILE", "TOVRIL_TRACE",
-     "log every serial byte, both ways, to FILE",
+     "add every serial byte, both ways, to FILE",
      [](HostOptions& o, const std::string& value) {
        o.trace_path = value;
        return kGoOn;

@@ -2,18 +2,25 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace host {
 
 std::unique_ptr<SerialTrace> SerialTrace::open(const std::string& path, std::string* error) {
-  // Close-on-exec: a shell started by EXEC or Alt-Z does not inherit it.
-  std::FILE* file = std::fopen(path.c_str(), "we");
+  // Appended to, so that TOVRIL_TRACE set for a session keeps every run,
+  // each after a line of its own. Close-on-exec: a shell started by EXEC
+  // or Alt-Z does not inherit it.
+  std::FILE* file = std::fopen(path.c_str(), "ae");
   if (file == nullptr) {
     *error = std::strerror(errno);
     return nullptr;
   }
-  std::fprintf(file, "# tovril %s serial trace: ms since start, port, TX to the radio / RX from it\n",
-               TOVRIL_VERSION);
+  char started[32] = "";
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) != nullptr) std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S", &local);
+  std::fprintf(file, "# tovril %s serial trace, started %s: ms since start, port, TX to the radio / RX from it\n",
+               TOVRIL_VERSION, started);
   std::fflush(file);
   return std::make_unique<SerialTrace>(file);
 }

@@ -1,6 +1,6 @@
-// The serial trace (--trace=FILE, TOVRIL_TRACE): every byte to and from
-// each serial port, as seen at the host end of the UART, one line per
-// burst:
+// The serial trace (--trace=FILE, TOVRIL_TRACE, appended to with a line
+// for each run): every byte to and from each serial port, as seen at the
+// host end of the UART, one line per burst:
 //
 //     1234.567 COM1 TX  FE FE 20 E0 05 00 00 25 14 00 FD  |.. ....%...|
 //
