@@ -190,7 +190,8 @@ TEST_F(CivTest, DifferingEchoRepeatsTheFrameAtMostThreeTimes) {
   EXPECT_EQ(take_heard().size(), 3 * kFreq14250ToIc271.size());
   main_screen_open = 0;
   EXPECT_EQ(command("FREQ=14.250.00"), 1);
-  EXPECT_EQ(output_.text(), "ERROR! - No echo from radio\n");
+  // An echo that comes but keeps differing is no missing radio.
+  EXPECT_EQ(output_.text(), "ERROR! - Garbled echo from radio\n");
 }
 
 // A bus that echoes every byte but one, which it changes.
@@ -212,7 +213,7 @@ class BadEchoBus final : public pc::SerialBackend {
 TEST_F(CivTest, EchoDifferingOnlyAfterAZeroByteStillCounts) {
   BadEchoBus bus(9);  // the 00 before the FD, after the other 00 bytes
   machine().com(0).set_backend(&bus);
-  EXPECT_EQ(send_to_radio(kFreq14250ToIc271.data(), 11), -1);
+  EXPECT_EQ(send_to_radio(kFreq14250ToIc271.data(), 11), -2);
   EXPECT_EQ(bus.heard, 33u);
   machine().com(0).set_backend(&radio());
 }

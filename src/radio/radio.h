@@ -4,7 +4,8 @@
 #include <cstdint>
 
 // Sends `length` bytes to the radio in the selected family's manner. 0, or
-// -1 when a CI-V echo did not come (or kept differing). With no serial port
+// -1 when a CI-V echo did not come, -2 when it kept differing (the frame
+// was abandoned after three tries). With no serial port
 // open nothing is sent.
 int send_to_radio(const uint8_t* bytes, int length);
 

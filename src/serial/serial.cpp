@@ -299,3 +299,19 @@ int serial_write(SerialPort* p, const uint8_t* bytes, int n) {
 }
 
 int serial_put_byte(uint8_t byte, SerialPort* p) { return serial_write(p, &byte, 1) == 1 ? 0 : -1; }
+
+void serial_drain(SerialPort* p) {
+  if (p == nullptr) return;
+  // Each read of the line status lets the machine's time run to the end of
+  // the character being sent.
+  while (p->transmit.count != 0 || !(in(p, kLineStatus) & kLsrTransmitterEmpty)) m().idle(1000);
+}
+
+bool serial_wait_quiet(SerialPort* p, int max_ms) {
+  if (p == nullptr) return true;
+  uint64_t deadline = m().now_us() + static_cast<uint64_t>(max_ms) * 1000;
+  while (m().now_us() < deadline) {
+    if (serial_get_byte(p) < 0) return true;
+  }
+  return false;
+}

@@ -1,7 +1,6 @@
 #include "sim/civ_sim.h"
 
 #include "pc/machine.h"
-#include "radio/civ_frames.h"
 
 namespace sim {
 
@@ -23,9 +22,26 @@ const CivModel* find_civ_model(uint8_t address) {
 
 namespace {
 
-using namespace civ;
+// The CI-V bytes and commands as the radio knows them.
+constexpr uint8_t kPreamble = 0xFE;
+constexpr uint8_t kController = 0xE0;  // the address controllers use
+constexpr uint8_t kEndOfMessage = 0xFD;
+constexpr uint8_t kOk = 0xFB;
+constexpr uint8_t kRefused = 0xFA;
+constexpr uint8_t kReadFrequency = 0x03;
+constexpr uint8_t kReadMode = 0x04;
+constexpr uint8_t kSetFrequency = 0x05;
+constexpr uint8_t kSetMode = 0x06;
+constexpr uint8_t kSelectVfo = 0x07;
+constexpr uint8_t kSelectMemory = 0x08;
+constexpr uint8_t kMemoryToVfo = 0x0A;
+constexpr uint8_t kScan = 0x0E;
+
 constexpr size_t kLongestFrame = 16;  // anything longer is noise
-// The radio starts answering this long after the frame's FD.
+// The radio starts answering this long after the frame's FD, and then
+// sends its answer at line speed to the end: it does not listen for a
+// controller talking meanwhile. An FB to a command is six bytes, 50 ms at
+// 1200 bit/s.
 constexpr uint64_t kTurnaroundUs = 2000;
 
 struct ModeCode {
@@ -46,13 +62,6 @@ CivSim::CivSim(uint8_t address, bool four_byte_freq) : address_(address), four_b
 void CivSim::hear(uint8_t byte) {
   if (frame_.empty() && byte == kPreamble) {
     garble_this_frame_ = faults.garbled_echo || faults.garbled_echo_frames > 0;
-    collided_ = false;
-  }
-  // The controller starts talking while the radio is still answering: a
-  // collision. The radio stops, and neither side gets a clean frame.
-  if (replying()) {
-    cancel_replies();
-    collided_ = true;
   }
   if (byte == kPreamble && frame_.size() >= 2) frame_.clear();  // a new frame after a broken one
   size_t position = frame_.size();
@@ -64,7 +73,7 @@ void CivSim::hear(uint8_t byte) {
     std::vector<uint8_t> frame;
     frame.swap(frame_);
     // A garbled echo means a disturbed bus: the radio heard the same noise.
-    if (!collided_ && !garble_this_frame_) handle(frame);
+    if (!garble_this_frame_) handle(frame);
   } else if (frame_.size() > kLongestFrame) {
     frame_.clear();
   }

@@ -48,7 +48,6 @@ class CivSim final : public SimRadio {
   bool four_byte_;
   std::vector<uint8_t> frame_;
   bool garble_this_frame_ = false;
-  bool collided_ = false;
   int frames_handled_ = 0;
 };
 

@@ -1,0 +1,73 @@
+// The CI-V bus as a radio uses it: every command is answered with FB (or
+// FA) at line speed, and the controller must let that answer end before
+// the next frame goes out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command/radio_state.h"
+#include "radio/radio.h"
+#include "serial/serial.h"
+#include "sim/civ_sim.h"
+#include "support/sim_fixture.h"
+#include "ui/main_screen.h"
+
+namespace {
+
+using testing_support::SimRadioTest;
+using Bytes = std::vector<uint8_t>;
+
+// The frames on the line, split at each FD.
+std::vector<Bytes> frames_of(const Bytes& heard) {
+  std::vector<Bytes> frames;
+  Bytes f;
+  for (uint8_t b : heard) {
+    f.push_back(b);
+    if (b == 0xFD) {
+      frames.push_back(f);
+      f.clear();
+    }
+  }
+  return frames;
+}
+
+struct BatchCase {
+  const char* name;
+  std::vector<std::string> args;
+  size_t frames;  // each sent once
+};
+std::ostream& operator<<(std::ostream& os, const BatchCase& c) { return os << c.name; }
+
+class CivBusBatch : public SimRadioTest, public ::testing::WithParamInterface<BatchCase> {};
+
+TEST_P(CivBusBatch, EveryFrameGoesOnceAndTheRunSucceeds) {
+  serial_close(radio_state.port);  // start-up opens it
+  radio_state.port = nullptr;
+  EXPECT_EQ(run_program(GetParam().args), 0) << output_.text();
+  EXPECT_EQ(output_.text(), "");
+  std::vector<Bytes> frames = frames_of(take_heard());
+  // The run may end with one frequency read to see that the radio is there.
+  if (!frames.empty() && frames.back().size() == 6 && frames.back()[4] == 0x03) frames.pop_back();
+  EXPECT_EQ(frames.size(), GetParam().frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CivBusBatch,
+                         ::testing::Values(BatchCase{"FreqMode", {"FREQ=14.250.00", "MODE=USB"}, 2},
+                                           BatchCase{"VfoFreq", {"VFO=B", "FREQ=7.050.00"}, 2},
+                                           BatchCase{"Memo", {"MEMO=12", "MODE=LSB"}, 3},
+                                           BatchCase{"Scan", {"SCAN=ON", "SCAN=OFF"}, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// On the main screen the poll follows an F2 entry at once; its request must
+// not collide with the radio's FB.
+TEST_F(SimRadioTest, PollAfterAFrequencyShowsTheNewFrequency) {
+  main_screen_open = 1;
+  use_radio("IC-735");
+  command("FREQ=7.050.00");
+  poll_radio_status();
+  EXPECT_STREQ(radio_state.freq_text, " 7.050.00");
+  main_screen_open = 0;
+}
+
+}  // namespace
