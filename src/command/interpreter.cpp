@@ -130,19 +130,27 @@ void command_freq(const char* text, const char* argument) {
     report_error("Incomplete or invalid frequency");
     return;
   }
-  // "%3x.%3x.%2x": the scan stops at the first field that cannot be read,
-  // which keeps its value, as do the fields after it.
-  uint16_t fields[3] = {radio_state.freq_mhz, radio_state.freq_khz, radio_state.freq_hz};
+  // MHz.kHz.Hz, up to 3, 3 and 2 digits, each field's digits the nibbles
+  // of its number. A field may start with blanks (the step keys write the
+  // Hz field two wide); any other character that is not a decimal digit, a
+  // missing field or anything after the third is a typing error, and
+  // tuning the part that reads would set a wrong frequency.
+  uint16_t fields[3] = {};
   const int widths[3] = {3, 3, 2};
   bool bad = false;
   const char* p = argument;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 3 && !bad; ++i) {
     if (i > 0) {
-      if (*p != '.') break;
+      if (*p != '.') {
+        bad = true;
+        break;
+      }
       ++p;
     }
-    if (!scan_hex_field(p, widths[i], fields[i], true, bad)) break;
+    if (!scan_hex_field(p, widths[i], fields[i], true, bad)) bad = true;
   }
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p != '\0') bad = true;
   if (bad) {
     report_error("Incomplete or invalid frequency");
     return;
