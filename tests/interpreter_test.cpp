@@ -134,7 +134,8 @@ TEST_F(InterpreterTest, UnknownCommandInteractiveShowsRowTwentyForThreeSeconds) 
 TEST_F(InterpreterTest, UnknownCommandInBatchGoesToStandardOutput) {
   radio_state.interactive = 0;
   EXPECT_FALSE(command("hello").has_value());
-  EXPECT_EQ(output_.text(), "ERROR! Unknown command: HELLO\n\a");
+  EXPECT_EQ(output_.text(), "ERROR! Unknown command: HELLO\n");
+  EXPECT_EQ(display_.bells, 1);  // on the display, never in the output
 }
 
 TEST_F(InterpreterTest, ExecRunsTheShellWithTheTextAsWritten) {

@@ -61,7 +61,7 @@ TEST_F(PtyBinaryTest, SilentLineEndsWithNoEchoAndStatusOne) {
   PtyBus bus(pty.master(), false);
   auto r = run_tovril({"FREQ=14.250.00", "MODE=USB"}, dir(), {{"TOVRIL_COM1", pty.slave()}});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "ERROR! - No echo from radio\n\a");
+  EXPECT_EQ(r.output, "ERROR! - No echo from radio\n");
   EXPECT_EQ(bus.heard().size(), 11u);  // gave up at the first frame
 }
 
@@ -73,7 +73,7 @@ TEST_F(PtyBinaryTest, SimulatedRadioAndNothingAtAll) {
   EXPECT_EQ(r.status, 1);
   r = run_tovril({"FREQ=14.250.00"}, dir(), {{"TOVRIL_COM1", (dir() / "no-such-device").string()}});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "ERROR! - No echo from radio\n\a");
+  EXPECT_EQ(r.output, "ERROR! - No echo from radio\n");
 }
 
 // The host device directly: exclusive use, and a device that goes away.

@@ -100,7 +100,8 @@ void report_unknown_command(const char* text) {
     delay_ms(3000);
     fill_cells(kUnknownCommandRow, 1, settings.text_color, ' ', 80);
   } else {
-    pc::machine().dos().print(line + "\n\a");
+    pc::machine().dos().print(line + "\n");
+    beep(1);
   }
 }
 

@@ -7,8 +7,8 @@
 
 namespace host {
 
-// No terminal: the screen is not shown; the bell goes to standard output,
-// where a batch run's messages are.
+// No terminal: the screen is not shown; the bell rings on the controlling
+// terminal if there is one, and nowhere else.
 class HeadlessDisplay final : public pc::Display {
  public:
   void present(const pc::Video&) override {}
