@@ -323,6 +323,24 @@ void report_error(const char* message) {
   pc::machine().dos().exit(1);
 }
 
+bool is_radio_command(const char* text) {
+  std::string upper = text;
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  const KeywordEntry* k = find_keyword(upper.c_str());
+  if (k == nullptr) return false;
+  switch (k->keyword) {
+    case Keyword::freq:
+    case Keyword::mode:
+    case Keyword::memo:
+    case Keyword::vfo_a:
+    case Keyword::vfo_b:
+    case Keyword::scan: return true;
+    default: return false;
+  }
+}
+
 void execute_command(char* text) {
   if (char* newline = std::strchr(text, '\n')) *newline = '\0';
   // EXEC runs its command line as the operator wrote it: the host's file

@@ -67,6 +67,12 @@ void shut_down() {
 
 int program_main(const std::vector<std::string>& commands) {
   try {
+    // A command line with a radio command is a batch run from its first
+    // command on: an error before the radio command must end the run with
+    // status 1 as one after it does, and nothing may take the terminal.
+    for (const std::string& c : commands) {
+      if (is_radio_command(c.c_str())) radio_state.interactive = 0;
+    }
     start_up();
     for (const std::string& c : commands) execute_command(c);
     if (radio_state.interactive) run_main_loop();
