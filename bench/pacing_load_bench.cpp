@@ -20,8 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "command/radio_state.h"
-#include "core/settings.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
+#include "host/real_clock.h"
 #include "host/serial_device.h"
 #include "pc/machine.h"
 #include "pc/uart.h"

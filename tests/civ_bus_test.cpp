@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "command/radio_state.h"
+#include "state/radio_state.h"
 #include "radio/radio.h"
 #include "serial/serial.h"
 #include "sim/civ_sim.h"

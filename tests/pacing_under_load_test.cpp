@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "command/radio_state.h"
-#include "core/settings.h"
-#include "core/state_reset.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
+#include "state/state_reset.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
 #include "radio/radio.h"
@@ -64,14 +64,14 @@ class PacingUnderLoad : public ::testing::TestWithParam<LoadCase> {
  protected:
   PacingUnderLoad() : machine_(std::make_unique<LateClock>()) {
     pc::set_machine(&machine_);
-    core::reset_program_state();
+    state::reset_program_state();
     delay_ms(0);
   }
   ~PacingUnderLoad() override {
     serial_close(radio_state.port);
     radio_state.port = nullptr;
     machine_.com(0).set_backend(nullptr);
-    core::reset_program_state();
+    state::reset_program_state();
     pc::set_machine(nullptr);
   }
   pc::Machine machine_;
@@ -87,7 +87,7 @@ TEST_P(PacingUnderLoad, NoPauseComesOutShort) {
   std::vector<uint8_t> frame(c.length, 0x11);
   frame.front() = 0xFE;
   frame.back() = 0xFD;
-  for (int i = 0; i < 20; ++i) ASSERT_GE(send_to_radio(frame.data(), c.length), 0);
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(send_to_radio(frame.data(), c.length), SendResult::sent);
   ASSERT_EQ(line.at_us.size(), 20u * c.length);
   uint64_t shortest = UINT64_MAX;
   for (size_t i = 1; i < line.at_us.size(); ++i) {

@@ -22,20 +22,23 @@ const CivModel* find_civ_model(uint8_t address) {
 
 namespace {
 
-// The CI-V bytes and commands as the radio knows them.
+// The bus as the radio knows it: FE FE <to> <from> <command> <data...> FD.
 constexpr uint8_t kPreamble = 0xFE;
-constexpr uint8_t kController = 0xE0;  // the address controllers use
+constexpr uint8_t kController = 0xE0;  // the controller's bus address
 constexpr uint8_t kEndOfMessage = 0xFD;
 constexpr uint8_t kOk = 0xFB;
 constexpr uint8_t kRefused = 0xFA;
-constexpr uint8_t kReadFrequency = 0x03;
-constexpr uint8_t kReadMode = 0x04;
-constexpr uint8_t kSetFrequency = 0x05;
-constexpr uint8_t kSetMode = 0x06;
-constexpr uint8_t kSelectVfo = 0x07;
-constexpr uint8_t kSelectMemory = 0x08;
-constexpr uint8_t kMemoryToVfo = 0x0A;
-constexpr uint8_t kScan = 0x0E;
+
+enum Command : uint8_t {
+  kReadFrequency = 0x03,
+  kReadMode = 0x04,
+  kSetFrequency = 0x05,
+  kSetMode = 0x06,
+  kSelectVfo = 0x07,
+  kSelectMemory = 0x08,
+  kMemoryToVfo = 0x0A,
+  kScan = 0x0E,
+};
 
 constexpr size_t kLongestFrame = 16;  // anything longer is noise
 // The radio starts answering this long after the frame's FD, and then
