@@ -9,6 +9,7 @@
 #include "state/settings.h"
 #include "state/state_reset.h"
 #include "pc/machine.h"
+#include "radio/radio.h"
 #include "serial/delay.h"
 #include "serial/serial.h"
 #include "timekeeping/alarms.h"
@@ -66,7 +67,7 @@ void shut_down() {
   if (g_saved_dos_break != nullptr) m.set_vector(kDosBreakVector, g_saved_dos_break);
 }
 
-int program_main(const std::vector<std::string>& commands) {
+int program_main(const std::vector<std::string>& commands, bool confirm) {
   try {
     // A command line with a radio command is a batch run from its first
     // command on: an error before the radio command must end the run with
@@ -80,6 +81,16 @@ int program_main(const std::vector<std::string>& commands) {
     // A batch run without a serial port sent its radio commands nowhere: it
     // must not end as if it had set the radio.
     if (radio_state.port == nullptr) report_error("Can't open com_port");
+    // The families without an echo hear nothing back from their commands,
+    // and a CI-V interface echoes with the radio off: only an answer from
+    // the radio tells a script that it was set.
+    if (confirm) {
+      switch (confirm_radio()) {
+        case Presence::answered: break;
+        case Presence::no_reply: report_error("No reply from radio"); break;
+        case Presence::refused: report_error("Radio refused command"); break;
+      }
+    }
     pc::machine().dos().exit(0);
   } catch (const pc::ProgramExit& e) {
     return e.status;

@@ -12,5 +12,6 @@ void shut_down();
 void ignore_break();
 
 // The program: start-up, each command in order, then the main screen while
-// the interactive flag is still 1, else the end. Returns the exit status.
-int program_main(const std::vector<std::string>& commands);
+// the interactive flag is still 1, else the end: a batch run confirms that
+// the radio is there unless `confirm` is false. Returns the exit status.
+int program_main(const std::vector<std::string>& commands, bool confirm = true);

@@ -46,6 +46,8 @@ const char kUsage[] =
     "\n"
     "Options:\n"
     "  --mono                 monochrome display (video mode 7)\n"
+    "  --no-verify            end a batch run without asking the radio whether\n"
+    "                         it is there\n"
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n"
     "\n"
@@ -127,6 +129,7 @@ void tell_operator(const std::string& line) {
 
 int run(int argc, char** argv) {
   bool mono = false;
+  bool confirm = true;
   std::vector<std::string> commands;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -140,6 +143,8 @@ int run(int argc, char** argv) {
       return 0;
     } else if (arg == "--mono") {
       mono = true;
+    } else if (arg == "--no-verify") {
+      confirm = false;
     } else {
       std::fprintf(stderr, "tovril: unknown option %s (try --help)\n", arg.c_str());
       return 2;
@@ -163,7 +168,7 @@ int run(int argc, char** argv) {
     std::unique_ptr<pc::Display> display = make_display(machine);
     machine.set_display(display.get());
     SerialBindings serial(machine);
-    status = program_main(commands);
+    status = program_main(commands, confirm);
     machine.set_display(nullptr);
   }
   out.release();

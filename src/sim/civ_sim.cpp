@@ -127,6 +127,7 @@ void CivSim::answer(uint8_t command, const std::vector<uint8_t>& data) {
       if (data.size() != (four_byte_ ? 4u : 5u)) return acknowledge(false);
       uint64_t hz = 0;
       for (size_t i = data.size(); i-- > 0;) hz = hz * 100 + static_cast<uint64_t>(bcd(data[i]));
+      if (hz < lowest_hz || hz > highest_hz) return acknowledge(false);
       set_frequency_hz(hz);
       return acknowledge(true);
     }
