@@ -18,6 +18,17 @@ namespace {
 
 using testing_support::SimRadioTest;
 
+// A CI-V interface with the radio switched off echoes every byte and says
+// nothing else.
+class EchoOnly final : public pc::SerialBackend {
+ public:
+  void transmit(uint8_t byte) override {
+    if (receiver() != nullptr) receiver()->receive(byte);
+  }
+  void set_format(const pc::LineFormat&) override {}
+  void set_lines(bool, bool) override {}
+};
+
 struct FamilyCase {
   const char* model;
 };
@@ -48,10 +59,13 @@ TEST_P(BatchConfirm, SilentRadioEndsWithNoReply) {
 }
 
 TEST_P(BatchConfirm, NoVerifySkipsTheCheck) {
-  if (std::string(GetParam().model).rfind("IC-", 0) == 0) GTEST_SKIP() << "a silent CI-V bus has no echo";
+  // Nothing answers (on a CI-V bus only the interface's echo comes back).
+  EchoOnly bus;
   radio().faults.silent = true;
+  if (std::string(GetParam().model).rfind("IC-", 0) == 0) machine().com(0).set_backend(&bus);
   EXPECT_EQ(run(false), 0);
   EXPECT_EQ(output_.text(), "");
+  machine().com(0).set_backend(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, BatchConfirm,
@@ -62,17 +76,6 @@ INSTANTIATE_TEST_SUITE_P(Families, BatchConfirm,
                            n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
                            return n;
                          });
-
-// A CI-V interface with the radio switched off echoes every byte and says
-// nothing else.
-class EchoOnly final : public pc::SerialBackend {
- public:
-  void transmit(uint8_t byte) override {
-    if (receiver() != nullptr) receiver()->receive(byte);
-  }
-  void set_format(const pc::LineFormat&) override {}
-  void set_lines(bool, bool) override {}
-};
 
 class CivConfirm : public SimRadioTest {
  protected:
