@@ -50,6 +50,14 @@ TEST_F(BinaryTest, NoBellInCapturedOutput) {
   EXPECT_EQ(r.status, 1);
 }
 
+TEST_F(BinaryTest, DisplayWithNoTerminalToShowItOnEndsWithStatusOne) {
+  // No radio command: the run is the operating display, and with no
+  // controlling terminal nobody would ever see it.
+  auto r = run_tovril({"CALLSIGN=W1AW"}, dir, {{"TOVRIL_COM1", "sim"}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "");  // the reason goes to standard error
+}
+
 TEST_F(BinaryTest, HelpVersionAndUnknownOptions) {
   auto r = run_tovril({"--help"}, dir);
   EXPECT_EQ(r.status, 0);

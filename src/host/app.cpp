@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "command/interpreter.h"
 #include "core/startup.h"
 #include "host/display.h"
 #include "host/process.h"
@@ -148,6 +149,18 @@ int run(int argc, char** argv) {
     } else {
       std::fprintf(stderr, "tovril: unknown option %s (try --help)\n", arg.c_str());
       return 2;
+    }
+  }
+
+  // Without a radio command the run is the operating display: with nothing
+  // to show it on, it would run unseen for ever.
+  bool batch = false;
+  for (const std::string& c : commands) batch = batch || is_radio_command(c.c_str());
+  if (!batch) {
+    std::string why;
+    if (!display_can_start(why)) {
+      std::fprintf(stderr, "tovril: %s\n", why.c_str());
+      return 1;
     }
   }
 
