@@ -40,7 +40,8 @@ class BatchConfirm : public SimRadioTest, public ::testing::WithParamInterface<F
     use_radio(GetParam().model, false);  // start-up opens the port
   }
   int run(bool confirm = true) {
-    return program_main({std::string("RADIO=") + GetParam().model, "FREQ=14.250.00", "MODE=USB"}, confirm);
+    return program_main({std::string("RADIO=") + GetParam().model, "FREQ=14.250.00", "MODE=USB"},
+                        RunOptions{.confirm = confirm});
   }
 };
 

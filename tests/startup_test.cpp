@@ -96,7 +96,7 @@ TEST_F(StartupTest, StoredModelIsLookedUpButItsCodeStands) {
   SettingsImage image = settings_to_image(s);
   write_file("tovril.cfg", std::string(image.begin(), image.end()));
   // No radio answers at bus address 77: the run does not ask.
-  EXPECT_EQ(program_main({"FREQ=14.250.00"}, false), 0);
+  EXPECT_EQ(program_main({"FREQ=14.250.00"}, RunOptions{.confirm = false}), 0);
   EXPECT_STREQ(settings.radio_name, "Delta II");
   EXPECT_EQ(settings.radio_code, 0x0077);
   EXPECT_EQ(radio_state.four_byte_freq, 1);

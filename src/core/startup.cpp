@@ -6,6 +6,7 @@
 #include "command/interpreter.h"
 #include "state/radio_state.h"
 #include "core/main_loop.h"
+#include "core/status_report.h"
 #include "state/settings.h"
 #include "state/state_reset.h"
 #include "pc/machine.h"
@@ -67,24 +68,28 @@ void shut_down() {
   if (g_saved_dos_break != nullptr) m.set_vector(kDosBreakVector, g_saved_dos_break);
 }
 
-int program_main(const std::vector<std::string>& commands, bool confirm) {
+int program_main(const std::vector<std::string>& commands, const RunOptions& options) {
   try {
-    // A command line with a radio command is a batch run from its first
-    // command on: an error before the radio command must end the run with
-    // status 1 as one after it does, and nothing may take the terminal.
-    for (const std::string& c : commands) {
-      if (is_radio_command(c.c_str())) radio_state.interactive = 0;
-    }
+    // A command line with a radio command, or a run that reports the
+    // radio's status, is a batch run from its first command on: a script
+    // gets every error on standard output, an error before the radio
+    // command ends the run with status 1 as one after it does, and nothing
+    // takes the terminal.
+    bool batch = options.report_status;
+    for (const std::string& c : commands) batch = batch || is_radio_command(c.c_str());
+    if (batch) radio_state.interactive = 0;
     start_up();
     for (const std::string& c : commands) execute_command(c);
     if (radio_state.interactive) run_main_loop();
     // A batch run without a serial port sent its radio commands nowhere: it
     // must not end as if it had set the radio.
     if (radio_state.port == nullptr) report_error("Can't open com_port");
-    // The families without an echo hear nothing back from their commands,
-    // and a CI-V interface echoes with the radio off: only an answer from
-    // the radio tells a script that it was set.
-    if (confirm) {
+    if (options.report_status) {
+      report_radio_status();
+    } else if (options.confirm) {
+      // The families without an echo hear nothing back from their
+      // commands, and a CI-V interface echoes with the radio off: only an
+      // answer from the radio tells a script that it was set.
       switch (confirm_radio()) {
         case Presence::answered: break;
         case Presence::no_reply: report_error("No reply from radio"); break;

@@ -11,7 +11,16 @@ void shut_down();
 // Ctrl-Break and Ctrl-C: returns at once.
 void ignore_break();
 
+// What the host asks of a run beyond its commands.
+struct RunOptions {
+  // After the commands, read the radio and print its status on one line
+  // (report_radio_status). The run is a batch run from its first command
+  // on, with or without a radio command among them.
+  bool report_status = false;
+  // A batch run ends by confirming that the radio is there (confirm_radio).
+  bool confirm = true;
+};
+
 // The program: start-up, each command in order, then the main screen while
-// the interactive flag is still 1, else the end: a batch run confirms that
-// the radio is there unless `confirm` is false. Returns the exit status.
-int program_main(const std::vector<std::string>& commands, bool confirm = true);
+// the interactive flag is still 1, else the end. Returns the exit status.
+int program_main(const std::vector<std::string>& commands, const RunOptions& options = {});
