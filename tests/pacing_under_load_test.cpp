@@ -95,6 +95,9 @@ TEST_P(PacingUnderLoad, NoPauseComesOutShort) {
     shortest = std::min(shortest, line.at_us[i] - line.at_us[i - 1]);
   }
   EXPECT_GE(shortest, c.min_gap_us);
+  serial_close(radio_state.port);  // while the line is still there
+  radio_state.port = nullptr;
+  machine_.com(0).set_backend(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, PacingUnderLoad,
