@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "state/radio_state.h"
+#include "pc/uart.h"
 #include "radio/radio.h"
 #include "serial/serial.h"
 #include "sim/civ_sim.h"
@@ -68,6 +69,48 @@ TEST_F(SimRadioTest, PollAfterAFrequencyShowsTheNewFrequency) {
   poll_radio_status();
   EXPECT_STREQ(radio_state.freq_text, " 7.050.00");
   main_screen_open = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A bus where a second controller talks without pause: every 5 ms a byte,
+// besides the echo of the program's own.
+class BusyBus final : public pc::SerialBackend {
+ public:
+  void transmit(uint8_t byte) override {
+    if (receiver() != nullptr) receiver()->receive(byte);
+  }
+  void set_format(const pc::LineFormat&) override {}
+  void set_lines(bool, bool) override {}
+  void chatter() {
+    pc::machine().schedule_in(5000, [this] {
+      if (stopped) return;
+      if (receiver() != nullptr) receiver()->receive(0x55);
+      chatter();
+    });
+  }
+  bool stopped = false;
+};
+
+TEST_F(SimRadioTest, LineThatNeverGoesQuietIsWaitedOnAQuarterSecondAtMost) {
+  BusyBus bus;
+  machine().com(0).set_backend(&bus);
+  bus.chatter();
+  const uint8_t frame[] = {0xFE, 0xFE, 0x20, 0xE0, 0x03, 0xFD};
+  uint64_t t0 = machine().now_us();
+  main_screen_open = 1;
+  SendResult r = send_to_radio(frame, 6);
+  main_screen_open = 0;
+  // Three tries, each after 20 ms and at most 250 ms (plus the byte under
+  // way) of waiting for quiet, then the frame, 16 ms and its echo.
+  EXPECT_EQ(r, SendResult::abandoned);
+  EXPECT_LE(machine().now_us() - t0, 3u * (20000 + 250000 + 10000 + 6 * 8334 + 16000 + 1000));
+  bus.stopped = true;
+  serial_close(radio_state.port);
+  radio_state.port = nullptr;
+  machine().com(0).set_backend(nullptr);
 }
 
 }  // namespace
