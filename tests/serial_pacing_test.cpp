@@ -89,3 +89,26 @@ TEST_F(CivPacingTest, BlockThenSixteenMillisecondsThenTheEcho) {
 }
 
 }  // namespace
+
+namespace {
+
+// A settings file can ask for a transmit queue that waits for CTS; with
+// nothing on the line CTS never comes, and the pause after a byte must not
+// wait for ever for the byte to leave.
+TEST_F(CivPacingTest, ByteHeldBackByAHandshakeDoesNotHangTheSend) {
+  settings.radio_code = 0x0100;  // Kenwood: a pause after each byte
+  machine().com(0).set_backend(nullptr);
+  using namespace serial_option;
+  radio_state.port = serial_open(0x3F8, 4, 24, 0x0700 | kReceiveQueue | kTransmitQueue | kModemStatusIrq | kDtr |
+                                                   kRts | kNeedCts,
+                                 2048);
+  ASSERT_NE(radio_state.port, nullptr);
+  const uint8_t bytes[] = {'I', 'F', ';'};
+  uint64_t t0 = machine().now_us();
+  EXPECT_EQ(send_to_radio(bytes, 3), SendResult::sent);
+  EXPECT_LT(machine().now_us() - t0, 500000u);
+  serial_close(radio_state.port);
+  radio_state.port = nullptr;
+}
+
+}  // namespace

@@ -42,18 +42,19 @@ std::string usable_terminal_type(int fd, std::string& why) {
   for (const char* fallback : {"xterm-256color", "vt100"}) {
     if (can_show(fallback, fd)) return fallback;
   }
-  why = std::string("the terminal type ") + (term != nullptr && *term != '\0' ? term : "(TERM unset)") +
-        " cannot show the display, nor can xterm-256color or vt100";
+  why = (term != nullptr && *term != '\0' ? std::string("the terminal type ") + term + " cannot show the display"
+                                           : std::string("TERM is not set")) +
+        ", and neither xterm-256color nor vt100 is known here";
   return "";
 }
 
-// curses leaves the alternate screen with the cursor on the bottom line. A
-// terminal whose size changed meanwhile (tmux, screen) brings back the old
-// size for a moment to restore the shell's screen, and the lines above the
-// cursor go into the shell's scrollback, to come back as pieces of the
-// display once the new size returns. So the alternate screen is left from
-// its top left corner. A terminal with no alternate screen is cleared, the
-// cursor at the top, instead of leaving the display under the prompt.
+// Leaving the alternate screen after the terminal was resized, a terminal
+// such as tmux or screen brings the screen back to the shell's old size for
+// a moment; display lines that do not fit go into the scrollback and come
+// back above the shell's lines once the new size returns. Cleared in the
+// terminal's own colours first, those lines are empty and are dropped. A
+// terminal with no alternate screen is cleared, the cursor at the top,
+// instead of leaving the display under the shell's prompt.
 void leave_screen(FILE* out) {
   bool alternate = present_string(exit_ca_mode);
   if (alternate) {

@@ -303,8 +303,12 @@ int serial_put_byte(uint8_t byte, SerialPort* p) { return serial_write(p, &byte,
 void serial_drain(SerialPort* p) {
   if (p == nullptr) return;
   // Each read of the line status lets the machine's time run to the end of
-  // the character being sent.
-  while (p->transmit.count != 0 || !(in(p, kLineStatus) & kLsrTransmitterEmpty)) m().idle(1000);
+  // the character being sent. A transmit queue held back by a handshake
+  // line that never comes up is given up after its bytes' time, twice over.
+  uint64_t character_us = 11ULL * p->divisor * 1000000ULL / 115200ULL;
+  uint64_t deadline = m().now_us() + 2 * (p->transmit.count + 1ULL) * character_us + kAdapterAllowanceUs;
+  while ((p->transmit.count != 0 || !(in(p, kLineStatus) & kLsrTransmitterEmpty)) && m().now_us() < deadline)
+    m().idle(1000);
 }
 
 bool serial_wait_quiet(SerialPort* p, int max_ms) {
