@@ -72,6 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The line status read is another register: THRE never shows.
         HostileCase{"LineStatusIsAnotherRegister", 0x03FA, 0x0331, 96, true, 1},
         HostileCase{"NoDeviceAtTheAddress", 0x001B, 0x0331, 96, true, 1},
+        // Polled, at the interrupt controller's ports: the "line" always
+        // has a byte, and no time passes while it is read.
+        HostileCase{"PolledAtTheInterruptController", 0x0020, 0x0300, 96, true, 1},
         // Wait for CTS with nothing connected.
         HostileCase{"CtsNeverComes", 0x03F8, 0x0371, 96, false, 1},
         HostileCase{"DsrNeverComes", 0x03F8, 0x03B1, 96, false, 1},

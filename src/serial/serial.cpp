@@ -361,7 +361,12 @@ void serial_drain(SerialPort* p) {
 bool serial_wait_quiet(SerialPort* p, int max_ms) {
   if (p == nullptr) return true;
   uint64_t deadline = m().now_us() + static_cast<uint64_t>(max_ms) * 1000;
-  while (m().now_us() < deadline) {
+  // A line carries one character per character time: more bytes than fit
+  // in the wait come from no line at all (no UART at the address reads as
+  // a byte always there, and the machine's time would never move on).
+  uint64_t character_us = 10ULL * (p->divisor == 0 ? 65536ULL : p->divisor) * 1000000ULL / 115200ULL;
+  uint64_t most = static_cast<uint64_t>(max_ms) * 1000 / (character_us == 0 ? 1 : character_us) + 1;
+  for (uint64_t bytes = 0; m().now_us() < deadline && bytes <= most; ++bytes) {
     if (serial_get_byte(p) < 0) return true;
   }
   return false;
