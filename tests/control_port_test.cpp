@@ -29,8 +29,8 @@ class ControlPortTest : public SimRadioTest {
     struct Done {};
     static bool (*check)();
     check = done;
-    control::output_hook = [] {
-      if (check()) throw Done{};
+    control::output_hook = [](bool between_passes) {
+      if (between_passes && check()) throw Done{};
     };
     machine().set_time_limit(machine().now_us() + ms * 1000);
     try {
@@ -45,11 +45,9 @@ class ControlPortTest : public SimRadioTest {
   // Runs the main loop for `ms` of station time, to the end of the pass
   // then under way.
   void run_loop(uint64_t ms) {
-    static SessionId probe;
-    probe = control::open_session();
-    machine().schedule_in(ms * 1000, [] { control::receive(probe, "\\chk_vfo\n"); });
-    run_until([] { return !control::output(probe).empty(); }, ms + 60000);
-    control::close_session(probe);
+    static uint64_t until;
+    until = machine().now_us() + ms * 1000;
+    run_until([] { return pc::machine().now_us() >= until; }, ms + 60000);
   }
   SessionId connect() {
     SessionId id = control::open_session();
@@ -296,6 +294,31 @@ TEST_F(ControlPortTest, AGetAfterASetWaitsForTheNextPoll) {
   EXPECT_EQ(take(reader), "") << "the texts still show the frequency before the set";
   run_loop(1500);
   EXPECT_EQ(take(reader), "7050000\n");
+}
+
+TEST_F(ControlPortTest, GetsAreAnsweredAtOnceWhileThePollIsRecent) {
+  SessionId id = connect();
+  run_loop(1000);
+  std::string at_once;
+  // In the middle of the next poll's wait.
+  machine().schedule_in(100000, [&] {
+    control::receive(id, "f\n+\\get_powerstat\n");
+    at_once = take(id);
+  });
+  run_loop(1000);
+  EXPECT_EQ(at_once, "14250000\nget_powerstat:\nPower Status: 1\nRPRT 0\n");
+}
+
+TEST_F(ControlPortTest, GetsWaitForAPollWhenThereHasBeenNoneForAWhile) {
+  SessionId id = connect();
+  run_loop(1000);
+  radio().set_frequency_hz(7050000);
+  // No poll meanwhile, as while a dialog is open.
+  machine().wait_us(3000000);
+  control::receive(id, "f\nt\n");
+  EXPECT_EQ(take(id), "") << "nothing may overtake the waiting get";
+  run_loop(1000);
+  EXPECT_EQ(take(id), "7050000\n0\n");
 }
 
 TEST_F(ControlPortTest, ASilentRadioAnswersGetsWithATimeout) {

@@ -10,7 +10,7 @@
 
 namespace control {
 
-void (*output_hook)() = nullptr;
+void (*output_hook)(bool between_passes) = nullptr;
 
 namespace {
 
@@ -31,21 +31,29 @@ struct Session {
   std::deque<Request> pending;
   std::string out;
   bool closing = false;     // ends once `out` is sent
+  bool setting = false;     // one of its sets is under way
   uint64_t waiting_since_us = 0;
 };
 
 std::array<Session, kMaxSessions> g_sessions;
 int g_next_first = 0;  // the session served first on the next pass
-// The count of asking polls when the last set ran: a get reads the texts
-// only from a poll that asked after it.
-uint32_t g_polls_at_last_set = 0;
-bool g_any_set = false;
+
+// What the display texts are worth: the asking polls so far, when the last
+// one ended and how far apart the last two were; the count when the last
+// set ran (the texts tell of a set only from a poll that asked after it).
+struct PollRecord {
+  uint32_t seen = 0;
+  uint64_t last_end_us = 0;
+  uint64_t period_us = 0;
+  bool any_set = false;
+  uint32_t at_last_set = 0;
+};
+PollRecord g_polls;
 
 void reset_control_port() {
   for (Session& s : g_sessions) s = Session{};
   g_next_first = 0;
-  g_polls_at_last_set = 0;
-  g_any_set = false;
+  g_polls = PollRecord{};
   output_hook = nullptr;
 }
 state::StateReset registered(&reset_control_port);
@@ -55,31 +63,54 @@ Session* session(SessionId id) {
   return &g_sessions[id];
 }
 
-void notify() {
-  if (output_hook != nullptr) output_hook();
+void notify(bool between_passes) {
+  if (output_hook != nullptr) output_hook(between_passes);
 }
-
-bool poll_is_fresh() { return !g_any_set || status_polls_asked() != g_polls_at_last_set; }
 
 uint64_t now_us() { return pc::machine().now_us(); }
 
-// Serves one session's requests in order, as far as they can be answered on
-// this pass. Returns whether it wrote anything.
-bool serve_session(SessionId id) {
+// Called where a poll may just have ended.
+void note_polls() {
+  uint32_t asked = status_polls_asked();
+  if (asked == g_polls.seen) return;
+  uint64_t now = now_us();
+  if (g_polls.seen != 0) g_polls.period_us = now - g_polls.last_end_us;
+  g_polls.seen = asked;
+  g_polls.last_end_us = now;
+}
+
+// The texts may answer a get: a poll has asked since the last set, and not
+// longer ago than the time between two polls.
+bool texts_are_fresh() {
+  if (g_polls.seen == 0) return false;
+  if (g_polls.any_set && g_polls.seen == g_polls.at_last_set) return false;
+  if (g_polls.period_us == 0) return true;
+  return now_us() - g_polls.last_end_us <= g_polls.period_us;
+}
+
+// Answers the session's requests in order, as far as they can be answered
+// now. Sets run only from the main loop (`main_loop`), one per session and
+// pass; a get that finds the texts stale waits there for the next poll.
+// Returns whether it wrote anything.
+bool advance(SessionId id, bool main_loop) {
   Session& s = g_sessions[id];
   const unsigned generation = s.generation;
   bool wrote = false;
   bool set_done = false;
-  while (s.open && s.generation == generation && !s.closing && !s.pending.empty() && s.out.size() < kMaxOutput) {
+  note_polls();
+  while (s.open && s.generation == generation && !s.closing && !s.setting && !s.pending.empty() &&
+         s.out.size() < kMaxOutput) {
     const Request& front = s.pending.front();
-    if (reads_radio(front) && !poll_is_fresh()) {
+    if (reads_radio(front) && !texts_are_fresh()) {
+      if (!main_loop) break;
       if (s.waiting_since_us == 0) s.waiting_since_us = now_us();
       if (now_us() - s.waiting_since_us < kMaxPollWaitUs) break;
     }
-    if (is_set(front)) {
-      // One set per session and pass: the display, the poll and the other
-      // clients take their turns in between.
-      if (set_done) break;
+    const bool set = is_set(front);
+    if (set) {
+      // The display, the poll and the other clients take their turns
+      // between two sets.
+      if (!main_loop || set_done) break;
       set_done = true;
     }
     Request r = std::move(s.pending.front());
@@ -88,12 +119,14 @@ bool serve_session(SessionId id) {
     std::string reply;
     // A set waits for the radio: meanwhile this client may go and its place
     // be taken by another, which must not get this answer.
+    s.setting = set;
     answer(r, reply);
-    if (is_set(r)) {
-      g_any_set = true;
-      g_polls_at_last_set = status_polls_asked();
+    if (set) {
+      g_polls.any_set = true;
+      g_polls.at_last_set = status_polls_asked();
     }
     if (!s.open || s.generation != generation) break;
+    s.setting = false;
     s.out += reply;
     wrote = true;
     if (is_quit(r)) {
@@ -135,11 +168,14 @@ void receive(SessionId id, std::string_view bytes) {
       s->partial.clear();
       s->out += "RPRT " + std::to_string(kInvalid) + "\n";
       s->closing = true;
-      notify();
+      notify(false);
       return;
     }
     s->partial += c;
   }
+  // What needs no set and no newer poll is answered at once, even while the
+  // program waits inside a poll or a command.
+  if (advance(id, false)) notify(false);
 }
 
 bool wants_input(SessionId id) {
@@ -183,14 +219,13 @@ int open_sessions() {
 }
 
 void serve_control_port() {
-  bool wrote = false;
   int first = g_next_first;
   g_next_first = (g_next_first + 1) % kMaxSessions;
   for (int k = 0; k < kMaxSessions; ++k) {
     int id = (first + k) % kMaxSessions;
-    if (g_sessions[id].open && serve_session(id)) wrote = true;
+    if (g_sessions[id].open) advance(id, true);
   }
-  if (wrote) notify();
+  notify(true);
 }
 
 }  // namespace control

@@ -39,9 +39,10 @@ void sent(SessionId id, size_t count);
 bool finished(SessionId id);
 // The client is gone: its session ends, whatever it was waiting for.
 void close_session(SessionId id);
-// Called whenever a session has new output, so that the host sends it
-// without waiting for the client's next bytes.
-extern void (*output_hook)();
+// Called whenever a session may have new output, so that the host sends it
+// without waiting for the client's next bytes: by the main loop after every
+// pass, and from wherever bytes that were answered at once came in.
+extern void (*output_hook)(bool between_passes);
 
 // ---- for the main loop
 

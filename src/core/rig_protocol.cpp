@@ -396,7 +396,7 @@ std::string dump_state() {
   s += "0\n0\n0\n0\n\n\n";
   // Functions and levels to get and set, parameters to get and set: none.
   s += "0x0\n0x0\n0x0\n0x0\n0x0\n0x0\n";
-  s += "vfo_ops=0x0\nptt_type=0x0\ntargetable_vfo=0x0\n";
+  s += "vfo_ops=0x0\nptt_type=0x0\ntargetable_vfo=0x3\n";
   s += "has_set_vfo=1\nhas_get_vfo=1\nhas_set_freq=1\nhas_get_freq=1\n";
   s += "has_set_conf=0\nhas_get_conf=0\nhas_power2mW=0\nhas_mW2power=0\ntimeout=0\n";
   const RadioModel* model = find_model_by_code(settings.radio_code);

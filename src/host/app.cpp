@@ -11,6 +11,7 @@
 
 #include "core/startup.h"
 #include "host/display.h"
+#include "host/network.h"
 #include "host/process.h"
 #include "host/serial_binding.h"
 #include "host/real_clock.h"
@@ -46,6 +47,9 @@ const char kUsage[] =
     "\n"
     "Options:\n"
     "  --mono                 monochrome display (video mode 7)\n"
+    "  --listen[=ADDR:PORT]   share the radio with loggers and digital-mode programs\n"
+    "                         on TCP (rig model \"NET rigctl\"), 127.0.0.1:4532 unless\n"
+    "                         told; without a terminal, runs headless until SIGTERM\n"
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n"
     "\n"
@@ -127,6 +131,7 @@ void tell_operator(const std::string& line) {
 
 int run(int argc, char** argv) {
   bool mono = false;
+  std::optional<ListenAddress> listen;
   std::vector<std::string> commands;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -140,6 +145,12 @@ int run(int argc, char** argv) {
       return 0;
     } else if (arg == "--mono") {
       mono = true;
+    } else if (arg == "--listen" || arg.rfind("--listen=", 0) == 0) {
+      listen = parse_listen_address(arg.size() > 9 ? arg.substr(9) : "");
+      if (!listen) {
+        std::fprintf(stderr, "tovril: %s: not an address and port such as 127.0.0.1:4532\n", arg.c_str());
+        return 2;
+      }
     } else {
       std::fprintf(stderr, "tovril: unknown option %s (try --help)\n", arg.c_str());
       return 2;
@@ -163,7 +174,9 @@ int run(int argc, char** argv) {
     std::unique_ptr<pc::Display> display = make_display(machine);
     machine.set_display(display.get());
     SerialBindings serial(machine);
-    status = program_main(commands);
+    std::unique_ptr<ControlListener> control_port;
+    if (listen) control_port = start_control_port(machine, *listen);
+    status = listen && control_port == nullptr ? 1 : program_main(commands);
     machine.set_display(nullptr);
   }
   out.release();

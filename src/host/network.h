@@ -1,0 +1,58 @@
+// The control port on TCP: a listening socket whose clients become sessions
+// of the program's control port (core/control_port.h). Every socket is
+// non-blocking and waited on with the machine's other host inputs, so that
+// no client, however slow or silent, ever holds up the program.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace host {
+
+struct ListenAddress {
+  std::string host = "127.0.0.1";
+  int port = 4532;
+};
+
+// "--listen" (nothing after it), or the ADDR:PORT, ADDR, :PORT or [v6]:PORT
+// after "--listen="; nullopt for a text that is none of these.
+std::optional<ListenAddress> parse_listen_address(const std::string& text);
+
+class ControlListener final : public pc::HostSource {
+ public:
+  // Listens at `address`; on failure says why in `problem` and returns
+  // nullptr.
+  static std::unique_ptr<ControlListener> open(pc::Machine& machine, const ListenAddress& address,
+                                               std::string& problem);
+  ~ControlListener() override;
+  ControlListener(const ControlListener&) = delete;
+  ControlListener& operator=(const ControlListener&) = delete;
+
+  // The port actually bound (for port 0, the one the system chose).
+  int port() const { return port_; }
+
+  int fd() const override { return fd_; }
+  void on_ready() override;
+
+ private:
+  class Client;
+  ControlListener(pc::Machine& machine, int fd, int port);
+  static void flush_all(bool between_passes);
+
+  pc::Machine& machine_;
+  int fd_;
+  int port_;
+  // Clients are kept, once closed, for the next connection: a closed one may
+  // still be named in the wait that is under way.
+  std::vector<std::unique_ptr<Client>> clients_;
+};
+
+// Listens for the program; a problem is told to the operator (nullptr), and
+// so is a listening address other than loopback, since the protocol has no
+// authentication.
+std::unique_ptr<ControlListener> start_control_port(pc::Machine& machine, const ListenAddress& address);
+
+}  // namespace host
