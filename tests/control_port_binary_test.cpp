@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -12,6 +14,8 @@
 
 #include "support/background_binary.h"
 #include "support/program_fixture.h"
+#include "support/pty.h"
+#include "support/run_binary.h"
 
 namespace {
 
@@ -85,6 +89,52 @@ TEST_F(ControlPortBinaryTest, AnAddressInUseStopsTheStartWithAClearReason) {
   EXPECT_EQ(second.stop(), 1);
   EXPECT_NE(second.errors().find("cannot listen on 127.0.0.1:" + std::to_string(port_)), std::string::npos)
       << second.errors();
+}
+
+// ---- a batch run for a port that a running Tovril holds
+
+TEST_F(ControlPortBinaryTest, ABatchRunForAHeldPortIsHandedToTheTovrilHoldingIt) {
+  testing_support::Pty pty;
+  ASSERT_TRUE(pty.ok());
+  testing_support::PtyBus bus(pty.master(), true);
+  // A short runtime directory: a local socket's name has room for about
+  // a hundred characters.
+  char runtime_name[] = "/tmp/tovril-run-XXXXXX";
+  ASSERT_NE(mkdtemp(runtime_name), nullptr);
+  std::filesystem::path runtime = runtime_name;
+  std::map<std::string, std::string> env{{"TOVRIL_COM1", pty.slave()}, {"XDG_RUNTIME_DIR", runtime.string()}};
+  std::filesystem::path sockets = runtime / "tovril";
+  auto socket_count = [&] {
+    std::error_code ec;
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(sockets, ec)) n += e.path().extension() == ".sock";
+    return n;
+  };
+  {
+    // The display, headless, holding the port.
+    BackgroundTovril holder({}, dir(), env);
+    for (int i = 0; i < 500 && socket_count() == 0; ++i) usleep(10000);
+    ASSERT_EQ(socket_count(), 1) << holder.errors();
+
+    auto r = testing_support::run_tovril({"FREQ=14.250.00", "HELLO"}, dir(), env);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "ERROR! Unknown command: HELLO\n\a");
+    std::vector<uint8_t> heard = bus.heard();
+    const std::vector<uint8_t> frame{0xFE, 0xFE, 0x20, 0xE0, 0x05, 0x00, 0x00, 0x25, 0x14, 0x00, 0xFD};
+    EXPECT_NE(std::search(heard.begin(), heard.end(), frame.begin(), frame.end()), heard.end())
+        << "the holder sent the frequency";
+
+    r = testing_support::run_tovril({"MODE=XYZ"}, dir(), env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "ERROR! - Unknown mode\n\a");
+    EXPECT_TRUE(holder.running()) << "the run's error ends the run, not the display";
+    EXPECT_EQ(holder.stop(), 128 + 15);
+  }
+  EXPECT_EQ(socket_count(), 0) << "the socket goes with the program";
+  // Nobody holds the port now: the batch run sets the radio itself.
+  auto r = testing_support::run_tovril({"FREQ=7.050.00"}, dir(), env);
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::filesystem::remove_all(runtime);
 }
 
 // ---- Debian's client of the protocol

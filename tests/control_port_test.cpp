@@ -400,3 +400,59 @@ TEST_F(ControlPortTest, TheStateDumpDescribesTheRadioInUse) {
 }
 
 }  // namespace
+
+// ---- batch runs handed over by another Tovril
+
+namespace {
+
+class BatchHandoverTest : public ControlPortTest {
+ protected:
+  // Hands the commands over as the other Tovril does and runs the loop
+  // until the answer is complete.
+  std::string hand_over(const std::vector<std::string>& commands) {
+    SessionId id = control::open_session(control::Protocol::batch);
+    EXPECT_GE(id, 0);
+    std::string request;
+    for (const std::string& c : commands) request += c + "\n";
+    control::receive(id, request + "\n");
+    static SessionId asked;
+    asked = id;
+    run_until([] { return control::finished(asked) || control::output(asked).find('\0') != std::string::npos; },
+              60000);
+    std::string answer = take(id);
+    control::close_session(id);
+    return answer;
+  }
+};
+
+TEST_F(BatchHandoverTest, CommandsRunHereAndTheRunGetsItsOutputAndStatus) {
+  run_loop(1000);
+  EXPECT_EQ(hand_over({"FREQ=7.050.00", "mode=cw"}), std::string("\0" "0\n", 3));
+  EXPECT_EQ(radio().frequency_hz(), 7050000u);
+  EXPECT_EQ(radio().mode(), sim::Mode::cw);
+  EXPECT_EQ(hand_over({"HELLO", "FREQ=7.060.00"}), std::string("ERROR! Unknown command: HELLO\n\a\0" "0\n", 34));
+  EXPECT_EQ(radio().frequency_hz(), 7060000u);
+}
+
+TEST_F(BatchHandoverTest, AnErrorEndsTheRunNotTheProgramRunningIt) {
+  run_loop(1000);
+  EXPECT_EQ(hand_over({"MODE=XYZ", "FREQ=7.050.00"}), std::string("ERROR! - Unknown mode\n\a\0" "1\n", 26));
+  EXPECT_EQ(radio().frequency_hz(), 14250000u) << "the commands after the error do not run";
+  EXPECT_EQ(hand_over({"FREQ=14.25"}), std::string("ERROR! - Incomplete or invalid frequency\n\a\0" "1\n", 45));
+  // This program goes on: its loop still polls and serves.
+  SessionId id = connect();
+  EXPECT_EQ(ask(id, "f"), "14250000\n");
+  EXPECT_EQ(output_.text(), "") << "nothing on this program's own output";
+  EXPECT_EQ(display_.bells, 0) << "nor on its display";
+}
+
+TEST_F(BatchHandoverTest, ARunTooLargeIsRefused) {
+  SessionId id = control::open_session(control::Protocol::batch);
+  std::string request;
+  for (size_t i = 0; i <= control::kMaxBatchCommands; ++i) request += "CALLSIGN=W1AW\n";
+  control::receive(id, request);
+  EXPECT_EQ(take(id), std::string("ERROR! - Too many commands\n\0" "1\n", 30));
+  EXPECT_TRUE(control::finished(id));
+}
+
+}  // namespace

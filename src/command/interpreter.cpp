@@ -279,6 +279,22 @@ void reopen_serial_port() {
   if (radio_state.port == nullptr) report_error("Can't open com_port");
 }
 
+bool is_radio_command(const char* text) {
+  const KeywordEntry* k = find_keyword(text);
+  if (k == nullptr) return false;
+  switch (k->keyword) {
+    case Keyword::freq:
+    case Keyword::mode:
+    case Keyword::memo:
+    case Keyword::vfo_a:
+    case Keyword::vfo_b:
+    case Keyword::scan: return true;
+    default: return false;
+  }
+}
+
+void (*batch_error_hook)() = nullptr;
+
 void report_error(const char* message) {
   if (radio_state.interactive) {
     int length = static_cast<int>(strnlen(message, kMessageBarWidth));
@@ -294,6 +310,10 @@ void report_error(const char* message) {
   }
   pc::machine().dos().print(std::string("ERROR! - ") + message + "\n");
   beep(1);
+  if (batch_error_hook != nullptr) {
+    batch_error_hook();
+    return;
+  }
   pc::machine().dos().exit(1);
 }
 

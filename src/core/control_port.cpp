@@ -2,15 +2,19 @@
 
 #include <array>
 #include <deque>
+#include <vector>
 
+#include "command/interpreter.h"
 #include "core/rig_protocol.h"
 #include "pc/machine.h"
 #include "radio/radio.h"
+#include "state/radio_state.h"
 #include "state/state_reset.h"
 
 namespace control {
 
 void (*output_hook)(bool between_passes) = nullptr;
+void (*serving_hook)() = nullptr;
 
 namespace {
 
@@ -25,6 +29,7 @@ constexpr size_t kMaxOutput = 16 * 1024;
 constexpr uint64_t kMaxPollWaitUs = 5'000'000;
 
 struct Session {
+  Protocol protocol = Protocol::rig;
   bool open = false;
   unsigned generation = 0;  // changes when the place is taken anew
   std::string partial;      // the line being received
@@ -33,6 +38,9 @@ struct Session {
   bool closing = false;     // ends once `out` is sent
   bool setting = false;     // one of its sets is under way
   uint64_t waiting_since_us = 0;
+  // A batch run handed over: its commands, complete at the empty line.
+  std::vector<std::string> commands;
+  bool commands_complete = false;
 };
 
 std::array<Session, kMaxSessions> g_sessions;
@@ -49,12 +57,16 @@ struct PollRecord {
   uint32_t at_last_set = 0;
 };
 PollRecord g_polls;
+bool g_served = false;
 
 void reset_control_port() {
   for (Session& s : g_sessions) s = Session{};
   g_next_first = 0;
   g_polls = PollRecord{};
+  g_served = false;
   output_hook = nullptr;
+  serving_hook = nullptr;
+  batch_error_hook = nullptr;
 }
 state::StateReset registered(&reset_control_port);
 
@@ -88,6 +100,75 @@ bool texts_are_fresh() {
   return now_us() - g_polls.last_end_us <= g_polls.period_us;
 }
 
+// Standard output of a batch run taken over, for its own Tovril to print.
+class Capture final : public pc::OutputSink {
+ public:
+  void write(std::string_view text) override { text_.append(text); }
+  std::string text_;
+};
+
+// The bell of a batch run taken over rings where the run would have rung
+// it: on its own output. The picture goes on as before.
+class BellToCapture final : public pc::Display {
+ public:
+  BellToCapture(pc::Display* display, Capture& capture) : display_(display), capture_(capture) {}
+  void present(const pc::Video& video) override {
+    if (display_ != nullptr) display_->present(video);
+  }
+  void bell() override { capture_.write("\a"); }
+  void suspend() override {
+    if (display_ != nullptr) display_->suspend();
+  }
+  void resume() override {
+    if (display_ != nullptr) display_->resume();
+  }
+  bool showing() const override { return display_ != nullptr && display_->showing(); }
+
+ private:
+  pc::Display* display_;
+  Capture& capture_;
+};
+
+bool g_batch_failed = false;
+
+// Runs a batch run's commands as that run would have: in order, reports on
+// its standard output, the first error ending it with status 1. The
+// program running them goes on.
+std::string run_batch(const std::vector<std::string>& commands) {
+  pc::Machine& machine = pc::machine();
+  pc::Dos& dos = machine.dos();
+  Capture capture;
+  BellToCapture display(machine.display(), capture);
+  struct Restore {
+    pc::Machine& machine;
+    pc::OutputSink* output;
+    pc::Display* display;
+    ~Restore() {
+      machine.dos().set_output(output);
+      machine.set_display(display);
+      batch_error_hook = nullptr;
+    }
+  } restore{machine, dos.output(), machine.display()};
+  dos.set_output(&capture);
+  machine.set_display(&display);
+  g_batch_failed = false;
+  batch_error_hook = [] { g_batch_failed = true; };
+  // Reports as in batch operation, on the run's own output; the radio
+  // commands clear the flag in any case.
+  radio_state.interactive = 0;
+  for (const std::string& c : commands) {
+    execute_command(c);
+    if (g_batch_failed) break;
+  }
+  return capture.text_ + '\0' + (g_batch_failed ? "1" : "0") + "\n";
+}
+
+void batch_refused(Session& s, const char* why) {
+  s.out += std::string("ERROR! - ") + why + "\n" + '\0' + "1\n";
+  s.closing = true;
+  s.commands.clear();
+}
+
 // Answers the session's requests in order, as far as they can be answered
 // now. Sets run only from the main loop (`main_loop`), one per session and
 // pass; a get that finds the texts stale waits there for the next poll.
@@ -98,6 +179,17 @@ bool advance(SessionId id, bool main_loop) {
   bool wrote = false;
   bool set_done = false;
   note_polls();
+  if (s.protocol == Protocol::batch) {
+    if (!main_loop || !s.commands_complete || s.closing) return false;
+    std::vector<std::string> commands = std::move(s.commands);
+    s.setting = true;
+    std::string result = run_batch(commands);
+    if (!s.open || s.generation != generation) return false;
+    s.setting = false;
+    s.out += result;
+    s.closing = true;
+    return true;
+  }
   while (s.open && s.generation == generation && !s.closing && !s.setting && !s.pending.empty() &&
          s.out.size() < kMaxOutput) {
     const Request& front = s.pending.front();
@@ -139,12 +231,13 @@ bool advance(SessionId id, bool main_loop) {
 
 }  // namespace
 
-SessionId open_session() {
+SessionId open_session(Protocol protocol) {
   for (int i = 0; i < kMaxSessions; ++i) {
     Session& s = g_sessions[i];
     if (s.open) continue;
     unsigned generation = s.generation + 1;
     s = Session{};
+    s.protocol = protocol;
     s.open = true;
     s.generation = generation;
     return i;
@@ -158,7 +251,20 @@ void receive(SessionId id, std::string_view bytes) {
   for (char c : bytes) {
     if (c == '\n') {
       if (!s->partial.empty() && s->partial.back() == '\r') s->partial.pop_back();
-      parse_line(s->partial, s->pending);
+      if (s->protocol == Protocol::batch) {
+        if (s->partial.empty()) {
+          s->commands_complete = true;
+          return;
+        }
+        if (s->commands.size() == kMaxBatchCommands) {
+          batch_refused(*s, "Too many commands");
+          notify(false);
+          return;
+        }
+        s->commands.push_back(s->partial);
+      } else {
+        parse_line(s->partial, s->pending);
+      }
       s->partial.clear();
       continue;
     }
@@ -166,8 +272,12 @@ void receive(SessionId id, std::string_view bytes) {
       // An endless line: refused, and the client goes.
       s->pending.clear();
       s->partial.clear();
-      s->out += "RPRT " + std::to_string(kInvalid) + "\n";
-      s->closing = true;
+      if (s->protocol == Protocol::batch) {
+        batch_refused(*s, "Command too long");
+      } else {
+        s->out += "RPRT " + std::to_string(kInvalid) + "\n";
+        s->closing = true;
+      }
       notify(false);
       return;
     }
@@ -180,7 +290,7 @@ void receive(SessionId id, std::string_view bytes) {
 
 bool wants_input(SessionId id) {
   Session* s = session(id);
-  return s != nullptr && !s->closing && s->pending.size() < kMaxPending;
+  return s != nullptr && !s->closing && !s->commands_complete && s->pending.size() < kMaxPending;
 }
 
 const std::string& output(SessionId id) {
@@ -219,6 +329,10 @@ int open_sessions() {
 }
 
 void serve_control_port() {
+  if (!g_served) {
+    g_served = true;
+    if (serving_hook != nullptr) serving_hook();
+  }
   int first = g_next_first;
   g_next_first = (g_next_first + 1) % kMaxSessions;
   for (int k = 0; k < kMaxSessions; ++k) {

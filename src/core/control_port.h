@@ -14,6 +14,12 @@ namespace control {
 
 using SessionId = int;
 
+// What a session speaks: the shared-radio protocol, or the hand-over of a
+// batch run from another Tovril (its commands one a line, an empty line at
+// the end; answered with what the run printed, a NUL, and its exit status
+// on a line).
+enum class Protocol { rig, batch };
+
 // A line longer than this (without its end) is refused and its client
 // dropped.
 constexpr size_t kMaxLine = 1024;
@@ -23,7 +29,7 @@ constexpr int kMaxSessions = 32;
 // ---- for the host binding
 
 // A new client, or -1 when all places are taken.
-SessionId open_session();
+SessionId open_session(Protocol protocol = Protocol::rig);
 // Bytes the client sent.
 void receive(SessionId id, std::string_view bytes);
 // False while the session has enough waiting to be served (its client is
@@ -43,6 +49,13 @@ void close_session(SessionId id);
 // without waiting for the client's next bytes: by the main loop after every
 // pass, and from wherever bytes that were answered at once came in.
 extern void (*output_hook)(bool between_passes);
+
+// Called once, when the main loop first serves: from then on this program
+// can take over batch runs.
+extern void (*serving_hook)();
+
+// Commands of a batch run handed over, at most.
+constexpr size_t kMaxBatchCommands = 256;
 
 // ---- for the main loop
 

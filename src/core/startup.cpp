@@ -66,8 +66,25 @@ void shut_down() {
   if (g_saved_dos_break != nullptr) m.set_vector(kDosBreakVector, g_saved_dos_break);
 }
 
+std::optional<int> (*batch_handoff_hook)(const std::vector<std::string>& commands) = nullptr;
+
+namespace {
+bool is_batch_run(const std::vector<std::string>& commands) {
+  for (const std::string& c : commands) {
+    if (is_radio_command(c.c_str())) return true;
+  }
+  return false;
+}
+}  // namespace
+
 int program_main(const std::vector<std::string>& commands) {
   try {
+    // Before start-up opens the port: a running Tovril that holds it takes
+    // the run over, found by the port the settings name.
+    if (batch_handoff_hook != nullptr && is_batch_run(commands)) {
+      load_settings();
+      if (std::optional<int> status = batch_handoff_hook(commands)) return *status;
+    }
     start_up();
     for (const std::string& c : commands) execute_command(c);
     if (radio_state.interactive) run_main_loop();

@@ -11,6 +11,7 @@
 
 #include "core/startup.h"
 #include "host/display.h"
+#include "host/handoff.h"
 #include "host/network.h"
 #include "host/process.h"
 #include "host/serial_binding.h"
@@ -174,6 +175,7 @@ int run(int argc, char** argv) {
     std::unique_ptr<pc::Display> display = make_display(machine);
     machine.set_display(display.get());
     SerialBindings serial(machine);
+    Handoff handoff(machine, serial);
     std::unique_ptr<ControlListener> control_port;
     if (listen) control_port = start_control_port(machine, *listen);
     status = listen && control_port == nullptr ? 1 : program_main(commands);

@@ -7,9 +7,12 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include "core/control_port.h"
@@ -22,7 +25,7 @@ namespace {
 // How much is taken from a client at a time.
 constexpr size_t kReadChunk = 4096;
 
-ControlListener* g_listener = nullptr;
+std::vector<ControlListener*> g_listeners;
 
 bool all_digits(const std::string& s) {
   if (s.empty() || s.size() > 5) return false;
@@ -166,11 +169,40 @@ std::unique_ptr<ControlListener> ControlListener::open(pc::Machine& machine, con
     if (bound.ss_family == AF_INET) port = ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
     if (bound.ss_family == AF_INET6) port = ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port);
   }
-  return std::unique_ptr<ControlListener>(new ControlListener(machine, fd, port));
+  return std::unique_ptr<ControlListener>(new ControlListener(machine, fd, port, control::Protocol::rig));
 }
 
-ControlListener::ControlListener(pc::Machine& machine, int fd, int port) : machine_(machine), fd_(fd), port_(port) {
-  g_listener = this;
+std::unique_ptr<ControlListener> ControlListener::open_local(pc::Machine& machine, const std::string& path,
+                                                             std::string& problem) {
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  if (path.size() >= sizeof a.sun_path) {
+    problem = "path too long";
+    return nullptr;
+  }
+  std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    problem = std::strerror(errno);
+    return nullptr;
+  }
+  // Another Tovril that holds the port serves under this name only while it
+  // runs; what is left of one that ended is taken over.
+  ::unlink(path.c_str());
+  mode_t old_mask = ::umask(077);
+  int rc = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::umask(old_mask);
+  if (rc != 0 || ::listen(fd, 8) != 0) {
+    problem = std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<ControlListener>(new ControlListener(machine, fd, 0, control::Protocol::batch, path));
+}
+
+ControlListener::ControlListener(pc::Machine& machine, int fd, int port, control::Protocol protocol, std::string path)
+    : machine_(machine), fd_(fd), port_(port), protocol_(protocol), path_(std::move(path)) {
+  g_listeners.push_back(this);
   control::output_hook = &ControlListener::flush_all;
   machine_.add_source(this);
 }
@@ -179,29 +211,40 @@ ControlListener::~ControlListener() {
   machine_.remove_source(this);
   clients_.clear();
   ::close(fd_);
-  if (g_listener == this) {
-    g_listener = nullptr;
-    control::output_hook = nullptr;
-  }
+  if (!path_.empty()) ::unlink(path_.c_str());
+  g_listeners.erase(std::remove(g_listeners.begin(), g_listeners.end(), this), g_listeners.end());
+  if (g_listeners.empty()) control::output_hook = nullptr;
 }
 
 void ControlListener::flush_all(bool) {
-  if (g_listener == nullptr) return;
-  for (auto& c : g_listener->clients_) c->flush();
+  for (ControlListener* l : g_listeners) {
+    for (auto& c : l->clients_) c->flush();
+  }
 }
 
 void ControlListener::on_ready() {
   for (;;) {
     int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;  // none waiting (or a client that left at once)
-    control::SessionId id = control::open_session();
+    if (protocol_ == control::Protocol::batch) {
+      // Only this user's own programs may hand over commands.
+      ucred peer{};
+      socklen_t length = sizeof peer;
+      if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::geteuid()) {
+        ::close(fd);
+        continue;
+      }
+    }
+    control::SessionId id = control::open_session(protocol_);
     if (id < 0) {
       // Every place is taken: turned away at once.
       ::close(fd);
       continue;
     }
-    int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (protocol_ == control::Protocol::rig) {
+      int on = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
     Client* place = nullptr;
     for (auto& c : clients_) {
       if (!c->open()) {

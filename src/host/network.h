@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/control_port.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -31,6 +32,11 @@ class ControlListener final : public pc::HostSource {
   ControlListener(const ControlListener&) = delete;
   ControlListener& operator=(const ControlListener&) = delete;
 
+  // Listens on a local socket at `path` for batch runs handed over by other
+  // Tovrils of this user (a socket of that name left behind is replaced).
+  static std::unique_ptr<ControlListener> open_local(pc::Machine& machine, const std::string& path,
+                                                     std::string& problem);
+
   // The port actually bound (for port 0, the one the system chose).
   int port() const { return port_; }
 
@@ -39,12 +45,14 @@ class ControlListener final : public pc::HostSource {
 
  private:
   class Client;
-  ControlListener(pc::Machine& machine, int fd, int port);
+  ControlListener(pc::Machine& machine, int fd, int port, control::Protocol protocol, std::string path = {});
   static void flush_all(bool between_passes);
 
   pc::Machine& machine_;
   int fd_;
   int port_;
+  control::Protocol protocol_;
+  std::string path_;  // of a local socket, removed at the end
   // Clients are kept, once closed, for the next connection: a closed one may
   // still be named in the wait that is under way.
   std::vector<std::unique_ptr<Client>> clients_;
