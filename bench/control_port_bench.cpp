@@ -31,6 +31,7 @@
 #include "host/real_clock.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
+#include "radio/radio.h"
 #include "sim/sim_radio.h"
 #include "state/settings.h"
 #include "state/state_reset.h"
@@ -111,6 +112,7 @@ struct Result {
   std::vector<double> get_ms;
   std::vector<double> set_ms;
   size_t status_requests = 0;
+  uint32_t polls = 0;
   double seconds = 0;
 };
 
@@ -179,6 +181,7 @@ Result run(double seconds, int getters) {
   auto t0 = Clock::now();
   program_main({});
   result.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  result.polls = status_polls_asked();
   timer.join();
   listener.reset();  // the clients see their connections close
   for (std::thread& t : threads) t.join();
@@ -225,8 +228,10 @@ int main(int argc, char** argv) {
   std::printf("  a set, from the client's line to its frame's first byte on the wire: median %.0f ms,"
               " worst %.0f ms (%zu sets)\n",
               median(shared.set_ms), worst(shared.set_ms), shared.set_ms.size());
-  std::printf("  status requests on the radio line: %.2f/s with the clients, %.2f/s with none\n",
-              static_cast<double>(shared.status_requests) / shared.seconds,
-              static_cast<double>(alone.status_requests) / alone.seconds);
+  auto per_poll = [](const Result& r) { return r.polls ? static_cast<double>(r.status_requests) / r.polls : 0.0; };
+  std::printf("  status requests on the radio line: %.2f/s (%.2f per poll) with the clients,"
+              " %.2f/s (%.2f per poll) with none\n",
+              static_cast<double>(shared.status_requests) / shared.seconds, per_poll(shared),
+              static_cast<double>(alone.status_requests) / alone.seconds, per_poll(alone));
   return 0;
 }
