@@ -6,6 +6,7 @@
 #include "command/interpreter.h"
 #include "state/radio_state.h"
 #include "core/main_loop.h"
+#include "core/status_report.h"
 #include "state/settings.h"
 #include "state/state_reset.h"
 #include "pc/machine.h"
@@ -77,20 +78,24 @@ bool is_batch_run(const std::vector<std::string>& commands) {
 }
 }  // namespace
 
-int program_main(const std::vector<std::string>& commands) {
+int program_main(const std::vector<std::string>& commands, const RunOptions& options) {
   try {
     // Before start-up opens the port: a running Tovril that holds it takes
     // the run over, found by the port the settings name.
-    if (batch_handoff_hook != nullptr && is_batch_run(commands)) {
+    if (batch_handoff_hook != nullptr && !options.report_status && is_batch_run(commands)) {
       load_settings();
       if (std::optional<int> status = batch_handoff_hook(commands)) return *status;
     }
     start_up();
+    // A run that reports the radio's status is a batch run from its first
+    // command on: a script gets every error on standard output.
+    if (options.report_status) radio_state.interactive = 0;
     for (const std::string& c : commands) execute_command(c);
     if (radio_state.interactive) run_main_loop();
     // A batch run without a serial port sent its radio commands nowhere: it
     // must not end as if it had set the radio.
     if (radio_state.port == nullptr) report_error("Can't open com_port");
+    if (options.report_status) report_radio_status();
     pc::machine().dos().exit(0);
   } catch (const pc::ProgramExit& e) {
     return e.status;
