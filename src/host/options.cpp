@@ -49,9 +49,9 @@ const HostOption kOptions[] = {
        return kGoOn;
      }},
     {"--listen", nullptr, "ADDR:PORT", nullptr,
-     "share the radio on TCP with loggers and digital-mode programs (rig model\n"
-     "                         \"NET rigctl\"), 127.0.0.1:4532 unless told; the protocol has no\n"
-     "                         authentication; without a terminal, runs headless until SIGTERM",
+     "share the radio on TCP with loggers (rig model\n"
+     "                         \"NET rigctl\"), at 127.0.0.1:4532 unless told; the\n"
+     "                         protocol has no authentication",
      [](HostOptions& o, const std::string& value) {
        if (!parse_listen_address(value)) {
          std::fprintf(stderr, "tovril: --listen=%s: not an address and port such as 127.0.0.1:4532\n",
