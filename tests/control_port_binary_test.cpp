@@ -159,6 +159,9 @@ TEST_P(RigctlClient, OpensTheRadioAndSetsAndReadsIt) {
   if (!have_rigctl()) GTEST_SKIP() << "rigctl (libhamlib-utils) is not installed";
   start(GetParam());
   EXPECT_EQ(run_rigctl(port_, "F 14250000 f M USB 0 m V VFOB v"), "14250000\nUSB\n2400\nVFOB\n");
+  // A client sets a mode only once it knows the radio is not locked.
+  EXPECT_EQ(run_rigctl(port_, "M CW 0"), "");
+  EXPECT_EQ(exchange("m\n", 7), "CW\n500\n");
   // The radio itself followed: its own answers through the next polls.
   EXPECT_EQ(exchange("v\nV VFOA\nf\nm\n", 30), "VFOB\nRPRT 0\n14250000\nUSB\n2400\n");
   EXPECT_EQ(program_->stop(), 128 + 15);

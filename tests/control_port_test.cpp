@@ -103,6 +103,7 @@ TEST_F(ControlPortTest, ProtocolTable) {
       {"+\\get_powerstat", "get_powerstat:\nPower Status: 1\nRPRT 0\n"},
       {"t", "0\n"},
       {"+t", "get_ptt:\nPTT: 0\nRPRT 0\n"},
+      {"\\get_lock_mode", "0\n"},
       // Two commands on one line; CR LF line ends.
       {"F 21305000 f", "RPRT 0\n21305000\n"},
       {"f\r", "21305000\n"},

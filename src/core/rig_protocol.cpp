@@ -15,7 +15,7 @@
 namespace control {
 
 enum class Op { set_freq, get_freq, set_mode, get_mode, set_vfo, get_vfo, set_mem, get_mem, get_ptt, chk_vfo,
-                get_powerstat, dump_state, quit };
+                get_powerstat, get_lock_mode, dump_state, quit };
 
 struct RigCommand {
   char letter;       // short form; 0 for a long form only
@@ -40,6 +40,8 @@ const RigCommand kCommands[] = {
     {'t', "get_ptt", Op::get_ptt, 0, 0},
     {0, "chk_vfo", Op::chk_vfo, 0, 0},
     {0, "get_powerstat", Op::get_powerstat, 0, 0},
+    // Asked before a mode is set: a client sets nothing on a locked radio.
+    {0, "get_lock_mode", Op::get_lock_mode, 0, 0},
     {0, "dump_state", Op::dump_state, 0, 0},
     {'q', "quit", Op::quit, 0, 0},
     {'Q', "quit", Op::quit, 0, 0},
@@ -221,6 +223,7 @@ Reply reply_for(const Request& r) {
     case Op::get_mem: return {kOk, {{"Memory#", std::to_string(current_channel())}}};
     case Op::get_ptt: return {kOk, {{"PTT", "0"}}};
     case Op::get_powerstat: return {kOk, {{"Power Status", "1"}}};
+    case Op::get_lock_mode: return {kOk, {{"Locked", "0"}}};
     case Op::chk_vfo:
     case Op::dump_state:
     case Op::quit: break;
