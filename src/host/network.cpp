@@ -225,7 +225,10 @@ void ControlListener::flush_all(bool) {
 void ControlListener::on_ready() {
   for (;;) {
     int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;  // none waiting (or a client that left at once)
+    if (fd < 0) {
+      if (errno == EMFILE || errno == ENFILE) paused_until_us_ = machine_.now_us() + 100000;
+      return;  // none waiting (or a client that left at once)
+    }
     if (protocol_ == control::Protocol::batch) {
       // Only this user's own programs may hand over commands.
       ucred peer{};

@@ -42,6 +42,7 @@ class ControlListener final : public pc::HostSource {
 
   int fd() const override { return fd_; }
   void on_ready() override;
+  bool wants_input() const override { return machine_.now_us() >= paused_until_us_; }
 
  private:
   class Client;
@@ -53,6 +54,9 @@ class ControlListener final : public pc::HostSource {
   int port_;
   control::Protocol protocol_;
   std::string path_;  // of a local socket, removed at the end
+  // Out of descriptors: a waiting connection that cannot be taken would
+  // wake every wait, so the listener rests a while.
+  uint64_t paused_until_us_ = 0;
   // Clients are kept, once closed, for the next connection: a closed one may
   // still be named in the wait that is under way.
   std::vector<std::unique_ptr<Client>> clients_;
