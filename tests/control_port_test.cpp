@@ -397,7 +397,9 @@ TEST_F(ControlPortTest, TheStateDumpDescribesTheRadioInUse) {
   EXPECT_NE(dump.find("10.000000 99999990.000000 0x2f"), std::string::npos) << dump;
   EXPECT_EQ(dump.substr(dump.size() - 5), "done\n");
   use_radio("IC-271");
-  EXPECT_NE(control::dump_state().find("10.000000 999999990.000000 0x2f"), std::string::npos);
+  EXPECT_NE(control::dump_state().find("10.000000 999999990.000000 0x2f -1 -1 0x10000003 "), std::string::npos);
+  use_radio("IC-R7000");
+  EXPECT_NE(control::dump_state().find(" 0x2f -1 -1 0x10000001 "), std::string::npos) << "no VFO B";
 }
 
 }  // namespace

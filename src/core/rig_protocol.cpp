@@ -385,7 +385,9 @@ std::string dump_state() {
   // Protocol version, rig model (the network client's), ITU region.
   s += "1\n2\n0\n";
   // Receive ranges: start, end, modes, power low and high, VFOs, antennas.
-  add("%.6f %.6f 0x%x -1 -1 0x%x 0x1\n", low, high, modes, kVfoA | kVfoB | kVfoMem);
+  // A receiver with one VFO has no VFO B to offer.
+  const unsigned vfos = radio_state.single_vfo_receiver ? kVfoA | kVfoMem : kVfoA | kVfoB | kVfoMem;
+  add("%.6f %.6f 0x%x -1 -1 0x%x 0x1\n", low, high, modes, vfos);
   s += "0 0 0 0 0 0 0\n";
   // No transmit ranges: this control never keys the transmitter.
   s += "0 0 0 0 0 0 0\n";
