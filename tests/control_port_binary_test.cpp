@@ -111,8 +111,9 @@ TEST_F(ControlPortBinaryTest, ABatchRunForAHeldPortIsHandedToTheTovrilHoldingIt)
     return n;
   };
   {
-    // The display, headless, holding the port.
-    BackgroundTovril holder({}, dir(), env);
+    // The display, headless while it serves the control port, holding the
+    // serial port.
+    BackgroundTovril holder({"--listen=127.0.0.1:" + std::to_string(testing_support::free_tcp_port())}, dir(), env);
     for (int i = 0; i < 500 && socket_count() == 0; ++i) usleep(10000);
     ASSERT_EQ(socket_count(), 1) << holder.errors();
 
@@ -131,8 +132,9 @@ TEST_F(ControlPortBinaryTest, ABatchRunForAHeldPortIsHandedToTheTovrilHoldingIt)
     EXPECT_EQ(holder.stop(), 128 + 15);
   }
   EXPECT_EQ(socket_count(), 0) << "the socket goes with the program";
-  // Nobody holds the port now: the batch run sets the radio itself.
-  auto r = testing_support::run_tovril({"FREQ=7.050.00"}, dir(), env);
+  // Nobody holds the port now: the batch run sets the radio itself (whose
+  // far end here only echoes, and so cannot confirm it).
+  auto r = testing_support::run_tovril({"--no-verify", "FREQ=7.050.00"}, dir(), env);
   EXPECT_EQ(r.status, 0) << r.output;
   std::filesystem::remove_all(runtime);
 }

@@ -9,6 +9,10 @@ void execute_command(char* text);
 inline void execute_command(std::string text) { execute_command(text.data()); }
 inline void execute_command(const char* text) { execute_command(std::string(text)); }
 
+// True for the six radio commands (FREQ, MODE, MEMO, VFO=A, VFO=B, SCAN),
+// letter case aside: a command line holding one is a batch run.
+bool is_radio_command(const char* text);
+
 // Reports an error on the message bar (interactive flag 1) or on standard
 // output, ending the program with status 1 (interactive flag 0).
 void report_error(const char* message);
@@ -17,11 +21,6 @@ void report_error(const char* message);
 // after its message, and report_error returns: the commands of a batch run
 // that another Tovril took over end that run, not the Tovril running them.
 extern void (*batch_error_hook)();
-
-// One of the six radio commands (FREQ, MODE, MEMO, VFO=A, VFO=B, SCAN),
-// whose presence makes a command line a batch run. Letter case does not
-// matter.
-bool is_radio_command(const char* text);
 
 // Colour number 0-15 for a colour name (a name beginning with none is 0).
 int find_color_name(const char* name);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "command/interpreter.h"
 #include "core/startup.h"
 #include "host/display.h"
 #include "host/handoff.h"
@@ -104,6 +105,19 @@ int run(int argc, char** argv) {
     }
   }
 
+  // Without a radio command the run is the operating display: with nothing
+  // to show it on, it would run unseen for ever. Serving the control port,
+  // it runs headless (a service) and the clients see it.
+  bool batch = options.report_status;
+  for (const std::string& c : options.commands) batch = batch || is_radio_command(c.c_str());
+  if (!batch && !options.listen) {
+    std::string why;
+    if (!display_can_start(why)) {
+      std::fprintf(stderr, "tovril: %s\n", why.c_str());
+      return 1;
+    }
+  }
+
   pc::Machine machine(std::make_unique<pc::RealClock>());
   pc::set_machine(&machine);
   machine.video().set_mode(options.mono ? 7 : 3);
@@ -128,7 +142,8 @@ int run(int argc, char** argv) {
     if (options.listen) control_port = start_control_port(machine, *parse_listen_address(options.listen_address));
     status = options.listen && control_port == nullptr
                  ? 1
-                 : program_main(options.commands, RunOptions{.report_status = options.report_status});
+                 : program_main(options.commands,
+                                RunOptions{.report_status = options.report_status, .confirm = options.confirm});
     machine.set_display(nullptr);
   }
   out.release();
