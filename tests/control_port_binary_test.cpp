@@ -117,13 +117,20 @@ TEST_F(ControlPortBinaryTest, ABatchRunForAHeldPortIsHandedToTheTovrilHoldingIt)
     for (int i = 0; i < 500 && socket_count() == 0; ++i) usleep(10000);
     ASSERT_EQ(socket_count(), 1) << holder.errors();
 
-    auto r = testing_support::run_tovril({"FREQ=14.250.00", "HELLO"}, dir(), env);
+    // The far end here only echoes: it cannot confirm, so the run is told
+    // not to ask.
+    auto r = testing_support::run_tovril({"--no-verify", "FREQ=14.250.00", "HELLO"}, dir(), env);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, "ERROR! Unknown command: HELLO\n\a");
     std::vector<uint8_t> heard = bus.heard();
     const std::vector<uint8_t> frame{0xFE, 0xFE, 0x20, 0xE0, 0x05, 0x00, 0x00, 0x25, 0x14, 0x00, 0xFD};
     EXPECT_NE(std::search(heard.begin(), heard.end(), frame.begin(), frame.end()), heard.end())
         << "the holder sent the frequency";
+
+    // Asked, the holder confirms as the run would have: nobody answers.
+    r = testing_support::run_tovril({"FREQ=14.250.00"}, dir(), env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "ERROR! - No reply from radio\n\a");
 
     r = testing_support::run_tovril({"MODE=XYZ"}, dir(), env);
     EXPECT_EQ(r.status, 1);

@@ -449,6 +449,13 @@ TEST_F(BatchHandoverTest, AnErrorEndsTheRunNotTheProgramRunningIt) {
   EXPECT_EQ(display_.bells, 0) << "nor on its display";
 }
 
+TEST_F(BatchHandoverTest, TheRunEndsByConfirmingTheRadioUnlessToldNot) {
+  run_loop(1000);
+  radio().faults.silent = true;
+  EXPECT_EQ(hand_over({"FREQ=7.050.00"}), std::string("ERROR! - No reply from radio\n\a\0" "1\n", 33));
+  EXPECT_EQ(hand_over({control::kNoVerify, "FREQ=7.050.00"}), std::string("\0" "0\n", 3));
+}
+
 TEST_F(BatchHandoverTest, ARunTooLargeIsRefused) {
   SessionId id = control::open_session(control::Protocol::batch);
   std::string request;

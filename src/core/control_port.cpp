@@ -156,9 +156,23 @@ std::string run_batch(const std::vector<std::string>& commands) {
   // Reports as in batch operation, on the run's own output; the radio
   // commands clear the flag in any case.
   radio_state.interactive = 0;
+  bool confirm = true;
   for (const std::string& c : commands) {
+    if (c == kNoVerify) {
+      confirm = false;
+      continue;
+    }
     execute_command(c);
     if (g_batch_failed) break;
+  }
+  // As a batch run ends here: only an answer from the radio tells the
+  // script that it was set.
+  if (!g_batch_failed && confirm) {
+    switch (confirm_radio()) {
+      case Presence::answered: break;
+      case Presence::no_reply: report_error("No reply from radio"); break;
+      case Presence::refused: report_error("Radio refused command"); break;
+    }
   }
   return capture.text_ + '\0' + (g_batch_failed ? "1" : "0") + "\n";
 }

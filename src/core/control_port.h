@@ -56,6 +56,9 @@ extern void (*serving_hook)();
 
 // Commands of a batch run handed over, at most.
 constexpr size_t kMaxBatchCommands = 256;
+// A line of a batch run handed over that is no command (commands never
+// begin with '-'): the run ends without confirming that the radio is there.
+inline constexpr char kNoVerify[] = "--no-verify";
 
 // ---- for the main loop
 

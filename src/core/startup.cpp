@@ -68,7 +68,7 @@ void shut_down() {
   if (g_saved_dos_break != nullptr) m.set_vector(kDosBreakVector, g_saved_dos_break);
 }
 
-std::optional<int> (*batch_handoff_hook)(const std::vector<std::string>& commands) = nullptr;
+std::optional<int> (*batch_handoff_hook)(const std::vector<std::string>& commands, bool confirm) = nullptr;
 
 int program_main(const std::vector<std::string>& commands, const RunOptions& options) {
   try {
@@ -85,7 +85,7 @@ int program_main(const std::vector<std::string>& commands, const RunOptions& opt
     // the radio itself).
     if (batch && !options.report_status && batch_handoff_hook != nullptr) {
       load_settings();
-      if (std::optional<int> status = batch_handoff_hook(commands)) return *status;
+      if (std::optional<int> status = batch_handoff_hook(commands, options.confirm)) return *status;
     }
     start_up();
     for (const std::string& c : commands) execute_command(c);

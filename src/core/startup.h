@@ -29,4 +29,5 @@ int program_main(const std::vector<std::string>& commands, const RunOptions& opt
 // Set by the host: when the serial port the settings name is held by a
 // running Tovril, hands the commands of a batch run to it and gives the
 // run's exit status; nullopt when there is nobody to hand them to.
-extern std::optional<int> (*batch_handoff_hook)(const std::vector<std::string>& commands);
+// `confirm` as the run's own end would confirm the radio.
+extern std::optional<int> (*batch_handoff_hook)(const std::vector<std::string>& commands, bool confirm);

@@ -81,7 +81,7 @@ bool send_all(int fd, const std::string& bytes) {
   return true;
 }
 
-std::optional<int> hand_over(const std::vector<std::string>& commands) {
+std::optional<int> hand_over(const std::vector<std::string>& commands, bool confirm) {
   const SerialDevice* device = selected_device();
   if (device == nullptr || commands.size() > control::kMaxBatchCommands) return std::nullopt;
   std::optional<std::string> path = handoff_socket_path(device->path());
@@ -89,7 +89,7 @@ std::optional<int> hand_over(const std::vector<std::string>& commands) {
   // Each command is one line, cut at a newline as the interpreter cuts it;
   // one that a line cannot carry as it is (empty, a carriage return, too
   // long) is not handed over: the run goes on here.
-  std::string request;
+  std::string request = confirm ? "" : std::string(control::kNoVerify) + "\n";
   for (const std::string& c : commands) {
     std::string line = c.substr(0, c.find('\n'));
     if (line.empty() || line.find('\r') != std::string::npos || line.size() > control::kMaxLine) {
