@@ -137,6 +137,7 @@ class Dos {
 
   // Standard output.
   void set_output(OutputSink* sink) { out_ = sink; }
+  OutputSink* output() const { return out_; }
   void print(std::string_view text);
   // Standard error: start-up problems the operator should know of.
   void set_error_output(OutputSink* sink) { err_ = sink; }
