@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -17,13 +18,25 @@ TerminalRun run_on_terminal(const std::vector<std::string>& args, const std::fil
                             const std::function<void(pid_t pid, int master)>& act, int limit_ms) {
   TerminalRun run;
   int master = -1;
+  int slave = -1;
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
   char name[128] = "";
-  pid_t pid = forkpty(&master, name, nullptr, &size);
-  if (pid < 0) return run;
+  if (openpty(&master, &slave, name, nullptr, &size) != 0) return run;
+  // The modes as the program will find them, read before it can run and
+  // change them.
+  tcgetattr(slave, &run.before);
+  run.slave = name;
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(master);
+    close(slave);
+    return run;
+  }
   if (pid == 0) {
+    close(master);
+    if (login_tty(slave) != 0) _exit(126);
     if (chdir(dir.c_str()) != 0) _exit(126);
     ::setenv("TERM", "xterm", 1);
     for (const auto& [key, value] : env) {
@@ -36,8 +49,9 @@ TerminalRun run_on_terminal(const std::vector<std::string>& args, const std::fil
     execv(TOVRIL_BINARY, argv.data());
     _exit(127);
   }
-  run.slave = name;
-  tcgetattr(master, &run.before);
+  // Only the program holds the terminal's side now: once it ends, reading
+  // the master side fails.
+  close(slave);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
   bool acted = false;
   char buffer[4096];
