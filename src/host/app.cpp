@@ -30,6 +30,7 @@ pc::Machine* g_signal_machine = nullptr;
 
 void on_signal(int signo) {
   if (g_signal_machine != nullptr) g_signal_machine->note_signal(signo);
+  pc::wake_real_clock();
 }
 
 // Signals whose default action ends the process: each ends the program in

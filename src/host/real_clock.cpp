@@ -1,6 +1,8 @@
 #include "host/real_clock.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -13,15 +15,47 @@ int64_t steady_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+
+// A pipe that wake_real_clock writes to and every sleep polls: a signal's
+// wake-up waits in it even when it came before the sleep began.
+int g_wake_read = -1;
+int g_wake_write = -1;
+
+void open_wake_pipe() {
+  if (g_wake_read >= 0) return;
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  g_wake_read = ends[0];
+  g_wake_write = ends[1];
+}
+
+void drain_wake_pipe() {
+  char buffer[64];
+  while (read(g_wake_read, buffer, sizeof buffer) > 0) {
+  }
+}
 }  // namespace
 
-RealClock::RealClock() : origin_ns_(steady_ns()) {}
+void wake_real_clock() {
+  if (g_wake_write < 0) return;
+  int saved = errno;
+  char byte = 0;
+  ssize_t ignored = write(g_wake_write, &byte, 1);  // full: a wake-up already waits
+  (void)ignored;
+  errno = saved;
+}
+
+RealClock::RealClock() : origin_ns_(steady_ns()) { open_wake_pipe(); }
 
 uint64_t RealClock::now_us() const { return static_cast<uint64_t>((steady_ns() - origin_ns_) / 1000); }
 
 void RealClock::sleep_until(uint64_t deadline_us, std::span<HostSource* const> sources) {
   std::vector<pollfd> fds;
   std::vector<HostSource*> owners;
+  if (g_wake_read >= 0) {
+    fds.push_back(pollfd{g_wake_read, POLLIN, 0});
+    owners.push_back(nullptr);
+  }
   for (HostSource* s : sources) {
     short events = static_cast<short>((s->wants_input() ? POLLIN : 0) | (s->wants_output() ? POLLOUT : 0));
     if (s->fd() >= 0 && events != 0) {
@@ -40,7 +74,12 @@ void RealClock::sleep_until(uint64_t deadline_us, std::span<HostSource* const> s
     if (n < 0 && errno == EINTR) return;  // a signal: let the caller look
     if (n > 0) {
       for (size_t i = 0; i < fds.size(); ++i) {
-        if (fds[i].revents != 0) owners[i]->on_ready();
+        if (fds[i].revents == 0) continue;
+        if (owners[i] == nullptr) {
+          drain_wake_pipe();  // a signal: let the caller look
+        } else {
+          owners[i]->on_ready();
+        }
       }
       return;
     }

@@ -16,4 +16,9 @@ class RealClock final : public Clock {
   int64_t origin_ns_;
 };
 
+// For a signal handler (async-signal-safe): the clock's current or next
+// sleep ends at once. Without it a signal that came just before poll(2)
+// began would be seen only when the sleep ran out.
+void wake_real_clock();
+
 }  // namespace pc
