@@ -157,6 +157,12 @@ TEST_F(TmuxTest, TerminateWhileShownRestoresTheTerminal) {
 }
 
 TEST_F(TmuxTest, ClosingTheTerminalEndsTheProgram) {
+  // The shell outlives the program: it ends on the hang-up only once its
+  // foreground job has. Were it to go first, the program's process group
+  // would be orphaned and the kernel would send it SIGHUP and SIGCONT; a
+  // SIGCONT while the leak checker of a sanitizer build stops the exiting
+  // program to scan it leaves the two waiting on each other for ever.
+  type_line("trap 'exit 129' HUP");
   start_program("HELLO");
   pid_t pid = program_pid();
   ASSERT_GT(pid, 0);
@@ -170,7 +176,7 @@ TEST_F(TmuxTest, ClosingTheTerminalEndsTheProgram) {
     size_t close = line.rfind(')');
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
   };
-  EXPECT_TRUE(eventually(gone, std::chrono::seconds(2)));
+  EXPECT_TRUE(eventually(gone));
   if (!gone()) kill(pid, SIGKILL);
   std::error_code ignored;
   fs::remove_all(dir_, ignored);
