@@ -5,14 +5,19 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <thread>
 
 namespace testing_support {
@@ -93,16 +98,52 @@ int BackgroundTovril::stop() {
 std::string BackgroundTovril::output() const { return read_whole(dir_ / "stdout.txt"); }
 std::string BackgroundTovril::errors() const { return read_whole(dir_ / "stderr.txt"); }
 
-int free_tcp_port() {
+namespace {
+
+// The system's range for ports it picks itself (a connect without a bind,
+// a bind to port 0).
+std::pair<int, int> ephemeral_ports() {
+  int low = 32768, high = 60999;
+  std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low >> high;
+  return {low, high};
+}
+
+bool can_bind(int port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a = loopback(0);
-  int port = -1;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    socklen_t length = sizeof a;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0) port = ntohs(a.sin_port);
+  sockaddr_in a = loopback(port);
+  bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  if (fd >= 0) ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+int free_tcp_port() {
+  // Outside the system's own range: a client's connect, here or in a test
+  // running beside this one, can then never take the port (nor connect to
+  // itself on it) before the program listens there. A lock file held until
+  // this process ends keeps the tests running at once from choosing the
+  // same port.
+  auto [low, high] = ephemeral_ports();
+  int first = 10000, last = low - 1;
+  if (last - first < 1000) first = high + 1, last = 65535;
+  if (last < first) return -1;
+  static std::mt19937 pick(std::random_device{}() ^ static_cast<unsigned>(getpid()));
+  std::uniform_int_distribution<int> in_range(first, last);
+  const std::string locks = "/tmp/tovril-test-ports";
+  ::mkdir(locks.c_str(), 01777);
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    int port = in_range(pick);
+    std::string lock = locks + "/" + std::to_string(port);
+    int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !can_bind(port)) {
+      ::close(fd);
+      continue;
+    }
+    return port;  // fd stays open: the lock lasts as long as this process
   }
-  ::close(fd);
-  return port;
+  return -1;
 }
 
 TcpClient::TcpClient(int port, int timeout_ms) {

@@ -32,7 +32,8 @@ class BackgroundTovril {
   std::filesystem::path dir_;
 };
 
-// A TCP port of the loopback address that nothing listens on just now.
+// A TCP port of the loopback address that nothing listens on just now, and
+// that no other test running at the same time is given.
 int free_tcp_port();
 
 class TcpClient {
