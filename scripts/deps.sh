@@ -7,7 +7,7 @@ set -euo pipefail
 # these names, so the build itself says what is missing.
 command -v dpkg-query >/dev/null || exit 0
 
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux)
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev tmux)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

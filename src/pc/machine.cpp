@@ -21,7 +21,8 @@ Machine& machine() { return *g_machine; }
 bool has_machine() { return g_machine != nullptr; }
 void set_machine(Machine* m) { g_machine = m; }
 
-Machine::Machine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), dos_(*clock_) {
+Machine::Machine(std::unique_ptr<Clock> clock)
+    : clock_(std::move(clock)), timer2_(bus_), speaker_(*clock_, bus_, timer2_), dos_(*clock_) {
   pic_ports_ = bus_.attach(Pic::kCommandPort, 2, &pic_);
   vectors_.fill(&default_iret);
   for (int n = 8; n < 16; ++n) vectors_[n] = &default_irq;

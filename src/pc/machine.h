@@ -16,6 +16,8 @@
 #include "pc/io_bus.h"
 #include "pc/keyboard.h"
 #include "pc/pic.h"
+#include "pc/speaker.h"
+#include "pc/timer.h"
 #include "pc/video.h"
 
 namespace pc {
@@ -87,6 +89,8 @@ class Machine {
 
   // ---- interrupts
   Pic& pic() { return pic_; }
+  // Timer channel 2 (42h, 43h) and port 61h: the speaker.
+  Speaker& speaker() { return speaker_; }
   void cli() { interrupts_enabled_ = false; }
   void sti();
   bool interrupts_enabled() const { return interrupts_enabled_; }
@@ -128,6 +132,8 @@ class Machine {
   IoBus bus_;
   Pic pic_;
   PortHandle pic_ports_;
+  Timer2 timer2_;
+  Speaker speaker_;
   std::array<Isr, 256> vectors_{};
   bool interrupts_enabled_ = true;
   int interrupt_depth_ = 0;
