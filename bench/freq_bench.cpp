@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "command/interpreter.h"
-#include "command/radio_state.h"
-#include "core/settings.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
+#include "host/real_clock.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
 #include "serial/delay.h"

@@ -12,9 +12,9 @@
 #include <random>
 #include <vector>
 
-#include "core/settings.h"
+#include "state/settings.h"
 #include "core/startup.h"
-#include "core/state_reset.h"
+#include "state/state_reset.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
 #include "sim/sim_radio.h"
@@ -44,7 +44,7 @@ struct Run {
 Run run(int keys, uint8_t scan, bool press) {
   pc::Machine machine(std::make_unique<pc::VirtualClock>());
   pc::set_machine(&machine);
-  core::reset_program_state();
+  state::reset_program_state();
   NullDisplay display;
   NullSink sink;
   machine.set_display(&display);

@@ -23,9 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "command/radio_state.h"
-#include "core/settings.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
 #include "host/serial_device.h"
+#include "host/real_clock.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
 #include "radio/radio.h"
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
     int complete = 0, echoes = 0;
     for (int r = 0; r < rounds; ++r) {
       const uint8_t request[] = {0xFE, 0xFE, 0x20, 0xE0, 0x03, 0xFD};
-      if (send_to_radio(request, 6) == 0) ++echoes;
+      if (send_to_radio(request, 6) == SendResult::sent) ++echoes;
       int got = 0;
       uint64_t last = machine.now_us();
       while (got < 11) {

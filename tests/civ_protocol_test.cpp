@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "command/radio_state.h"
-#include "core/settings.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
 #include "pc/uart.h"
 #include "radio/radio.h"
 #include "serial/serial.h"
@@ -212,7 +212,7 @@ class BadEchoBus final : public pc::SerialBackend {
 TEST_F(CivTest, EchoDifferingOnlyAfterAZeroByteStillCounts) {
   BadEchoBus bus(9);  // the 00 before the FD, after the other 00 bytes
   machine().com(0).set_backend(&bus);
-  EXPECT_EQ(send_to_radio(kFreq14250ToIc271.data(), 11), -1);
+  EXPECT_EQ(send_to_radio(kFreq14250ToIc271.data(), 11), SendResult::abandoned);
   EXPECT_EQ(bus.heard, 33u);
   machine().com(0).set_backend(&radio());
 }

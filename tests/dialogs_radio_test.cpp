@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "command/interpreter.h"
-#include "command/radio_state.h"
-#include "core/settings.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
 #include "pc/uart.h"
 #include "screen/screen.h"
 #include "sim/sim_radio.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <functional>
 
-#include "command/radio_state.h"
-#include "core/settings.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
 #include "pc/keyboard.h"
 #include "screen/screen.h"
 #include "ui/dialogs.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "command/radio_state.h"
-#include "core/settings.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
 #include "radio/radio.h"
 #include "support/sim_fixture.h"
 

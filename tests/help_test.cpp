@@ -3,7 +3,7 @@
 #include <cstring>
 #include <functional>
 
-#include "core/settings.h"
+#include "state/settings.h"
 #include "screen/screen.h"
 #include "ui/help.h"
 #include "ui/help_screen.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "command/catalogue.h"
+#include "state/catalogue.h"
 #include "command/interpreter.h"
-#include "command/radio_state.h"
-#include "core/settings.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
 #include "support/program_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "command/radio_state.h"
+#include "state/radio_state.h"
 #include "radio/radio.h"
 #include "support/sim_fixture.h"
 

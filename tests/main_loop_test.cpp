@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "command/radio_state.h"
+#include "state/radio_state.h"
 #include "core/main_loop.h"
-#include "core/settings.h"
+#include "state/settings.h"
 #include "pc/uart.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"

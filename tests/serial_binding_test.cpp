@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "command/radio_state.h"
-#include "core/settings.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
 #include "host/serial_binding.h"
 #include "host/serial_device.h"
 #include "pc/uart.h"

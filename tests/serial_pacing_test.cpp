@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "command/radio_state.h"
-#include "core/settings.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
 #include "pc/uart.h"
 #include "radio/radio.h"
 #include "serial/serial.h"
@@ -44,7 +44,7 @@ TEST_P(PacingTest, PauseFlushThenOneByteAtATime) {
   std::vector<uint8_t> bytes(c.length, 0x00);
   bytes.back() = 0x3B;
   uint64_t t0 = machine().now_us();
-  EXPECT_EQ(send_to_radio(bytes.data(), c.length), 0);
+  EXPECT_EQ(send_to_radio(bytes.data(), c.length), SendResult::sent);
   EXPECT_EQ(machine().now_us() - t0, 20000 + c.length * c.between_us);
   ASSERT_EQ(wire.sent.size(), static_cast<size_t>(c.length));
   uint64_t char_us = wire.format.char_time_us();
@@ -78,7 +78,7 @@ TEST_F(CivPacingTest, BlockThenSixteenMillisecondsThenTheEcho) {
   radio_state.port = serial_open(0x3F8, 4, 96, 0x0331, 2048);
   const uint8_t frame[] = {0xFE, 0xFE, 0x20, 0xE0, 0x03, 0xFD};
   uint64_t t0 = machine().now_us();
-  EXPECT_EQ(send_to_radio(frame, 6), 0);
+  EXPECT_EQ(send_to_radio(frame, 6), SendResult::sent);
   // The block returns as its last byte starts; the echo is in by the end
   // of the 16 ms.
   EXPECT_EQ(machine().now_us() - t0, 20000u + 5 * 8334 + 16000);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/settings.h"
+#include "state/settings.h"
 #include "support/program_fixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "command/radio_state.h"
-#include "core/settings.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
 #include "core/startup.h"
 #include "pc/uart.h"
 #include "sim/civ_sim.h"

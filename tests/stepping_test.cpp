@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "command/interpreter.h"
-#include "command/radio_state.h"
+#include "state/radio_state.h"
 #include "command/step_command.h"
 #include "command/stepping.h"
-#include "core/settings.h"
+#include "state/settings.h"
 #include "pc/uart.h"
 #include "radio/radio.h"
 #include "sim/sim_radio.h"

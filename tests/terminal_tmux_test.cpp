@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "core/settings.h"
+#include "state/settings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/settings.h"
+#include "state/settings.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "support/program_fixture.h"

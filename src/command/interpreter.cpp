@@ -6,27 +6,16 @@
 #include <cstring>
 #include <strings.h>
 
-#include "command/catalogue.h"
-#include "command/radio_state.h"
-#include "core/settings.h"
-#include "core/state_reset.h"
+#include "state/catalogue.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
+#include "state/state_reset.h"
 #include "pc/machine.h"
 #include "radio/family.h"
 #include "radio/modes.h"
 #include "screen/screen.h"
 #include "serial/delay.h"
 #include "serial/serial.h"
-#include "ui/main_screen.h"
-
-namespace {
-RadioState initial_radio_state() {
-  RadioState s{};
-  s.interactive = 1;
-  return s;
-}
-}  // namespace
-
-RadioState radio_state = initial_radio_state();
 
 const char* const color_names[16] = {
     "BLACK", "BLUE",    "GREEN",    "CYAN",    "RED",    "PURPLE",    "BROWN",  "WHITE",
@@ -34,9 +23,6 @@ const char* const color_names[16] = {
 };
 
 namespace {
-
-void reset_radio_state() { radio_state = initial_radio_state(); }
-core::StateReset registered(&reset_radio_state);
 
 constexpr int kQueueSize = 2048;
 constexpr int kMessageBarRow = 16;
@@ -198,14 +184,9 @@ void command_radio(const char* argument) {
     return;
   }
   settings.radio_code = static_cast<uint16_t>(code);
-  Family family = radio_family(settings.radio_code);
-  if (family == Family::kenwood || family == Family::yaesu) {
-    settings.baud_divisor = 24;
-    settings.serial_options = 0x0731;
-  } else {
-    settings.baud_divisor = 96;
-    settings.serial_options = 0x0331;
-  }
+  const RadioModel* model = find_model_by_code(settings.radio_code);
+  settings.baud_divisor = model->baud_divisor;
+  settings.serial_options = model->serial_options;
   radio_state.radio_changed = 1;
   reopen_serial_port();
 }
@@ -264,11 +245,13 @@ void command_exec(const char* command_line) {
   if (dos.run(program, {"/c", command_line}) < 0 && program != "command.com") dos.run("command.com", {"/c", command_line});
   fill_cells(1, 1, settings.text_color, ' ', 2000);
   set_cursor(0, 0);
-  draw_main_screen();
+  if (redraw_screen_hook != nullptr) redraw_screen_hook();
   radio_state.program_ran = 1;
 }
 
 }  // namespace
+
+void (*redraw_screen_hook)() = nullptr;
 
 int find_color_name(const char* name) {
   for (int i = 0; i < 16; ++i) {

@@ -20,6 +20,10 @@ bool find_port_name(const char* argument);
 
 extern const char* const color_names[16];
 
+// Redraws the main screen after EXEC gave the screen to another program;
+// set at start-up by the program.
+extern void (*redraw_screen_hook)();
+
 // Closes the open serial port, if any, and opens it again with the current
 // settings; "Can't open com_port" when that fails.
 void reopen_serial_port();

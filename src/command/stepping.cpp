@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "command/interpreter.h"
-#include "command/radio_state.h"
+#include "state/radio_state.h"
 #include "command/step_command.h"
 #include "screen/screen.h"
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "command/interpreter.h"
-#include "command/radio_state.h"
+#include "state/radio_state.h"
 #include "command/stepping.h"
-#include "core/settings.h"
-#include "core/state_reset.h"
+#include "state/settings.h"
+#include "state/state_reset.h"
 #include "pc/machine.h"
 #include "radio/radio.h"
 #include "screen/keyboard.h"
@@ -33,7 +33,7 @@ void reset_main_loop() {
   std::memset(g_saved_cells, 0, sizeof g_saved_cells);
   g_saved_cursor = 0;
 }
-core::StateReset registered(&reset_main_loop);
+state::StateReset registered(&reset_main_loop);
 
 void save_screen() {
   g_saved_cursor = get_cursor();

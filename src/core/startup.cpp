@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "command/catalogue.h"
+#include "state/catalogue.h"
 #include "command/interpreter.h"
-#include "command/radio_state.h"
+#include "state/radio_state.h"
 #include "core/main_loop.h"
-#include "core/settings.h"
-#include "core/state_reset.h"
+#include "state/settings.h"
+#include "state/state_reset.h"
 #include "pc/machine.h"
 #include "serial/delay.h"
 #include "serial/serial.h"
@@ -27,13 +27,14 @@ void reset_startup() {
   g_saved_bios_break = nullptr;
   g_saved_dos_break = nullptr;
 }
-core::StateReset registered(&reset_startup);
+state::StateReset registered(&reset_startup);
 
 }  // namespace
 
 void ignore_break() {}
 
 void start_up() {
+  install_program_hooks();
   pc::Machine& m = pc::machine();
   g_saved_keyboard_status = m.keyboard().status();
   m.keyboard().set_status(static_cast<uint8_t>(g_saved_keyboard_status & ~pc::Keyboard::kNumLock));

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+// Sets the hooks through which the lower layers reach the higher ones.
+void install_program_hooks();
+
 void start_up();
 void shut_down();
 // Ctrl-Break and Ctrl-C: returns at once.

@@ -13,6 +13,7 @@
 #include "host/display.h"
 #include "host/process.h"
 #include "host/serial_binding.h"
+#include "host/real_clock.h"
 #include "pc/machine.h"
 
 namespace host {

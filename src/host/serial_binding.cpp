@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/settings.h"
+#include "state/settings.h"
 #include "host/serial_device.h"
 #include "pc/uart.h"
 #include "sim/sim_radio.h"

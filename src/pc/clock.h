@@ -1,5 +1,6 @@
 // The machine's clock: one per machine. Real (the host's steady clock, the
-// program sleeps on it) or virtual (time moves only when someone waits).
+// program sleeps on it; see host/real_clock.h) or virtual (time moves only
+// when someone waits).
 #pragma once
 #include <cstdint>
 #include <span>
@@ -23,18 +24,6 @@ class Clock {
   // Sleep until `deadline_us` or until one of `sources` has input, then let
   // each ready source take its input. Returns early only for input.
   virtual void sleep_until(uint64_t deadline_us, std::span<HostSource* const> sources) = 0;
-};
-
-// Host steady clock; sleeps in poll(2), never spins.
-class RealClock final : public Clock {
- public:
-  RealClock();
-  uint64_t now_us() const override;
-  bool is_virtual() const override { return false; }
-  void sleep_until(uint64_t deadline_us, std::span<HostSource* const> sources) override;
-
- private:
-  int64_t origin_ns_;
 };
 
 // Deterministic clock for tests: sleeping jumps straight to the deadline.

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "command/radio_state.h"
-#include "core/settings.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
 #include "radio/civ_frames.h"
 #include "radio/family.h"
 #include "radio/modes.h"
@@ -24,19 +24,15 @@ constexpr int kMemoryReplyLength = 6;
 constexpr int kFrequencyReplyMax = 11;
 constexpr int kModeReplyMax = 8;
 
-// Radios that take a memory channel into the VFO with a third frame (0A);
-// no answer is read from them.
-const uint16_t kMemoryToVfoRadios[] = {0x0064, 0x0066};
-
 uint8_t address() { return static_cast<uint8_t>(settings.radio_code & 0xFF); }
 
 void send(const civ::Frame& f) { send_to_radio(f.data(), f.length); }
 
+// These radios take a memory channel into the VFO with a third frame (0A);
+// no answer is read from them.
 bool takes_memory_to_vfo() {
-  for (uint16_t code : kMemoryToVfoRadios) {
-    if (settings.radio_code == code) return true;
-  }
-  return false;
+  const RadioModel* model = find_model_by_code(settings.radio_code);
+  return model != nullptr && model->memory_to_vfo;
 }
 
 void show_channel() {

@@ -1,14 +1,5 @@
 #include "radio/family.h"
 
-Family radio_family(uint16_t radio_code) {
-  switch (radio_code >> 8) {
-    case 1: return Family::kenwood;
-    case 2: return Family::yaesu;
-    case 3: return Family::tentec;
-    default: return Family::civ;
-  }
-}
-
 const FamilyOps& family_ops(uint16_t radio_code) {
   switch (radio_family(radio_code)) {
     case Family::kenwood: return kenwood_ops;

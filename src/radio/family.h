@@ -1,11 +1,9 @@
-// The four protocol families. The family is the high byte of the radio
-// code: 1 Kenwood, 2 Yaesu, 3 Ten-Tec, anything else ICOM CI-V.
+// The four protocol families (the family of a radio code is in the
+// catalogue) and what each does for the radio commands.
 #pragma once
 #include <cstdint>
 
-enum class Family { civ, kenwood, yaesu, tentec };
-
-Family radio_family(uint16_t radio_code);
+#include "state/catalogue.h"
 
 // What a family does for each radio command, once the interpreter has put
 // the command's values into radio_state, and its status poll.

@@ -1,9 +1,7 @@
 // The Kenwood family: ASCII commands, no echo, the "IF;" status poll.
-#include <cstdio>
 #include <cstring>
 
-#include "command/interpreter.h"
-#include "command/radio_state.h"
+#include "state/radio_state.h"
 #include "radio/family.h"
 #include "radio/kenwood_frames.h"
 #include "radio/modes.h"
@@ -24,7 +22,7 @@ void select_vfo(char letter) {
 
 void set_frequency() {
   // After a memory recall no VFO is selected: go back to VFO A first.
-  if (radio_state.vfo_letter == 0) execute_command(std::string("VFO=A"));
+  if (radio_state.vfo_letter == 0) select_vfo('A');
   send(kenwood::freq_command(static_cast<char>(radio_state.vfo_letter), radio_state.freq_mhz,
                              radio_state.freq_khz, radio_state.freq_hz));
 }
@@ -33,16 +31,16 @@ void set_mode() { send(kenwood::mode_command(mode_table[radio_state.mode_index %
 
 void select_memory() {
   radio_state.vfo_letter = 0;
-  send(kenwood::memory_command(radio_state.memory_channel));
-  delay_ms(kMemoryAnswerWaitMs);
-  uint8_t answer[2] = {0xFF, 0xFF};
-  gather_reply(answer, 2);
   // '?' refuses the channel: try the one below, counting down as a plain
   // number (10, 0f, 0e ... 0a, 09). A refusal of channel 0 ends the walk.
-  if (answer[0] != '?' || radio_state.memory_channel == 0) return;
-  char retry[16];
-  std::snprintf(retry, sizeof retry, "MEMO=%-2x", static_cast<unsigned>(radio_state.memory_channel - 1));
-  execute_command(retry);
+  for (;;) {
+    send(kenwood::memory_command(radio_state.memory_channel));
+    delay_ms(kMemoryAnswerWaitMs);
+    uint8_t answer[2] = {0xFF, 0xFF};
+    gather_reply(answer, 2);
+    if (answer[0] != '?' || radio_state.memory_channel == 0) return;
+    --radio_state.memory_channel;
+  }
 }
 
 void scan(bool start) {

@@ -1,4 +1,4 @@
-#include "core/settings.h"
+#include "state/settings.h"
 #include "radio/family.h"
 #include "radio/radio.h"
 

@@ -3,10 +3,20 @@
 #pragma once
 #include <cstdint>
 
-// Sends `length` bytes to the radio in the selected family's manner. 0, or
-// -1 when a CI-V echo did not come (or kept differing). With no serial port
-// open nothing is sent.
-int send_to_radio(const uint8_t* bytes, int length);
+enum class SendResult {
+  sent,       // on the wire (and, on a CI-V bus, echoed as sent)
+  no_echo,    // CI-V: an echo byte did not come
+  abandoned,  // CI-V: the echo kept differing from the frame
+};
+
+// Sends `length` bytes to the radio in the selected family's manner. With no
+// serial port open nothing is sent (and the result is `sent`). A frame that
+// did not reach the radio in a batch run is reported through
+// `radio_error_hook`.
+SendResult send_to_radio(const uint8_t* bytes, int length);
+
+// Set at start-up to the program's error report (which ends a batch run).
+extern void (*radio_error_hook)(const char* message);
 
 // Reads up to `max` reply bytes after the caller's fixed wait, stopping at
 // the first byte that does not come. Returns how many were read.

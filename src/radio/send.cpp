@@ -2,14 +2,12 @@
 // check, and the reading of replies.
 #include <cstring>
 
-#include "command/interpreter.h"
-#include "command/radio_state.h"
-#include "core/settings.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
 #include "radio/family.h"
 #include "radio/radio.h"
 #include "serial/delay.h"
 #include "serial/serial.h"
-#include "ui/main_screen.h"
 
 namespace {
 
@@ -59,9 +57,11 @@ Echo read_echo(SerialPort* port, const uint8_t* bytes, int length) {
 
 }  // namespace
 
-int send_to_radio(const uint8_t* bytes, int length) {
+void (*radio_error_hook)(const char* message) = nullptr;
+
+SendResult send_to_radio(const uint8_t* bytes, int length) {
   SerialPort* port = radio_state.port;
-  if (port == nullptr || length <= 0) return 0;
+  if (port == nullptr || length <= 0) return SendResult::sent;
   const Pacing& p = pacing_of(radio_family(settings.radio_code));
   for (int attempt = 1;; ++attempt) {
     delay_ms(p.pause_before_ms);
@@ -71,18 +71,22 @@ int send_to_radio(const uint8_t* bytes, int length) {
         serial_put_byte(bytes[i], port);
         delay_ms(p.between_bytes_ms);
       }
-      return 0;
+      return SendResult::sent;
     }
     serial_write(port, bytes, length);
     delay_ms(p.after_block_ms);
     Echo echo = read_echo(port, bytes, length);
-    if (echo == Echo::same) return 0;
-    if (echo == Echo::missing || attempt == kCivAttempts) break;
+    if (echo == Echo::same) return SendResult::sent;
+    if (echo == Echo::missing || attempt == kCivAttempts) {
+      // A batch run must not end with success for a command that never
+      // reached the radio; from the main screen a silent radio shows as
+      // blank texts.
+      if (!radio_state.interactive && !main_screen_open && radio_error_hook != nullptr) {
+        radio_error_hook("No echo from radio");
+      }
+      return echo == Echo::missing ? SendResult::no_echo : SendResult::abandoned;
+    }
   }
-  // A batch run must not end with success for a command that never reached
-  // the radio; from the main screen a silent radio shows as blank texts.
-  if (!radio_state.interactive && !main_screen_open) report_error("No echo from radio");
-  return -1;
 }
 
 int gather_reply(uint8_t* buffer, int max) {

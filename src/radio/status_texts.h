@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "command/radio_state.h"
+#include "state/radio_state.h"
 
 struct StatusTexts {
   char freq[sizeof(RadioState::freq_text)];

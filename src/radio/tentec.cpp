@@ -1,7 +1,7 @@
 // The Ten-Tec family (the Paragon): one-byte commands and digit runs, no
 // echo, a 30-byte status reply that also names the selected VFO.
-#include "command/radio_state.h"
-#include "core/settings.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
 #include "radio/family.h"
 #include "radio/modes.h"
 #include "radio/radio.h"
@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint8_t kParagon = 2;
 constexpr int kStatusWaitMs = 300;
 
 void send_byte(uint8_t b) { send_to_radio(&b, 1); }
@@ -32,7 +31,8 @@ void select_vfo(char letter) {
 void scan(bool start) { send_byte(start ? tentec::kStartScan : tentec::kStopScan); }
 
 void poll() {
-  if ((settings.radio_code & 0xFF) != kParagon) return;
+  const RadioModel* model = find_model_by_code(settings.radio_code);
+  if (model == nullptr || !model->status_reply) return;
   send_byte(tentec::kStatusRequest);
   delay_ms(kStatusWaitMs);
   uint8_t reply[tentec::kStatusReplyLength];

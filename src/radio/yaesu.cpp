@@ -1,7 +1,6 @@
 // The Yaesu family: five-byte blocks, no echo, a status block per variant.
-#include "command/interpreter.h"
-#include "command/radio_state.h"
-#include "core/settings.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
 #include "pc/machine.h"
 #include "radio/family.h"
 #include "radio/radio.h"
@@ -15,10 +14,15 @@ void send(const yaesu::Block& b) { send_to_radio(b.data(), static_cast<int>(b.si
 
 const yaesu::Variant* variant() { return yaesu::find_variant(static_cast<uint8_t>(settings.radio_code & 0xFF)); }
 
+void select_vfo(char letter) {
+  send(yaesu::vfo_block(letter));
+  radio_state.vfo_letter = static_cast<uint16_t>(letter);
+}
+
 void set_frequency() {
   // The block sets the radio's current VFO; after a memory recall that is
   // VFO A, selected first.
-  if (radio_state.vfo_letter == 0) execute_command(std::string("VFO=A"));
+  if (radio_state.vfo_letter == 0) select_vfo('A');
   send(yaesu::freq_block(radio_state.freq_mhz, radio_state.freq_khz, radio_state.freq_hz));
 }
 
@@ -31,11 +35,6 @@ void set_mode() {
 }
 
 void select_memory() { send(yaesu::memory_block(radio_state.memory_channel)); }
-
-void select_vfo(char letter) {
-  send(yaesu::vfo_block(letter));
-  radio_state.vfo_letter = static_cast<uint16_t>(letter);
-}
 
 // These radios have no scan command: the bell says so.
 void scan(bool) { beep(1); }

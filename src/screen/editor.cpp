@@ -1,19 +1,17 @@
 #include "screen/editor.h"
 
-#include "core/settings.h"
-#include "core/state_reset.h"
+#include "state/settings.h"
+#include "state/state_reset.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
-#include "timekeeping/alarms.h"
-#include "timekeeping/morse.h"
-#include "ui/main_screen.h"
 
 uint16_t setup_active = 0;
+EditorHooks editor_hooks = {nullptr, nullptr, nullptr};
 
 namespace {
 
 void reset_editor() { setup_active = 0; }
-core::StateReset registered(&reset_editor);
+state::StateReset registered(&reset_editor);
 
 constexpr int kMorseSpeed = 20;
 
@@ -21,7 +19,7 @@ bool in_range(int16_t c, int low, int high) { return c >= low && c <= high; }
 
 // The Morse echo belongs to the operating screens; inside the setup menu
 // the editor is silent.
-bool morse_echo() { return setup_active == 0 && settings.morse_feedback != 0; }
+bool morse_echo() { return setup_active == 0 && settings.morse_feedback != 0 && editor_hooks.send_morse != nullptr; }
 
 // Shows the buffer in the field: `length` cells cleared, then at most
 // `length` characters of the text.
@@ -45,8 +43,8 @@ int edit_field(char* buffer, int length, CharFilter filter, int row, int column)
     draw_field(buffer, length, settings.hilite_color, row, column);
     set_cursor(row, column + n);
     while (!key_waiting()) {
-      check_alarms();
-      if (setup_active == 0) update_status();
+      if (editor_hooks.check_alarms != nullptr) editor_hooks.check_alarms();
+      if (setup_active == 0 && editor_hooks.update_status != nullptr) editor_hooks.update_status();
     }
     KeyCode k = read_key();
     switch (k) {
@@ -57,7 +55,7 @@ int edit_field(char* buffer, int length, CharFilter filter, int row, int column)
         break;
       case key::kLineFeed:
       case key::kEnter:
-        if (n == 0 && morse_echo()) send_morse(buffer, kMorseSpeed);
+        if (n == 0 && morse_echo()) editor_hooks.send_morse(buffer, kMorseSpeed);
         set_cursor(0, 0);
         draw_field(buffer, length, settings.text_color, row, column);
         return n;
@@ -74,7 +72,7 @@ int edit_field(char* buffer, int length, CharFilter filter, int row, int column)
           ++n;
           if (morse_echo()) {
             char echo[2] = {static_cast<char>(k), '\0'};
-            send_morse(echo, kMorseSpeed);
+            editor_hooks.send_morse(echo, kMorseSpeed);
           }
         } else {
           beep(1);

@@ -16,6 +16,15 @@ bool is_hex_digit(int16_t c);
 // the old value).
 int edit_field(char* buffer, int length, CharFilter filter, int row, int column);
 
+// What the editor does while it waits for a key, and how it announces a
+// character in Morse; set at start-up by the program. Each may be null.
+struct EditorHooks {
+  void (*check_alarms)();
+  void (*update_status)();
+  void (*send_morse)(const char* text, int speed);
+};
+extern EditorHooks editor_hooks;
+
 // Set while the setup menu is open: the editor then neither updates the
 // status display nor echoes in Morse.
 extern uint16_t setup_active;

@@ -1,6 +1,6 @@
 #include "screen/screen.h"
 
-#include "core/state_reset.h"
+#include "state/state_reset.h"
 #include "pc/bios.h"
 
 namespace {
@@ -8,7 +8,7 @@ namespace {
 uint16_t g_video_segment = 0;
 
 void reset_screen() { g_video_segment = 0; }
-core::StateReset registered(&reset_screen);
+state::StateReset registered(&reset_screen);
 
 // The cell words from (row, column) to the end of the segment; a run that
 // passes column 80 goes on at column 1 of the next row. `room` tells how

@@ -1,6 +1,6 @@
 #include "screen/window.h"
 
-#include "core/settings.h"
+#include "state/settings.h"
 #include "screen/screen.h"
 
 namespace {

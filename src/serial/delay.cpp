@@ -1,6 +1,6 @@
 #include "serial/delay.h"
 
-#include "core/state_reset.h"
+#include "state/state_reset.h"
 #include "pc/machine.h"
 
 namespace {
@@ -11,7 +11,7 @@ namespace {
 bool g_calibrated = false;
 
 void reset_delay() { g_calibrated = false; }
-core::StateReset registered(&reset_delay);
+state::StateReset registered(&reset_delay);
 
 }  // namespace
 

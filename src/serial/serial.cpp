@@ -7,7 +7,7 @@
 
 #include <new>
 
-#include "core/state_reset.h"
+#include "state/state_reset.h"
 #include "pc/machine.h"
 #include "pc/uart_registers.h"
 
@@ -49,7 +49,7 @@ void reset_serial() {
     p = nullptr;
   }
 }
-core::StateReset registered(&reset_serial);
+state::StateReset registered(&reset_serial);
 
 pc::Machine& m() { return pc::machine(); }
 uint8_t in(const SerialPort* p, uint16_t reg) { return m().inb(static_cast<uint16_t>(p->base + reg)); }
@@ -163,7 +163,7 @@ SerialPort* serial_open(uint16_t address, uint16_t irq, uint16_t divisor, uint16
   p->options = options;
   p->queue_size = queue_size;
   p->read_budget = static_cast<uint16_t>(divisor * 28);
-  p->modem_control_bits = static_cast<uint8_t>((options & kDtr ? 0x01 : 0) | (options & kRts ? 0x02 : 0));
+  p->modem_control_bits = static_cast<uint8_t>((options & kDtr ? kMcrDtr : 0) | (options & kRts ? kMcrRts : 0));
   p->handshake_mask = static_cast<uint8_t>((options & kNeedCts ? kMsrCts : 0) | (options & kNeedDsr ? kMsrDsr : 0));
   p->vector = static_cast<uint16_t>(8 + irq);
   p->irq_mask = static_cast<uint8_t>(~(1u << irq));

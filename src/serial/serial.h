@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "state/serial_options.h"
+
 // A ring of queue-size bytes: the interrupt handler stores at `put` and
 // counts up, the program takes at `take` and counts down.
 struct SerialQueue {
@@ -31,18 +33,6 @@ struct SerialPort {
   int slot;
 };
 
-// Option bits (low byte of the option word; the high byte is the UART's
-// line-control value).
-namespace serial_option {
-constexpr uint16_t kReceiveQueue = 0x01;
-constexpr uint16_t kTransmitQueue = 0x02;
-constexpr uint16_t kLineStatusIrq = 0x04;
-constexpr uint16_t kModemStatusIrq = 0x08;
-constexpr uint16_t kDtr = 0x10;
-constexpr uint16_t kRts = 0x20;
-constexpr uint16_t kNeedCts = 0x40;
-constexpr uint16_t kNeedDsr = 0x80;
-}  // namespace serial_option
 
 constexpr int kFlushReceive = 1;
 constexpr int kFlushTransmit = 2;

@@ -1,7 +1,6 @@
 #include "sim/civ_sim.h"
 
 #include "pc/machine.h"
-#include "radio/civ_frames.h"
 
 namespace sim {
 
@@ -23,7 +22,24 @@ const CivModel* find_civ_model(uint8_t address) {
 
 namespace {
 
-using namespace civ;
+// The bus as the radio knows it: FE FE <to> <from> <command> <data...> FD.
+constexpr uint8_t kPreamble = 0xFE;
+constexpr uint8_t kController = 0xE0;  // the controller's bus address
+constexpr uint8_t kEndOfMessage = 0xFD;
+constexpr uint8_t kOk = 0xFB;
+constexpr uint8_t kRefused = 0xFA;
+
+enum Command : uint8_t {
+  kReadFrequency = 0x03,
+  kReadMode = 0x04,
+  kSetFrequency = 0x05,
+  kSetMode = 0x06,
+  kSelectVfo = 0x07,
+  kSelectMemory = 0x08,
+  kMemoryToVfo = 0x0A,
+  kScan = 0x0E,
+};
+
 constexpr size_t kLongestFrame = 16;  // anything longer is noise
 // The radio starts answering this long after the frame's FD.
 constexpr uint64_t kTurnaroundUs = 2000;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/settings.h"
+#include "state/settings.h"
 #include "pc/machine.h"
 #include "screen/window.h"
 #include "timekeeping/morse.h"

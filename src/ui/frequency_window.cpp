@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "command/interpreter.h"
-#include "command/radio_state.h"
-#include "core/settings.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
 #include "screen/editor.h"
 #include "screen/screen.h"
 #include "screen/window.h"

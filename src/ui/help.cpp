@@ -1,6 +1,6 @@
 #include "ui/help.h"
 
-#include "core/settings.h"
+#include "state/settings.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/window.h"

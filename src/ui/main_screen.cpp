@@ -3,14 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "command/radio_state.h"
-#include "core/settings.h"
-#include "core/state_reset.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
+#include "state/state_reset.h"
 #include "pc/machine.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-
-uint16_t main_screen_open = 0;
 
 namespace {
 
@@ -18,11 +16,10 @@ namespace {
 char g_last_drawn[10 + 1] = "         ";
 
 void reset_main_screen() {
-  main_screen_open = 0;
   std::memcpy(g_last_drawn, "         ", 10);
   g_last_drawn[10] = '\0';
 }
-core::StateReset registered(&reset_main_screen);
+state::StateReset registered(&reset_main_screen);
 
 constexpr int kDigitRow = 10;
 constexpr int kDigitColumn = 23;

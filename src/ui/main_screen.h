@@ -7,6 +7,3 @@ void draw_title_bar(const char* screen_name);
 void draw_main_screen();
 void update_status();
 void draw_big_digits(int row, int column, int attribute, const char* text);
-
-// 1 once interactive operation has opened the main screen.
-extern uint16_t main_screen_open;

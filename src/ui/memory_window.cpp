@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "command/interpreter.h"
-#include "command/radio_state.h"
-#include "core/settings.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
 #include "screen/editor.h"
 #include "screen/screen.h"
 #include "screen/window.h"

@@ -1,7 +1,7 @@
 // F7: the scan window. The radio scans until ESC or F7; meanwhile the
 // display follows it.
 #include "command/interpreter.h"
-#include "core/settings.h"
+#include "state/settings.h"
 #include "radio/radio.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"

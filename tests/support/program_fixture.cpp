@@ -5,7 +5,7 @@
 
 #include "command/interpreter.h"
 #include "core/startup.h"
-#include "core/state_reset.h"
+#include "state/state_reset.h"
 #include "serial/delay.h"
 
 namespace testing_support {
@@ -34,12 +34,13 @@ ProgramTest::ProgramTest() {
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(dir_);
   machine_->dos().set_directory(dir_);
-  core::reset_program_state();
+  state::reset_program_state();
+  install_program_hooks();
   delay_ms(0);  // the delay's first call, as start-up makes it
 }
 
 ProgramTest::~ProgramTest() {
-  core::reset_program_state();
+  state::reset_program_state();
   pc::set_machine(nullptr);
   machine_.reset();
   std::error_code ec;

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "command/catalogue.h"
-#include "command/radio_state.h"
-#include "core/settings.h"
+#include "state/catalogue.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
 #include "pc/uart.h"
 #include "serial/serial.h"
 

@@ -1,9 +1,9 @@
-#include "core/settings.h"
+#include "state/settings.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "core/state_reset.h"
+#include "state/state_reset.h"
 #include "pc/bios.h"
 
 SettingsRecord settings = builtin_settings();
@@ -43,7 +43,7 @@ void reset_settings() {
   settings = builtin_settings();
   settings_changed = 0;
 }
-core::StateReset registered(&reset_settings);
+state::StateReset registered(&reset_settings);
 
 }  // namespace
 

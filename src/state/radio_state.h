@@ -27,6 +27,9 @@ struct RadioState {
 
 extern RadioState radio_state;
 
+// 1 once interactive operation has opened the main screen.
+extern uint16_t main_screen_open;
+
 // Copies `text` into a display text of `size` bytes, cut to fit.
 template <int N>
 void set_text(char (&field)[N], const char* text) {

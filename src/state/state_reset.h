@@ -3,7 +3,7 @@
 // is at program start, so that every test can begin from a fresh program.
 #pragma once
 
-namespace core {
+namespace state {
 
 class StateReset {
  public:
@@ -13,4 +13,4 @@ class StateReset {
 // Puts every registered module back to its start-of-program state.
 void reset_program_state();
 
-}  // namespace core
+}  // namespace state

@@ -1,8 +1,8 @@
-#include "core/state_reset.h"
+#include "state/state_reset.h"
 
 #include <vector>
 
-namespace core {
+namespace state {
 
 namespace {
 std::vector<void (*)()>& registry() {
@@ -17,4 +17,4 @@ void reset_program_state() {
   for (auto* r : registry()) r();
 }
 
-}  // namespace core
+}  // namespace state

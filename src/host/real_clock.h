@@ -1,0 +1,19 @@
+// The machine's real clock: the host's steady clock, sleeping in poll(2) on
+// the host sources' descriptors, never spinning.
+#pragma once
+#include "pc/clock.h"
+
+namespace pc {
+
+class RealClock final : public Clock {
+ public:
+  RealClock();
+  uint64_t now_us() const override;
+  bool is_virtual() const override { return false; }
+  void sleep_until(uint64_t deadline_us, std::span<HostSource* const> sources) override;
+
+ private:
+  int64_t origin_ns_;
+};
+
+}  // namespace pc

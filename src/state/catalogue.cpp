@@ -1,0 +1,112 @@
+#include "state/catalogue.h"
+
+#include <strings.h>
+
+#include "state/radio_state.h"
+#include "state/serial_options.h"
+#include "state/settings.h"
+
+namespace {
+
+using namespace serial_option;
+
+// Kenwood and Yaesu radios run at 4800 bit/s with two stop bits, the others
+// at 1200 bit/s with one; all take received bytes by interrupt, DTR and RTS on.
+constexpr uint16_t kOptions = kReceiveQueue | kDtr | kRts;
+constexpr uint16_t kDivisor4800 = 24;
+constexpr uint16_t kDivisor1200 = 96;
+
+enum Trait : unsigned {
+  kPlain = 0,
+  kFourByte = 1,
+  kSingleVfo = 2,
+  kMemoryToVfo = 4,
+  kStatusReply = 8,
+};
+
+constexpr RadioModel row(const char* name, uint16_t code, unsigned traits, uint16_t divisor, uint16_t line) {
+  return RadioModel{name, code, divisor, word(line, kOptions), (traits & kFourByte) != 0, (traits & kSingleVfo) != 0,
+                    (traits & kMemoryToVfo) != 0, (traits & kStatusReply) != 0};
+}
+constexpr RadioModel civ(const char* name, uint8_t address, unsigned traits = kPlain) {
+  return row(name, address, traits, kDivisor1200, kLine8N1);
+}
+constexpr RadioModel kenwood(const char* name) { return row(name, 0x0100, kPlain, kDivisor4800, kLine8N2); }
+constexpr RadioModel yaesu(const char* name, uint8_t variant) {
+  return row(name, static_cast<uint16_t>(0x0200 | variant), kPlain, kDivisor4800, kLine8N2);
+}
+constexpr RadioModel tentec(const char* name, uint8_t variant, unsigned traits) {
+  return row(name, static_cast<uint16_t>(0x0300 | variant), traits, kDivisor1200, kLine8N1);
+}
+
+}  // namespace
+
+const RadioModel radio_models[kRadioModelCount] = {
+    civ("IC-271", 0x20),
+    civ("IC-275", 0x10),
+    civ("IC-375", 0x12),
+    civ("IC-471", 0x22),
+    civ("IC-475", 0x14),
+    civ("IC-575", 0x16),
+    civ("IC-725", 0x28),
+    civ("IC-726", 0x30),
+    civ("IC-735", 0x04, kFourByte),
+    civ("IC-751", 0x1C),
+    civ("IC-761", 0x1E),
+    civ("IC-765", 0x2C),
+    civ("IC-781", 0x26),
+    civ("IC-970", 0x2E),
+    civ("IC-1271", 0x24),
+    civ("IC-1275", 0x18),
+    civ("IC-R71", 0x1A, kSingleVfo),
+    civ("IC-R72", 0x32, kSingleVfo),
+    civ("IC-R7000", 0x08, kSingleVfo),
+    civ("IC-R7100", 0x34),
+    civ("IC-R9000", 0x2A, kSingleVfo),
+    kenwood("TS-140"),
+    kenwood("TS-440"),
+    kenwood("TS-450"),
+    kenwood("TS-680"),
+    kenwood("TS-690"),
+    kenwood("TS-711"),
+    kenwood("TS-721"),
+    kenwood("TS-811"),
+    kenwood("TS-850"),
+    kenwood("TS-940"),
+    kenwood("TS-950"),
+    yaesu("FT-747", 3),
+    yaesu("FT-757", 4),
+    yaesu("FT-990", 5),
+    yaesu("FT-1000", 6),
+    yaesu("SB-1400", 3),
+    civ("Argonaut", 0x64, kFourByte | kMemoryToVfo),
+    civ("Delta II", 0x66, kFourByte | kMemoryToVfo),
+    tentec("Paragon", 2, kStatusReply),
+};
+
+Family radio_family(uint16_t radio_code) {
+  switch (radio_code >> 8) {
+    case 1: return Family::kenwood;
+    case 2: return Family::yaesu;
+    case 3: return Family::tentec;
+    default: return Family::civ;
+  }
+}
+
+const RadioModel* find_model_by_code(uint16_t radio_code) {
+  for (const RadioModel& m : radio_models) {
+    if (m.code == radio_code) return &m;
+  }
+  return nullptr;
+}
+
+int find_radio_model(const char* name) {
+  for (const RadioModel& m : radio_models) {
+    if (strcasecmp(name, m.name) != 0) continue;
+    radio_state.four_byte_freq = m.four_byte_freq ? 1 : 0;
+    radio_state.single_vfo_receiver = m.single_vfo_receiver ? 1 : 0;
+    set_text(settings.radio_name, m.name);
+    return m.code;
+  }
+  return -1;
+}

@@ -1,0 +1,33 @@
+// The radio models the program knows. A radio code holds the protocol
+// family in the high byte and the CI-V bus address or model variant in the
+// low byte; everything else that sets a model apart is a column of its row.
+#pragma once
+#include <cstdint>
+
+enum class Family { civ, kenwood, yaesu, tentec };
+
+// The family of a radio code: high byte 1 Kenwood, 2 Yaesu, 3 Ten-Tec,
+// anything else ICOM CI-V.
+Family radio_family(uint16_t radio_code);
+
+struct RadioModel {
+  const char* name;  // at most 8 characters
+  uint16_t code;
+  uint16_t baud_divisor;    // the family's line speed
+  uint16_t serial_options;  // the family's option word
+  bool four_byte_freq;       // CI-V frequency field of four bytes, not five
+  bool single_vfo_receiver;  // a receiver with one VFO: no VFO letter shown
+  bool memory_to_vfo;        // CI-V: a recalled channel is copied into the VFO
+  bool status_reply;         // Ten-Tec: answers the status request
+};
+
+constexpr int kRadioModelCount = 40;
+extern const RadioModel radio_models[kRadioModelCount];
+
+// The first catalogue row with this radio code, or nullptr (a settings file
+// may hold a code of no known model).
+const RadioModel* find_model_by_code(uint16_t radio_code);
+
+// The model's radio code, or -1. On success sets the model flags and
+// `settings.radio_name` to the catalogue's spelling.
+int find_radio_model(const char* name);
