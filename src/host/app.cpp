@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/startup.h"
+#include "host/audio.h"
 #include "host/display.h"
 #include "host/process.h"
 #include "host/serial_binding.h"
@@ -56,6 +57,9 @@ const char kUsage[] =
     "  TOVRIL_COM1..TOVRIL_COM4  what each serial port is: a device path\n"
     "                            (default /dev/ttyS0../dev/ttyS3), \"sim\" for a\n"
     "                            simulated radio of the selected model, or \"none\"\n"
+    "  TOVRIL_AUDIO              what the speaker is: \"sdl\" for the sound card\n"
+    "                            (default), \"wav:PATH\" to record it into a WAV\n"
+    "                            file, or \"none\"\n"
     "  COMSPEC                   shell for EXEC and Alt-Z (default: $SHELL, /bin/sh)\n"
     "\n"
     "Exit status: 0, or 1 after an error in a batch run.\n";
@@ -163,6 +167,7 @@ int run(int argc, char** argv) {
     std::unique_ptr<pc::Display> display = make_display(machine);
     machine.set_display(display.get());
     SerialBindings serial(machine);
+    AudioBinding audio(machine);
     status = program_main(commands);
     machine.set_display(nullptr);
   }
