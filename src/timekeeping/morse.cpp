@@ -39,7 +39,7 @@ void wait_ms(int ms) { delay_ms(static_cast<int16_t>(ms)); }
 
 }  // namespace
 
-int morse_dot_ms(int speed) { return 10000 / ((100 * speed) / 11); }
+int morse_dot_ms(int speed) { return speed_in_range(speed) ? 10000 / ((100 * speed) / 11) : 0; }
 
 void tone_on(int frequency) {
   if (frequency <= 0) {

@@ -23,7 +23,8 @@ constexpr int kMorseToneHz = 730;
 constexpr int kMorseMinSpeed = 1;
 constexpr int kMorseMaxSpeed = 327;
 
-// The length of a dot at `speed`, in milliseconds: 10000 / ((100 x speed) / 11).
+// The length of a dot at `speed`, in milliseconds: 10000 / ((100 x speed) / 11);
+// 0 for a speed outside the range.
 int morse_dot_ms(int speed);
 
 // Sends `text` (terminated) at `speed`: a blank or underscore waits 3 dots,
