@@ -32,7 +32,7 @@ class AudioBinding::Recording final : public pc::SpeakerOutput {
   }
   void check() {
     if (told_) return;
-    if (!wav_.ok()) {
+    if (wav_.failed()) {
       tell_("tovril: " + path_ + ": " + wav_.error() + "; the recording stops here\n");
       told_ = true;
     } else if (wav_.full()) {

@@ -28,9 +28,11 @@ int64_t ToneStream::fill(int16_t* out, size_t n, uint64_t now_us) {
   const int64_t end = next_sample_ + static_cast<int64_t>(n);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!anchored_ || (synth_.quiet() && changes_.empty())) {
+    const int64_t wanted = static_cast<int64_t>(now_us) - static_cast<int64_t>(delay_us_);
+    const int64_t off = anchored_ ? time_of(next_sample_) - wanted : 0;
+    if (!anchored_ || (synth_.quiet() && changes_.empty() && (off > kToleranceUs || off < -kToleranceUs))) {
       anchor_sample_ = next_sample_;
-      anchor_us_ = static_cast<int64_t>(now_us) - static_cast<int64_t>(delay_us_);
+      anchor_us_ = wanted;
       anchored_ = true;
     }
     due_.clear();

@@ -5,10 +5,11 @@
 // t, so element lengths are exact to the sample whenever the buffers are
 // asked for. A buffer asked for at machine time `now` is made to stand for
 // the moments up to `now` - `delay_us` + its length, which have all been
-// told by then; that fixed delay is the latency of the stream. While nothing
-// sounds, the stream is set back onto it (the sound card's clock and the
-// host's drift apart, and a buffer may be asked for late or early); while a
-// tone sounds the stream runs on untouched.
+// told by then; that fixed delay is the latency of the stream. The sound
+// card's clock and the host's drift apart, and a buffer may be asked for
+// late or early: when the stream stands more than a tolerance off its
+// latency while nothing sounds, it is set back onto it; a tone, and a gap
+// that such wake-ups leave within the tolerance, run on untouched.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,8 @@ class ToneStream {
   // Changes not taken yet are dropped past this many (a device that has
   // stopped asking for samples must not make the queue grow for ever).
   static constexpr size_t kMaxQueued = 4096;
+  // How far off its latency the stream may stand before it is set back.
+  static constexpr int64_t kToleranceUs = 3000;
 
  private:
   int64_t sample_of(uint64_t t_us) const;

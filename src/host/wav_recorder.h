@@ -24,8 +24,10 @@ class WavRecorder final : public pc::SpeakerOutput {
   WavRecorder(const WavRecorder&) = delete;
   WavRecorder& operator=(const WavRecorder&) = delete;
 
-  // False once the file could not be created or written; error() says why.
+  // The file is open and takes samples.
   bool ok() const { return file_ != nullptr; }
+  // The file could not be created or written; error() says why.
+  bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
   // The file reached the largest size a WAV file can describe: the rest of
   // the run is not recorded.
