@@ -2,6 +2,8 @@
 // and what goes on while it sends.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,7 +69,9 @@ TEST_F(MorseTest, TextRulesBlankUnderscoreLowerCaseAndCharactersOutsideTheTable)
   };
   for (const Case& c : cases) {
     EXPECT_EQ(send(c.text), c.heard) << c.text;
-    if (c.ms != 0 || c.heard[0] == '\0') EXPECT_EQ(took_ms, c.ms) << c.text;
+    if (c.ms != 0 || c.heard[0] == '\0') {
+      EXPECT_EQ(took_ms, c.ms) << c.text;
+    }
   }
 }
 
@@ -140,6 +144,41 @@ TEST_F(MorseTest, KeysTypedWhileSendingWaitInOrderAndSerialBytesKeepArriving) {
   EXPECT_EQ(read_key(), 'x');
   EXPECT_EQ(read_key(), 'y');
   serial_close(port);
+}
+
+// A host that wakes 0.7 ms after every deadline, and work that takes time.
+class LateClock final : public pc::Clock {
+ public:
+  uint64_t now_us() const override { return now_; }
+  bool is_virtual() const override { return true; }
+  void sleep_until(uint64_t deadline_us, std::span<pc::HostSource* const>) override {
+    if (deadline_us > now_) now_ = deadline_us + 700;
+  }
+  void work(uint64_t us) { now_ += us; }
+
+ private:
+  uint64_t now_ = 1000000;
+};
+
+TEST_F(MorseTest, HostWakingLateNeitherStretchesTheElementsNorAddsUpAcrossThem) {
+  auto owned = std::make_unique<LateClock>();
+  LateClock& clock = *owned;
+  pc::Machine late(std::move(owned));
+  pc::set_machine(&late);
+  SpeakerLog heard;
+  late.speaker().set_output(&heard);
+  uint64_t start = late.now_us();
+  send_morse("SOS", 20);
+  EXPECT_EQ(morse_heard(heard.changes, 55, kToneHz), "... --- ...");
+  EXPECT_EQ(heard.changes.front().t_us, start);
+  EXPECT_EQ(late.now_us(), start + 1815000 + 700) << "one late wake-up, not one per element";
+  // Work of more than the slip before a wait: the wait counts from the present.
+  clock.work(pc::Machine::kSlipUs + 1000);
+  uint64_t before = late.now_us();
+  late.wait_us(10000);
+  EXPECT_EQ(late.now_us(), before + 10000 + 700);
+  late.speaker().set_output(nullptr);
+  pc::set_machine(&machine());
 }
 
 }  // namespace

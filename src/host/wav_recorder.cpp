@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace host {
 
 namespace {
@@ -34,6 +37,8 @@ WavRecorder::WavRecorder(const std::string& path, uint64_t start_us)
     error_ = std::strerror(errno);
     return;
   }
+  struct stat st {};
+  sparse_ = fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode);
   write_header();
 }
 
@@ -61,6 +66,17 @@ void WavRecorder::record_until(uint64_t t_us) {
   std::array<int16_t, 4096> block;
   std::array<uint8_t, 4096 * kBytesPerSample> bytes;
   while (samples_ < target) {
+    if (sparse_ && synth_.quiet()) {
+      // Silence is not written: the file is extended over it when the
+      // header is written, and reads as zeros (a sparse file where the file
+      // system allows). Hours of an idle display cost neither time nor disk.
+      samples_ = target;
+      break;
+    }
+    if (std::fseek(file_, static_cast<long>(kHeaderBytes + samples_ * kBytesPerSample), SEEK_SET) != 0) {
+      fail("seek");
+      return;
+    }
     size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), target - samples_));
     synth_.render(block.data(), n);
     for (size_t i = 0; i < n; ++i) put16(&bytes[i * 2], static_cast<uint16_t>(block[i]));
@@ -87,8 +103,9 @@ void WavRecorder::write_header() {
   put16(h + 34, 16);
   std::memcpy(h + 36, "data", 4);
   put32(h + 40, data);
-  if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, file_) != sizeof h ||
-      std::fseek(file_, 0, SEEK_END) != 0 || std::fflush(file_) != 0) {
+  if (std::fflush(file_) != 0 || (sparse_ && ftruncate(fileno(file_), static_cast<off_t>(kHeaderBytes + data)) != 0) ||
+      std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, file_) != sizeof h ||
+      std::fflush(file_) != 0) {
     fail("write");
   }
 }

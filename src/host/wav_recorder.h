@@ -48,6 +48,7 @@ class WavRecorder final : public pc::SpeakerOutput {
   ToneSynth synth_;
   uint64_t samples_ = 0;  // written so far
   bool full_ = false;
+  bool sparse_ = false;  // a regular file: silence is left to the file system
   std::string error_;
 };
 

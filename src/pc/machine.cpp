@@ -22,7 +22,7 @@ bool has_machine() { return g_machine != nullptr; }
 void set_machine(Machine* m) { g_machine = m; }
 
 Machine::Machine(std::unique_ptr<Clock> clock)
-    : clock_(std::move(clock)), timer2_(bus_), speaker_(*clock_, bus_, timer2_), dos_(*clock_) {
+    : clock_(std::move(clock)), timer2_(bus_), speaker_(*this, bus_, timer2_), dos_(*clock_) {
   pic_ports_ = bus_.attach(Pic::kCommandPort, 2, &pic_);
   vectors_.fill(&default_iret);
   for (int n = 8; n < 16; ++n) vectors_[n] = &default_irq;
@@ -126,9 +126,18 @@ void Machine::wait_until(uint64_t t_us) {
   for (;;) {
     run_due_events();
     service_interrupts();
-    if (now_us() >= t_us) return;
+    if (now_us() >= t_us) {
+      mark_us_ = std::max(mark_us_, t_us);
+      return;
+    }
     sleep_until(std::min(t_us, next_event_time()));
   }
+}
+
+uint64_t Machine::timeline_us() {
+  uint64_t now = now_us();
+  if (now < mark_us_ || now - mark_us_ > kSlipUs) mark_us_ = now;
+  return mark_us_;
 }
 
 bool Machine::wait_for(const std::function<bool()>& done, uint64_t timeout_us) {

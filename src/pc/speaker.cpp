@@ -1,10 +1,10 @@
 #include "pc/speaker.h"
 
-#include "pc/clock.h"
+#include "pc/machine.h"
 
 namespace pc {
 
-Speaker::Speaker(const Clock& clock, IoBus& bus, Timer2& timer) : clock_(clock), timer_(timer) {
+Speaker::Speaker(Machine& machine, IoBus& bus, Timer2& timer) : machine_(machine), timer_(timer) {
   port_ = bus.attach(speaker_port::kPort, 1, this);
   timer_.set_on_change([this] { update(); });
 }
@@ -13,7 +13,7 @@ Speaker::~Speaker() { timer_.set_on_change(nullptr); }
 
 void Speaker::set_output(SpeakerOutput* output) {
   output_ = output;
-  if (output_ != nullptr && hz_ != 0) output_->speaker_changed(clock_.now_us(), hz_);
+  if (output_ != nullptr && hz_ != 0) output_->speaker_changed(machine_.timeline_us(), hz_);
 }
 
 uint8_t Speaker::in(uint16_t) { return port61_; }
@@ -31,7 +31,7 @@ void Speaker::update() {
   }
   if (hz == hz_) return;
   hz_ = hz;
-  if (output_ != nullptr) output_->speaker_changed(clock_.now_us(), hz_);
+  if (output_ != nullptr) output_->speaker_changed(machine_.timeline_us(), hz_);
 }
 
 }  // namespace pc

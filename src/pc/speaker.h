@@ -10,7 +10,7 @@
 
 namespace pc {
 
-class Clock;
+class Machine;
 
 namespace speaker_port {
 
@@ -34,8 +34,9 @@ class SpeakerOutput {
 
 class Speaker final : public IoDevice {
  public:
-  // Attaches port 61h to `bus` and listens to `timer`.
-  Speaker(const Clock& clock, IoBus& bus, Timer2& timer);
+  // Attaches port 61h to `bus` and listens to `timer`; changes are stamped
+  // on `machine`'s program timeline.
+  Speaker(Machine& machine, IoBus& bus, Timer2& timer);
   ~Speaker() override;
   Speaker(const Speaker&) = delete;
   Speaker& operator=(const Speaker&) = delete;
@@ -57,7 +58,7 @@ class Speaker final : public IoDevice {
  private:
   void update();
 
-  const Clock& clock_;
+  Machine& machine_;
   Timer2& timer_;
   uint8_t port61_ = 0;
   double hz_ = 0;
