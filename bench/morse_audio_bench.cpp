@@ -118,7 +118,7 @@ int measure(const char* driver, int trials) {
                 latency_ms[latency_ms.size() / 2], latency_ms.back(), latency_ms.size(),
                 speaker.render_delay_us() / 1000.0);
   }
-  std::printf("           sending %.1f s of Morse: %.2f%% of a core with the sound card, %.2f%% without\n",
+  std::printf("           sending %.1f s of Morse: %.2f%% of a core with the sound card, %.2f%% with the speaker unbound\n",
               with_sound.wall_s, 100 * with_sound.cpu_s / with_sound.wall_s, 100 * silent.cpu_s / silent.wall_s);
   pc::set_machine(nullptr);
   return 0;
