@@ -2,8 +2,9 @@
 // device, and what sending Morse costs. On the real clock, with the `sdl`
 // binding's SdlSpeaker: for each SDL audio driver named on the command line
 // (default: dummy, disk, and the machine's own device when one opens),
-//  - latency: tone_on at a random moment, then the time until SDL's audio
-//    thread hands the device the buffer that holds the tone's first sample;
+//  - latency: tone_on at a random moment 1.1 to 1.6 s after the last tone,
+//    then the time until SDL's audio thread hands the device the buffer
+//    that holds the tone's first sample;
 //  - CPU: process CPU time (every thread) while send_morse sends a text of
 //    about 30 s at speed 20, against the same text with no sound bound.
 // Each driver runs in a child process of its own, since SDL keeps the
@@ -87,7 +88,8 @@ int measure(const char* driver, int trials) {
   });
 
   std::mt19937 random(11);
-  std::uniform_int_distribution<int> pause_ms(150, 400);
+  // Tones seconds apart, as an operator's keys and the alarms come.
+  std::uniform_int_distribution<int> pause_ms(1100, 1600);
   std::vector<double> latency_ms;
   for (int i = 0; i < trials; ++i) {
     delay_ms(static_cast<int16_t>(pause_ms(random)));

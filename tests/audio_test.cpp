@@ -252,6 +252,25 @@ TEST(ToneStreamTest, AfterDriftingQuietTimeTheNextToneGoesOutWithinTheDelay) {
   EXPECT_LE(handed - t_on, kDelayUs);
 }
 
+TEST(ToneStreamTest, ASlowDeviceKeepsTheGapsOfATextAndCatchesUpInTheNextPause) {
+  host::ToneStream stream(kRate, 0, 8192, kDelayUs);
+  // 5.33 ms of samples asked for every 5.6 ms: the stream falls behind.
+  auto asked = [](size_t k) { return 1000000 + k * 5600; };
+  std::vector<std::pair<uint64_t, double>> changes;
+  uint64_t t = 1500000;
+  for (int i = 0; i < 12; ++i, t += 110000) changes.push_back({t, 730}), changes.push_back({t + 55000, 0});
+  const uint64_t later = t + 3000000;
+  changes.push_back({later, 730});
+  changes.push_back({later + 55000, 0});
+  Fed fed = feed(stream, 1000, 256, asked, tell(stream, changes));
+  std::vector<Stretch> parts = stretches(fed.samples);
+  ASSERT_EQ(parts.size(), 1u + 13 * 2);
+  for (size_t i = 1; i <= 25; i += 2) EXPECT_EQ(parts[i].length, 55u * 48) << "tone " << i / 2;
+  for (size_t i = 2; i <= 22; i += 2) EXPECT_EQ(parts[i].length, 55u * 48) << "gap " << i / 2;
+  uint64_t handed = fed.asked_us[parts[25].start / 256];
+  EXPECT_LE(handed - later, kDelayUs) << "the pause set the stream back onto its latency";
+}
+
 TEST(ToneStreamTest, AChangeToldTooLateSoundsOnTheNextSampleRatherThanNever) {
   host::ToneStream stream(kRate, 0, 8192, kDelayUs);
   std::vector<int16_t> buffer(480);

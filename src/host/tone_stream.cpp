@@ -30,7 +30,14 @@ int64_t ToneStream::fill(int16_t* out, size_t n, uint64_t now_us) {
     std::lock_guard<std::mutex> lock(mutex_);
     const int64_t wanted = static_cast<int64_t>(now_us) - static_cast<int64_t>(delay_us_);
     const int64_t off = anchored_ ? time_of(next_sample_) - wanted : 0;
-    if (!anchored_ || (synth_.quiet() && changes_.empty() && (off > kToleranceUs || off < -kToleranceUs))) {
+    // Ahead of its latency, the stream would render moments not told yet:
+    // set it back at the first quiet moment. Behind, it only sounds later:
+    // that waits for a pause longer than any inside a text, so that a gap
+    // between two signs keeps its length, unless it has fallen far behind.
+    const bool quiet = synth_.quiet() && changes_.empty();
+    const bool long_quiet = next_sample_ - quiet_from_ >= rate_;
+    const bool move = off > kToleranceUs || (off < -kToleranceUs && long_quiet) || off < -kMaxLagUs;
+    if (!anchored_ || (quiet && move)) {
       anchor_sample_ = next_sample_;
       anchor_us_ = wanted;
       anchored_ = true;
@@ -51,6 +58,7 @@ int64_t ToneStream::fill(int16_t* out, size_t n, uint64_t now_us) {
     synth_.set_tone(hz);
   }
   synth_.render(out + pos, n - pos);
+  if (!synth_.quiet()) quiet_from_ = end;
   int64_t first = time_of(next_sample_);
   next_sample_ = end;
   return first;

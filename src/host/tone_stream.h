@@ -8,8 +8,9 @@
 // told by then; that fixed delay is the latency of the stream. The sound
 // card's clock and the host's drift apart, and a buffer may be asked for
 // late or early: when the stream stands more than a tolerance off its
-// latency while nothing sounds, it is set back onto it; a tone, and a gap
-// that such wake-ups leave within the tolerance, run on untouched.
+// latency it is set back onto it while nothing sounds (ahead of it at the
+// first quiet moment, behind it in a long pause); tones, and the gaps of a
+// text, run on untouched.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,8 @@ class ToneStream {
   static constexpr size_t kMaxQueued = 4096;
   // How far off its latency the stream may stand before it is set back.
   static constexpr int64_t kToleranceUs = 3000;
+  // Behind by more than this, it is set back at the first quiet moment.
+  static constexpr int64_t kMaxLagUs = 50000;
 
  private:
   int64_t sample_of(uint64_t t_us) const;
@@ -54,6 +57,7 @@ class ToneStream {
   int64_t anchor_us_ = 0;  // machine time of sample anchor_sample_
   int64_t anchor_sample_ = 0;
   int64_t next_sample_ = 0;
+  int64_t quiet_from_ = 0;  // nothing has sounded from this sample on
 };
 
 }  // namespace host
