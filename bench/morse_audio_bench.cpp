@@ -43,9 +43,9 @@ double wall_seconds() {
 }
 
 // "PARIS " is 50 dots: 2.75 s at speed 20; eleven of them about 30 s.
-std::string thirty_seconds_of_text() {
+std::string text_of(int words) {
   std::string text;
-  for (int i = 0; i < 11; ++i) text += "PARIS ";
+  for (int i = 0; i < words; ++i) text += "PARIS ";
   return text;
 }
 
@@ -59,7 +59,7 @@ Cost send_text(const std::string& text) {
   return {wall_seconds() - w0, cpu_seconds() - c0};
 }
 
-int measure(const char* driver, int trials) {
+int measure(const char* driver, int trials, int words) {
   pc::Machine machine(std::make_unique<pc::RealClock>());
   pc::set_machine(&machine);
   state::reset_program_state();
@@ -104,7 +104,7 @@ int measure(const char* driver, int trials) {
   }
   std::sort(latency_ms.begin(), latency_ms.end());
 
-  std::string text = thirty_seconds_of_text();
+  std::string text = text_of(words);
   Cost with_sound = send_text(text);
   machine.speaker().set_output(nullptr);
   Cost silent = send_text(text);
@@ -129,10 +129,20 @@ int measure(const char* driver, int trials) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Usage: morse_audio_bench [--trials=N] [--words=N] [DRIVER...]
   std::vector<std::string> drivers;
-  for (int i = 1; i < argc; ++i) drivers.push_back(argv[i]);
+  int trials = 40, words = 11;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a.rfind("--trials=", 0) == 0) {
+      trials = std::atoi(a.c_str() + 9);
+    } else if (a.rfind("--words=", 0) == 0) {
+      words = std::atoi(a.c_str() + 8);
+    } else {
+      drivers.push_back(a);
+    }
+  }
   if (drivers.empty()) drivers = {"dummy", "disk", "default"};
-  int trials = 40;
   std::printf("Morse through SDL audio, real clock\n");
   for (const std::string& d : drivers) {
     std::fflush(stdout);
@@ -140,7 +150,7 @@ int main(int argc, char** argv) {
     if (pid == 0) {
       if (d != "default") setenv("SDL_AUDIODRIVER", d.c_str(), 1);
       if (d == "disk") setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
-      int status = measure(d.c_str(), trials);
+      int status = measure(d.c_str(), trials, words);
       std::fflush(stdout);
       std::_Exit(status);
     }

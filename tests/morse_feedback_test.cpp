@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         FeedbackCase{"F5MemoOutsideMemoryOperation", {ext(key::kF5), kEsc, kEsc}, {"-- . -- ---", kEndOfWork}},
         FeedbackCase{"F6Macro", {ext(key::kF6), kEsc}, {"-- .- -.-. .-. ---", kEndOfWork}},
         FeedbackCase{"F7ScanAndF7AgainEndsItSilently", {ext(key::kF7), ext(key::kF7), kEsc}, {"... -.-. .- -.", kEndOfWork}},
-        FeedbackCase{"F8Setup", {ext(key::kF8), kEsc}, {"... . - ..- .--.", kEndOfWork}},
+        FeedbackCase{"F8Setup", {ext(key::kF8), kEsc, kEsc}, {"... . - ..- .--.", kEndOfWork}},
         FeedbackCase{"StepKeysAndTheShellEscapeAreSilent",
                      {ext(key::kUp), ext(key::kDown), ext(key::kPgUp), ext(key::kPgDn), ext(key::kAltZ), kEsc},
                      {kEndOfWork}}),
@@ -163,6 +163,15 @@ TEST_F(MorseFeedbackTest, EachAnnouncementEndsBeforeItsActionBegins) {
   EXPECT_EQ(seen[12], "vfo not sent, row 1  Tovril v1.00") << "F4 announces before it sends VFO=A";
   EXPECT_EQ(seen[25], "vfo sent, row 1  Tovril v1.00") << "F1 announces before the help screen";
   EXPECT_EQ(radio_state.vfo_letter, 'A');
+}
+
+TEST_F(MorseFeedbackTest, TheSetupWindowsFieldsAreSilent) {
+  write_settings(true);
+  // F8, the callsign window, Enter to edit, W1, Enter; out of the window,
+  // the menu and the program.
+  EXPECT_EQ(run_keys({ext(key::kF8), ch('\r'), ch('\r'), ch('W'), ch('1'), ch('\r'), kEsc, kEsc, kEsc}), 0);
+  EXPECT_STREQ(settings.callsign, "W1") << "the keys reached the callsign field";
+  EXPECT_EQ(announcements(), (std::vector<std::string>{"... . - ..- .--.", kEndOfWork}));
 }
 
 TEST_F(MorseFeedbackTest, TheFieldEditorIsSilentWhileTheSetupMenuIsOpen) {

@@ -12,57 +12,17 @@
 #include "core/startup.h"
 #include "host/audio.h"
 #include "host/display.h"
+#include "host/files.h"
+#include "host/options.h"
 #include "host/process.h"
 #include "host/serial_binding.h"
 #include "host/real_clock.h"
+#include "host/serial_trace.h"
 #include "pc/machine.h"
 
 namespace host {
 
 namespace {
-
-const char kUsage[] =
-    "Usage: tovril [OPTION]... [COMMAND]...\n"
-    "Station controller for amateur radio transceivers.\n"
-    "\n"
-    "Each COMMAND is KEYWORD=VALUE and runs in order. With a radio command\n"
-    "(FREQ, MODE, MEMO, VFO=A, VFO=B, SCAN) the program sets the radio and\n"
-    "ends; otherwise it opens the full-screen operating display.\n"
-    "\n"
-    "Commands:\n"
-    "  FREQ=MHz.kHz.Hz        tune, e.g. FREQ=14.250.00 or FREQ=144.250.0\n"
-    "  MODE=AM|FM|CW|LSB|USB  operating mode\n"
-    "  MEMO=n                 memory channel\n"
-    "  VFO=A, VFO=B           select a VFO\n"
-    "  SCAN=ON, SCAN=OFF      start or stop scanning\n"
-    "  RADIO=model            e.g. RADIO=IC-735, \"RADIO=Delta II\", RADIO=TS-440\n"
-    "  PORT=COM1..COM4        serial port\n"
-    "  TIME_ZONE=name,offset  clock label and hour offset, e.g. TIME_ZONE=EST,-5\n"
-    "  CALLSIGN=call          station callsign\n"
-    "  TEXT_COLOR=fg,bg       also FREQ_COLOR, BORDER_COLOR, HILITE_COLOR;\n"
-    "                         colours BLACK BLUE GREEN CYAN RED PURPLE BROWN WHITE\n"
-    "                         GRAY LT.BLUE LT.GREEN LT.CYAN LT.RED LT.PURPLE YELLOW\n"
-    "                         LT.WHITE\n"
-    "  EXEC=command line      run a command through the shell\n"
-    "\n"
-    "Options:\n"
-    "  --mono                 monochrome display (video mode 7)\n"
-    "  --help                 show this help and exit\n"
-    "  --version              show the version and exit\n"
-    "\n"
-    "Files (current directory): tovril.cfg (settings), tovril.sch (schedule),\n"
-    "*.tvx (macro files).\n"
-    "\n"
-    "Environment:\n"
-    "  TOVRIL_COM1..TOVRIL_COM4  what each serial port is: a device path\n"
-    "                            (default /dev/ttyS0../dev/ttyS3), \"sim\" for a\n"
-    "                            simulated radio of the selected model, or \"none\"\n"
-    "  TOVRIL_AUDIO              what the speaker is: \"sdl\" for the sound card\n"
-    "                            (default), \"wav:PATH\" to record it into a WAV\n"
-    "                            file, or \"none\"\n"
-    "  COMSPEC                   shell for EXEC and Alt-Z (default: $SHELL, /bin/sh)\n"
-    "\n"
-    "Exit status: 0, or 1 after an error in a batch run.\n";
 
 pc::Machine* g_signal_machine = nullptr;
 
@@ -130,35 +90,30 @@ void tell_operator(const std::string& line) {
 }
 
 int run(int argc, char** argv) {
-  bool mono = false;
-  std::vector<std::string> commands;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg.rfind("--", 0) != 0) {
-      commands.push_back(arg);
-    } else if (arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg == "--version") {
-      std::printf("tovril %s\n", TOVRIL_VERSION);
-      return 0;
-    } else if (arg == "--mono") {
-      mono = true;
-    } else {
-      std::fprintf(stderr, "tovril: unknown option %s (try --help)\n", arg.c_str());
+  HostOptions options;
+  int end = parse_command_line(argc, argv, options);
+  if (end != kGoOn) return end;
+  std::unique_ptr<SerialTrace> trace;
+  if (!options.trace_path.empty()) {
+    std::string why;
+    trace = SerialTrace::open(options.trace_path, &why);
+    if (trace == nullptr) {
+      std::fprintf(stderr, "tovril: cannot write the trace %s: %s\n", options.trace_path.c_str(), why.c_str());
       return 2;
     }
   }
 
   pc::Machine machine(std::make_unique<pc::RealClock>());
   pc::set_machine(&machine);
-  machine.video().set_mode(mono ? 7 : 3);
+  machine.video().set_mode(options.mono ? 7 : 3);
   HeldStream out(machine, stdout);
   HeldStream errors(machine, stderr);
   g_errors = &errors;
   ShellRunner runner(machine);
   machine.dos().set_output(&out);
   machine.dos().set_runner(&runner);
+  HostFiles files;
+  machine.dos().set_files(&files);
   machine.dos().set_environment(machine_environment());
   install_signals(machine);
 
@@ -166,9 +121,9 @@ int run(int argc, char** argv) {
   {
     std::unique_ptr<pc::Display> display = make_display(machine);
     machine.set_display(display.get());
-    SerialBindings serial(machine);
+    SerialBindings serial(machine, {}, trace.get());
     AudioBinding audio(machine);
-    status = program_main(commands);
+    status = program_main(options.commands, RunOptions{.report_status = options.report_status});
     machine.set_display(nullptr);
   }
   out.release();

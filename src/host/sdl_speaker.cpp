@@ -86,7 +86,14 @@ SdlSpeaker::SdlSpeaker(const pc::Clock& clock) : impl_(std::make_unique<Impl>(cl
 }
 
 SdlSpeaker::~SdlSpeaker() {
-  if (impl_->device != 0) SDL_CloseAudioDevice(impl_->device);
+  if (impl_->device == 0) return;
+  // SDL 2.26's dummy driver marks its device with a pointer it never
+  // allocated and frees it on close; that device is only paused.
+  if (driver() == "dummy") {
+    SDL_PauseAudioDevice(impl_->device, 1);
+    return;
+  }
+  SDL_CloseAudioDevice(impl_->device);
 }
 
 bool SdlSpeaker::ok() const { return impl_->device != 0; }

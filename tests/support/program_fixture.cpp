@@ -22,6 +22,7 @@ ProgramTest::ProgramTest() {
   machine_->set_time_limit(kTestTimeLimitUs);
   machine_->dos().set_output(&output_);
   machine_->dos().set_runner(&runner_);
+  machine_->dos().set_files(&files_);
   machine_->dos().set_environment({{"COMSPEC", "/bin/sh"}});
   // Sunday 2026-12-20 12:00:00.
   machine_->dos().set_wall_clock(1797768000);
@@ -56,7 +57,9 @@ std::optional<int> ProgramTest::command(const std::string& text) {
   return std::nullopt;
 }
 
-int ProgramTest::run_program(const std::vector<std::string>& args) { return program_main(args); }
+int ProgramTest::run_program(const std::vector<std::string>& args, const RunOptions& options) {
+  return program_main(args, options);
+}
 
 void ProgramTest::type(const std::string& text) {
   for (char c : text) machine_->keyboard().push({static_cast<uint8_t>(c), 0});

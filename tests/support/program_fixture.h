@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/startup.h"
+#include "host/files.h"
 #include "pc/machine.h"
 
 namespace testing_support {
@@ -60,7 +62,7 @@ class ProgramTest : public ::testing::Test {
   // Runs one command; returns the exit status if it ended the program.
   std::optional<int> command(const std::string& text);
   // The whole program with these command-line arguments; its exit status.
-  int run_program(const std::vector<std::string>& args);
+  int run_program(const std::vector<std::string>& args, const RunOptions& options = {});
 
   // Keys into the BIOS buffer: a character, or an extended key by scan code.
   void type(const std::string& text);
@@ -78,6 +80,7 @@ class ProgramTest : public ::testing::Test {
   RecordingDisplay display_;
   CapturedOutput output_;
   RecordingRunner runner_;
+  host::HostFiles files_;
 
  private:
   std::unique_ptr<pc::Machine> machine_;
