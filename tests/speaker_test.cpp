@@ -123,4 +123,13 @@ TEST_F(SpeakerTest, AnOutputBoundWhileTheToneSoundsHearsItAtOnce) {
   m.speaker().set_output(&log);
 }
 
+TEST_F(SpeakerTest, AWaitForSomethingEndsTheTimelineWhereItCameAndTheNextDelayCountsFromThere) {
+  m.wait_us(1000);
+  bool came = false;
+  m.schedule_at(2500, [&] { came = true; });
+  EXPECT_TRUE(m.wait_for([&] { return came; }, 10000));
+  m.wait_us(10000);
+  EXPECT_EQ(m.now_us(), 12500u);
+}
+
 }  // namespace

@@ -146,8 +146,15 @@ bool Machine::wait_for(const std::function<bool()>& done, uint64_t timeout_us) {
   for (;;) {
     run_due_events();
     service_interrupts();
-    if (done()) return true;
-    if (now_us() >= deadline) return false;
+    // Waiting for something ends the program's timeline where it came.
+    if (done()) {
+      mark_us_ = now_us();
+      return true;
+    }
+    if (now_us() >= deadline) {
+      mark_us_ = std::max(mark_us_, deadline);
+      return false;
+    }
     sleep_until(std::min(deadline, next_event_time()));
   }
 }
@@ -175,6 +182,7 @@ void Machine::idle(uint64_t slice_us) {
   run_due_events();
   service_interrupts();
   sleeps_at_last_idle_ = sleeps_;
+  mark_us_ = now_us();
 }
 
 void Machine::present() {
