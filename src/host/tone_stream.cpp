@@ -32,10 +32,11 @@ int64_t ToneStream::fill(int16_t* out, size_t n, uint64_t now_us) {
     const int64_t off = anchored_ ? time_of(next_sample_) - wanted : 0;
     // Ahead of its latency, the stream would render moments not told yet:
     // set it back at the first quiet moment. Behind, it only sounds later:
-    // that waits for a pause longer than any inside a text, so that a gap
-    // between two signs keeps its length, unless it has fallen far behind.
+    // that waits for a pause longer than the gaps of a text at speed 20 (a
+    // blank is 385 ms), so that they keep their lengths, unless it has
+    // fallen far behind.
     const bool quiet = synth_.quiet() && changes_.empty();
-    const bool long_quiet = next_sample_ - quiet_from_ >= rate_;
+    const bool long_quiet = next_sample_ - quiet_from_ >= rate_ * kLongPauseMs / 1000;
     const bool move = off > kToleranceUs || (off < -kToleranceUs && long_quiet) || off < -kMaxLagUs;
     if (!anchored_ || (quiet && move)) {
       anchor_sample_ = next_sample_;

@@ -39,7 +39,9 @@ class ToneStream {
   static constexpr size_t kMaxQueued = 4096;
   // How far off its latency the stream may stand before it is set back.
   static constexpr int64_t kToleranceUs = 3000;
-  // Behind by more than this, it is set back at the first quiet moment.
+  // Behind its latency, it is set back in a pause of this length...
+  static constexpr int kLongPauseMs = 500;
+  // ...or, behind by more than this, at the first quiet moment.
   static constexpr int64_t kMaxLagUs = 50000;
 
  private:
