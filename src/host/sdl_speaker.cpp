@@ -44,7 +44,7 @@ struct SdlSpeaker::Impl {
   static void callback(void* self, Uint8* bytes, int len) {
     auto* impl = static_cast<Impl*>(self);
     auto* out = reinterpret_cast<int16_t*>(bytes);
-    size_t n = static_cast<size_t>(len) / sizeof(int16_t);
+    size_t n = static_cast<size_t>(len < 0 ? 0 : len) / sizeof(int16_t);
     uint64_t now = impl->clock.now_us();
     int64_t first = impl->stream->fill(out, n, now);
     std::lock_guard<std::mutex> lock(impl->monitor_mutex);
@@ -73,8 +73,9 @@ SdlSpeaker::SdlSpeaker(const pc::Clock& clock) : impl_(std::make_unique<Impl>(cl
   want.samples = kBufferSamples;
   want.callback = &Impl::callback;
   want.userdata = impl_.get();
-  impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &impl_->spec,
-                                      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  // No change allowed: SDL converts to what the device takes, and the
+  // callback always gets exactly the buffer asked for.
+  impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &impl_->spec, 0);
   if (impl_->device == 0) {
     impl_->error = SDL_GetError();
     return;
@@ -86,14 +87,7 @@ SdlSpeaker::SdlSpeaker(const pc::Clock& clock) : impl_(std::make_unique<Impl>(cl
 }
 
 SdlSpeaker::~SdlSpeaker() {
-  if (impl_->device == 0) return;
-  // SDL 2.26's dummy driver marks its device with a pointer it never
-  // allocated and frees it on close; that device is only paused.
-  if (driver() == "dummy") {
-    SDL_PauseAudioDevice(impl_->device, 1);
-    return;
-  }
-  SDL_CloseAudioDevice(impl_->device);
+  if (impl_->device != 0) SDL_CloseAudioDevice(impl_->device);
 }
 
 bool SdlSpeaker::ok() const { return impl_->device != 0; }

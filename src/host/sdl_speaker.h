@@ -20,7 +20,7 @@ namespace host {
 class SdlSpeaker final : public pc::SpeakerOutput {
  public:
   static constexpr int kRate = 48000;
-  static constexpr int kBufferSamples = 240;  // 5 ms; the device may choose another
+  static constexpr int kBufferSamples = 256;  // 5.3 ms
   static constexpr int kRampUs = 3000;
   static constexpr int kMarginUs = 3000;      // slack for the audio thread's wake-ups
   static constexpr int16_t kLevel = 6000;
