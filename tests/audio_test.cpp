@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <cmath>
 #include <cstring>
 #include <cstdint>
@@ -14,6 +18,8 @@
 #include <vector>
 
 #include "host/audio.h"
+#include "host/real_clock.h"
+#include "host/sdl_speaker.h"
 #include "host/tone_stream.h"
 #include "host/tone_synth.h"
 #include "host/wav_recorder.h"
@@ -175,6 +181,36 @@ TEST_F(AudioBindingTest, NoneAndUnusableChoicesLeaveTheSpeakerUnboundWithOneLine
     }
     send_morse("E", 20);
   }
+}
+
+// SDL's dummy driver stands in for a sound card: samples flow through the
+// whole binding, and the device closes cleanly (under the sanitizers too).
+TEST(SdlSpeakerTest, HandsTheToneToTheDeviceInTheBuffersItAsksFor) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  pc::RealClock clock;
+  host::SdlSpeaker speaker(clock);
+  ASSERT_TRUE(speaker.ok()) << speaker.error();
+  EXPECT_EQ(speaker.rate(), host::SdlSpeaker::kRate);
+  EXPECT_EQ(speaker.buffer_samples(), host::SdlSpeaker::kBufferSamples);
+  std::mutex mutex;
+  std::condition_variable changed;
+  size_t sounding = 0, wrong_size = 0;
+  speaker.set_monitor([&](const host::SdlSpeaker::Buffer& b) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (b.count != static_cast<size_t>(host::SdlSpeaker::kBufferSamples)) ++wrong_size;
+    for (size_t i = 0; i < b.count; ++i) sounding += b.samples[i] != 0;
+    changed.notify_all();
+  });
+  speaker.speaker_changed(clock.now_us(), 730);
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    // A generous bound: the samples come within milliseconds.
+    changed.wait_for(lock, std::chrono::seconds(10), [&] { return sounding >= 48 * 20; });
+    EXPECT_GE(sounding, 48u * 20);
+    EXPECT_EQ(wrong_size, 0u);
+  }
+  speaker.speaker_changed(clock.now_us(), 0);
+  speaker.set_monitor(nullptr);
 }
 
 // ---- the stream a sound card is fed
