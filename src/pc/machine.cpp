@@ -96,6 +96,9 @@ void Machine::service_interrupts() {
 void Machine::run_due_events() {
   while (!events_.empty() && events_.begin()->first <= now_us()) {
     auto it = events_.begin();
+    // What a device did is part of the program's timeline: a wait after it
+    // counts from it at the earliest.
+    mark_us_ = std::max(mark_us_, it->first);
     std::function<void()> action = std::move(it->second.second);
     events_.erase(it);
     action();
@@ -164,6 +167,7 @@ void Machine::poll_host() {
   if (!clock_->is_virtual()) clock_->sleep_until(0, sources_);
   run_due_events();
   service_interrupts();
+  mark_us_ = now_us();
 }
 
 void Machine::idle(uint64_t slice_us) {

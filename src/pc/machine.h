@@ -69,9 +69,10 @@ class Machine {
   // more. The machine keeps such slips off the program's timeline so that
   // delays and the device changes between them add up exactly: a wait, or
   // a device change (the speaker), that comes within kSlipUs of the last
-  // exact moment (the end of a wait, or such a change) counts from that
-  // moment; later ones from the present. On the virtual clock there are no
-  // slips.
+  // exact moment (the end of a wait, a device event, or such a change)
+  // counts from that moment; later ones from the present. So a delay is
+  // never counted from before something a device did. On the virtual clock
+  // there are no slips.
   static constexpr uint64_t kSlipUs = 5000;
   uint64_t timeline_us();
   // Waits until `done` holds or `timeout_us` has passed; returns `done()`.
