@@ -1,6 +1,8 @@
 // The built program recording its speaker: the WAV file is complete on
 // every way out.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,29 +60,45 @@ TEST_F(AudioBinaryTest, BatchRunEndingWithAnErrorLeavesACompleteFile) {
 }
 
 TEST_F(AudioBinaryTest, SigtermEndsTheDisplayInOrderAndLeavesACompleteFile) {
-  pid_t pid = fork();
+  // The operating display on a terminal of its own, a pty whose far end
+  // this test reads (and throws away) so that the display never blocks.
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   if (pid == 0) {
-    setsid();  // headless: no controlling terminal
     if (chdir(dir_.c_str()) != 0) _exit(126);
-    freopen("/dev/null", "r", stdin);
-    freopen("/dev/null", "w", stdout);
-    freopen("/dev/null", "w", stderr);
+    setenv("TERM", "xterm", 1);
     setenv("TOVRIL_COM1", "sim", 1);
     setenv("TOVRIL_AUDIO", "wav:rec.wav", 1);
     execl(TOVRIL_BINARY, TOVRIL_BINARY, static_cast<char*>(nullptr));
     _exit(127);
   }
   ASSERT_GT(pid, 0);
-  // The file is made once the program runs; the operating display then
-  // waits for keys until the signal comes.
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  auto drain = [master] {
+    char buf[4096];
+    while (read(master, buf, sizeof buf) > 0) {
+    }
+  };
+  // The file is made once the program runs; the display then waits for
+  // keys until the signal comes.
   const fs::path wav = dir_ / "rec.wav";
-  for (int i = 0; i < 500 && !(fs::exists(wav) && fs::file_size(wav) >= 44); ++i) {
+  auto started = std::chrono::steady_clock::now();
+  while (!(fs::exists(wav) && fs::file_size(wav) >= 44) &&
+         std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
+    drain();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (int i = 0; i < 20; ++i) {
+    drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   kill(pid, SIGTERM);
   int ws = 0;
-  waitpid(pid, &ws, 0);
+  while (waitpid(pid, &ws, WNOHANG) == 0) {
+    drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  close(master);
   ASSERT_TRUE(WIFEXITED(ws));
   EXPECT_EQ(WEXITSTATUS(ws), 128 + SIGTERM);
   EXPECT_TRUE(complete_wav(wav));

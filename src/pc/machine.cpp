@@ -96,9 +96,10 @@ void Machine::service_interrupts() {
 void Machine::run_due_events() {
   while (!events_.empty() && events_.begin()->first <= now_us()) {
     auto it = events_.begin();
-    // What a device did is part of the program's timeline: a wait after it
-    // counts from it at the earliest.
-    mark_us_ = std::max(mark_us_, it->first);
+    // A device acts when its event runs, which on the host may be later than
+    // the event was due: what it did reached the host then (a byte to a
+    // serial device), and a wait after it counts from then at the earliest.
+    mark_us_ = std::max(mark_us_, now_us());
     std::function<void()> action = std::move(it->second.second);
     events_.erase(it);
     action();
