@@ -6,7 +6,8 @@
 //    then the time until SDL's audio thread hands the device the buffer
 //    that holds the tone's first sample;
 //  - CPU: process CPU time (every thread) while send_morse sends a text of
-//    about 30 s at speed 20, against the same text with no sound bound.
+//    about 30 s at speed 20, against the same text with no sound bound, and
+//    with no SDL in the process at all.
 // Each driver runs in a child process of its own, since SDL keeps the
 // driver it started with.
 #include <sys/resource.h>
@@ -144,6 +145,17 @@ int main(int argc, char** argv) {
   }
   if (drivers.empty()) drivers = {"dummy", "disk", "default"};
   std::printf("Morse through SDL audio, real clock\n");
+  {
+    // The program alone: no SDL in this process.
+    pc::Machine machine(std::make_unique<pc::RealClock>());
+    pc::set_machine(&machine);
+    state::reset_program_state();
+    delay_ms(0);
+    Cost alone = send_text(text_of(words));
+    std::printf("  sending %.1f s of Morse with no sound card open: %.2f%% of a core\n", alone.wall_s,
+                100 * alone.cpu_s / alone.wall_s);
+    pc::set_machine(nullptr);
+  }
   for (const std::string& d : drivers) {
     std::fflush(stdout);
     pid_t pid = fork();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "pc/clock.h"
+#include "pc/machine.h"
 #include "pc/speaker.h"
 
 namespace host {
@@ -22,7 +23,10 @@ class SdlSpeaker final : public pc::SpeakerOutput {
   static constexpr int kRate = 48000;
   static constexpr int kBufferSamples = 256;  // 5.3 ms
   static constexpr int kRampUs = 3000;
-  static constexpr int kMarginUs = 3000;      // slack for the audio thread's wake-ups
+  // Slack for the audio thread's wake-ups, and for an edge told late: the
+  // machine stamps an edge at the end of the delay before it, up to its
+  // slip (Machine::kSlipUs) before the program's late wake-up tells it.
+  static constexpr int kMarginUs = static_cast<int>(pc::Machine::kSlipUs);
   static constexpr int16_t kLevel = 6000;
 
   // Opens the default sound device of SDL's audio driver (SDL_AUDIODRIVER
