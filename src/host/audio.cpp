@@ -48,11 +48,11 @@ class AudioBinding::Recording final : public pc::SpeakerOutput {
   bool told_ = false;
 };
 
-AudioBinding::AudioBinding(pc::Machine& machine, Lookup lookup, Tell tell) : machine_(machine) {
+AudioBinding::AudioBinding(pc::Machine& machine, Lookup lookup, Tell tell, const char* unset) : machine_(machine) {
   if (!lookup) lookup = host_environment;
   if (!tell) tell = tell_operator;
   std::string what = lookup(kVariable).value_or("");
-  if (what.empty()) what = "sdl";
+  if (what.empty()) what = unset;
   if (what == "none") return;
   if (what.rfind(kWavPrefix, 0) == 0) {
     std::string path = what.substr(std::char_traits<char>::length(kWavPrefix));

@@ -21,7 +21,8 @@ class AudioBinding {
   // line for the operator.
   using Lookup = std::function<std::optional<std::string>(const std::string&)>;
   using Tell = std::function<void(const std::string&)>;
-  explicit AudioBinding(pc::Machine& machine, Lookup lookup = {}, Tell tell = {});
+  // `unset` is the binding taken when TOVRIL_AUDIO is unset or empty.
+  explicit AudioBinding(pc::Machine& machine, Lookup lookup = {}, Tell tell = {}, const char* unset = "sdl");
   // Unbinds the speaker; a recording is completed up to the machine's
   // present time and closed.
   ~AudioBinding();
