@@ -172,4 +172,20 @@ TEST_F(TmuxTest, ClosingTheTerminalEndsTheProgram) {
   fs::remove_all(dir_, ignored);
 }
 
+// F6 lists the macro files of the current directory; Enter on NET runs
+// net.tvx against the simulated radio and the status row shows NET.
+TEST_F(TmuxTest, F6RunsTheChosenMacroFile) {
+  std::ofstream(dir_ / "net.tvx") << "FREQ=7.050.00\nMODE=LSB\n";
+  std::ofstream(dir_ / "CQ.TVX") << "MODE=CW\n";
+  type_line("TOVRIL_COM1=sim " TOVRIL_BINARY);
+  ASSERT_TRUE(eventually([&] { return row(16).find("USB") != std::string::npos; })) << screen();
+  tmux("send-keys -t t F6");
+  ASSERT_TRUE(eventually([&] { return row(5).find("NET") != std::string::npos; })) << screen();
+  EXPECT_NE(row(4).find("CQ"), std::string::npos) << screen();
+  tmux("send-keys -t t Down Enter");
+  EXPECT_TRUE(eventually([&] { return row(16).find("LSB  NET") != std::string::npos; })) << screen();
+  EXPECT_EQ(row(5).find("NET"), std::string::npos) << "the list is closed\n" << screen();
+  tmux("send-keys -t t Escape");
+}
+
 }  // namespace
