@@ -73,6 +73,12 @@ TEST_F(ScheduleLoadTest, NoFileNoEntries) {
   EXPECT_EQ(schedule_count, 0);
 }
 
+TEST_F(ScheduleLoadTest, StartUpReadsTheSchedule) {
+  write_file("tovril.sch", "1 20:00 NET 1\n");
+  run_program({"MODE=USB"});
+  EXPECT_EQ(entries(), "1 20:0 NET 1");
+}
+
 TEST_F(ScheduleLoadTest, FoundWithoutRegardToCase) {
   write_file("TOVRIL.SCH", "0 7:30 NEWS 0\n");
   load_schedule();
