@@ -285,4 +285,33 @@ INSTANTIATE_TEST_SUITE_P(Places, AlarmsWhileWaitingTest,
                                            WaitingPlace{"MacroPicker", pick_macro}),
                          [](const ::testing::TestParamInfo<WaitingPlace>& info) { return info.param.name; });
 
+// Whatever the radio and however long its poll takes, the idle passes come
+// often enough that no second 0 goes by unseen.
+struct RadioCase {
+  const char* name;
+  const char* model;
+  bool silent;
+};
+std::ostream& operator<<(std::ostream& os, const RadioCase& c) { return os << c.name; }
+
+class AlarmsEveryRadioTest : public AlarmsTest, public ::testing::WithParamInterface<RadioCase> {};
+
+TEST_P(AlarmsEveryRadioTest, IdentificationNeverMissed) {
+  use_radio(GetParam().model);
+  radio().faults.silent = GetParam().silent;
+  settings.id_timer = 1;
+  start_at(pc_time(0, 12, 0, 30));
+  run_loop(60 * 60);
+  EXPECT_EQ(times(), (std::vector<std::string>{"12:10:00", "12:20:00", "12:30:00", "12:40:00", "12:50:00",
+                                               "13:00:00"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Radios, AlarmsEveryRadioTest,
+    ::testing::Values(RadioCase{"Icom", "IC-271", false}, RadioCase{"IcomSilent", "IC-271", true},
+                      RadioCase{"Kenwood", "TS-440", false}, RadioCase{"KenwoodSilent", "TS-440", true},
+                      RadioCase{"Yaesu", "FT-990", false}, RadioCase{"YaesuSilent", "FT-757", true},
+                      RadioCase{"TenTec", "Paragon", false}, RadioCase{"TenTecSilent", "Paragon", true}),
+    [](const ::testing::TestParamInfo<RadioCase>& info) { return info.param.name; });
+
 }  // namespace
