@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds Tovril and runs it in the current directory with the given
-# commands. With no radio configured (TOVRIL_COM1 unset and no tovril.cfg),
-# COM1 is a simulated IC-271 so that the display comes alive at once.
+# commands. With TOVRIL_COM1 unset, COM1 is a simulated radio of the model
+# the settings name, so that the display comes alive at once; point
+# TOVRIL_COM1 at a serial device to talk to a real radio.
 set -euo pipefail
 here=$(pwd)
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/build.sh" >/dev/null
-if [ -z "${TOVRIL_COM1:-}" ] && [ ! -e "$here/tovril.cfg" ]; then
+if [ -z "${TOVRIL_COM1:-}" ]; then
   export TOVRIL_COM1=sim
+  echo "run.sh: COM1 is a simulated radio; TOVRIL_COM1=/dev/ttyUSB0 for a real one" >&2
 fi
 cd "$here"
 exec "$root/build/tovril" "$@"

@@ -22,6 +22,8 @@ const char* const color_names[16] = {
     "GRAY",  "LT.BLUE", "LT.GREEN", "LT.CYAN", "LT.RED", "LT.PURPLE", "YELLOW", "LT.WHITE",
 };
 
+const char* const port_names[4] = {"COM1", "COM2", "COM3", "COM4"};
+
 namespace {
 
 constexpr int kQueueSize = 2048;
@@ -58,7 +60,6 @@ const KeywordEntry kKeywords[] = {
     {"EXEC", Keyword::exec},
 };
 
-const char* const kPortNames[4] = {"COM1", "COM2", "COM3", "COM4"};
 
 const KeywordEntry* find_keyword(const char* text) {
   const KeywordEntry* best = nullptr;
@@ -262,10 +263,10 @@ int find_color_name(const char* name) {
 
 bool find_port_name(const char* argument) {
   for (int i = 0; i < 4; ++i) {
-    if (strncasecmp(argument, kPortNames[i], 4) == 0) {
+    if (strncasecmp(argument, port_names[i], 4) == 0) {
       settings.port_address = settings.com_address[i];
       settings.port_irq = settings.com_irq[i];
-      set_text(settings.port_name, kPortNames[i]);
+      set_text(settings.port_name, port_names[i]);
       return true;
     }
   }

@@ -19,6 +19,9 @@ int find_color_name(const char* name);
 bool find_port_name(const char* argument);
 
 extern const char* const color_names[16];
+// The serial ports by name; entry i belongs to entry i of the settings'
+// COM address and interrupt line tables.
+extern const char* const port_names[4];
 
 // Redraws the main screen after EXEC gave the screen to another program;
 // set at start-up by the program.

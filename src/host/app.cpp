@@ -11,6 +11,7 @@
 
 #include "core/startup.h"
 #include "host/display.h"
+#include "host/files.h"
 #include "host/process.h"
 #include "host/serial_binding.h"
 #include "host/real_clock.h"
@@ -166,6 +167,8 @@ int run(int argc, char** argv) {
   ShellRunner runner(machine);
   machine.dos().set_output(&out);
   machine.dos().set_runner(&runner);
+  HostFiles files;
+  machine.dos().set_files(&files);
   machine.dos().set_environment(machine_environment());
   install_signals(machine);
 

@@ -61,6 +61,63 @@ FILE* Dos::open_file(std::string_view name, const char* mode) const {
   return std::fopen(path.c_str(), mode);
 }
 
+std::filesystem::path Dos::file_place(std::string_view name) const {
+  std::optional<std::filesystem::path> found = find_file(name);
+  return files_->resolve(found ? *found : dir_ / std::string(name));
+}
+
+bool Dos::own_handle(int handle) const {
+  return std::find(handles_.begin(), handles_.end(), handle) != handles_.end();
+}
+
+bool Dos::forget_temp(const std::string& temp_name) {
+  auto it = std::find(temps_.begin(), temps_.end(), temp_name);
+  if (it == temps_.end()) return false;
+  temps_.erase(it);
+  return true;
+}
+
+int Dos::create_temp_file(std::string_view name, std::string& temp_name) {
+  if (files_ == nullptr || !plain_name(name)) return -1;
+  std::filesystem::path target = file_place(name);
+  std::filesystem::path made;
+  // A leading dot keeps a temporary file left by a power cut out of the
+  // operator's way; its name still says what it was for.
+  std::string prefix = "." + target.filename().string() + ".";
+  int handle = files_->create_unique(target.parent_path(), prefix, target, made);
+  if (handle < 0) return -1;
+  handles_.push_back(handle);
+  temp_name = made.string();
+  temps_.push_back(temp_name);
+  return handle;
+}
+
+int Dos::write_file(int handle, const void* data, int count) {
+  if (!own_handle(handle) || count < 0) return -1;
+  return files_->write(handle, static_cast<const uint8_t*>(data), count);
+}
+
+bool Dos::commit_file(int handle) { return own_handle(handle) && files_->commit(handle); }
+
+bool Dos::close_file(int handle) {
+  if (!own_handle(handle)) return false;
+  handles_.erase(std::find(handles_.begin(), handles_.end(), handle));
+  return files_->close(handle);
+}
+
+bool Dos::rename_file(const std::string& temp_name, std::string_view name) {
+  if (files_ == nullptr || !plain_name(name)) return false;
+  if (std::find(temps_.begin(), temps_.end(), temp_name) == temps_.end()) return false;
+  if (!files_->rename(temp_name, file_place(name))) return false;
+  forget_temp(temp_name);
+  return true;
+}
+
+bool Dos::delete_file(const std::string& temp_name) {
+  if (files_ == nullptr || !forget_temp(temp_name)) return false;
+  return files_->remove(temp_name);
+}
+
 std::vector<std::string> Dos::find_files(std::string_view pattern) const {
   std::vector<std::string> names;
   std::error_code ec;

@@ -40,6 +40,32 @@ class ProcessRunner {
                   const std::map<std::string, std::string>& environment) = 0;
 };
 
+// The host's file system under the DOS services that replace a file: host
+// paths, and the host's own numbers as file handles.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // The file `path` names, every symbolic link on the way followed; `path`
+  // itself when it names nothing (yet).
+  virtual std::filesystem::path resolve(const std::filesystem::path& path) = 0;
+  // Creates a new, empty file for writing whose name begins with `prefix`
+  // and is not in use in `dir`. It gets the permission bits of `like` where
+  // that file exists, else those the host gives a new file. Fails where
+  // `like` exists but may not be written (no write permission for anyone
+  // counts as read-only). Returns the handle and sets `made`, or -1.
+  virtual int create_unique(const std::filesystem::path& dir, const std::string& prefix,
+                            const std::filesystem::path& like, std::filesystem::path& made) = 0;
+  // Returns the number of bytes written (fewer when the disk is full), or -1.
+  virtual int write(int handle, const uint8_t* data, int count) = 0;
+  // Returns once everything written through `handle` is on the disk.
+  virtual bool commit(int handle) = 0;
+  virtual bool close(int handle) = 0;
+  // Puts `from` in the place of `to` in one step (a reader sees the old
+  // file or the new one, never neither) and commits the directory.
+  virtual bool rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  virtual bool remove(const std::filesystem::path& path) = 0;
+};
+
 struct TimeOfDay {
   int hour, minute, second, hundredths;
 };
@@ -63,6 +89,29 @@ class Dos {
   // Names of the files matching a DOS wildcard pattern such as "*.TVX"
   // (case-insensitive), as they are spelled in the directory, sorted.
   std::vector<std::string> find_files(std::string_view pattern) const;
+
+  // Replacing a file safely, with DOS's handle services. Without a file
+  // system bound (set_files) each of them fails.
+  void set_files(FileSystem* files) { files_ = files; }
+  // Create temporary file (INT 21h function 5Ah): a new empty file, open for
+  // writing, in the directory of the file `name` stands for (where `name` is
+  // a symbolic link, the directory of the file it points to), with that
+  // file's permission bits. Its full name goes to `temp_name`, the one name
+  // with a directory part that rename_file and delete_file take. Returns
+  // the handle, or -1 (also when `name` is a read-only file).
+  int create_temp_file(std::string_view name, std::string& temp_name);
+  // Write to handle (40h): the count written, short when the disk is full, or -1.
+  int write_file(int handle, const void* data, int count);
+  // Commit file (68h): everything written is on the disk when it returns true.
+  bool commit_file(int handle);
+  // Close handle (3Eh).
+  bool close_file(int handle);
+  // Rename file (56h): the temporary file `temp_name` takes the place of
+  // `name` in one step, replacing it where it exists (a symbolic link stays:
+  // the file it points to is replaced).
+  bool rename_file(const std::string& temp_name, std::string_view name);
+  // Delete file (41h) of a temporary file not renamed.
+  bool delete_file(const std::string& temp_name);
 
   // Time of day and date. On a real clock these are the host's local time;
   // a test can fix the wall clock at a moment from which the machine's
@@ -92,12 +141,19 @@ class Dos {
 
  private:
   std::tm local_now() const;
+  std::filesystem::path file_place(std::string_view name) const;
+  bool own_handle(int handle) const;
+  bool forget_temp(const std::string& temp_name);
 
   const Clock& clock_;
   std::filesystem::path dir_ = ".";
   std::optional<std::time_t> wall_base_;
   std::map<std::string, std::string> env_;
   ProcessRunner* runner_ = nullptr;
+  FileSystem* files_ = nullptr;
+  // Handles open through create_temp_file, and the temporary files made.
+  std::vector<int> handles_;
+  std::vector<std::string> temps_;
   OutputSink* out_ = nullptr;
   std::vector<std::function<void()>> exit_handlers_;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "state/state_reset.h"
 #include "pc/bios.h"
@@ -122,10 +123,18 @@ void load_settings() {
   settings_overlay(settings, bytes, static_cast<int>(n));
 }
 
-void save_settings() {
-  FILE* f = pc::machine().dos().open_file(kSettingsFileName, "wb");
-  if (f == nullptr) return;
+bool save_settings() {
+  // The record goes to a new file beside tovril.cfg, which reaches the disk
+  // before it is renamed over the old one: whenever the program or the
+  // machine stops, tovril.cfg is the old record or the new one, whole.
+  pc::Dos& dos = pc::machine().dos();
+  std::string temp_name;
+  int handle = dos.create_temp_file(kSettingsFileName, temp_name);
+  if (handle < 0) return false;
   SettingsImage image = settings_to_image(settings);
-  std::fwrite(image.data(), 1, image.size(), f);
-  std::fclose(f);
+  bool ok = dos.write_file(handle, image.data(), kSettingsFileSize) == kSettingsFileSize && dos.commit_file(handle);
+  ok = dos.close_file(handle) && ok;
+  ok = ok && dos.rename_file(temp_name, kSettingsFileName);
+  if (!ok) dos.delete_file(temp_name);
+  return ok;
 }

@@ -46,4 +46,6 @@ SettingsImage settings_to_image(const SettingsRecord& s);
 void settings_overlay(SettingsRecord& s, const uint8_t* bytes, int length);
 
 void load_settings();
-void save_settings();
+// Writes the record to tovril.cfg, replacing the old file in one step;
+// false when it could not (the old file then stays as it was).
+bool save_settings();

@@ -1,6 +1,123 @@
 #include "ui/setup.h"
 
-#include "screen/screen.h"
+#include <cstring>
 
-// The setup menu has not been built yet: its key answers with one bell.
-void run_setup_menu() { beep(1); }
+#include "screen/editor.h"
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "serial/delay.h"
+#include "state/settings.h"
+#include "timekeeping/alarms.h"
+#include "ui/main_screen.h"
+#include "ui/setup_windows.h"
+
+namespace {
+
+constexpr int kScreenCells = 80 * 25;
+constexpr int kSingleLine = 1, kDoubleLine = 2, kNoShadow = 0;
+constexpr int kItemRow = 10, kItemColumn = 33;
+constexpr int kKeyLineRow = 25;
+constexpr int kMessageBarRow = 16, kMessageBarColumn = 23, kMessageBarWidth = 36;
+constexpr int kMessageMs = 3000;
+
+// B3h the single vertical line, 18h and 19h the arrows, 11h C4h D9h the
+// Enter key.
+constexpr char kKeyLine[] =
+    " F1 Help \xB3    Use cursor keys \x18\x19 and Enter \x11\xC4\xD9 to select item.    \xB3 ESC to exit ";
+static_assert(sizeof kKeyLine - 1 == 80);
+
+struct MenuItem {
+  const char* text;
+  void (*open)();
+};
+
+const MenuItem kItems[] = {
+    {" ARS Callsign  ", callsign_window},   {" Radio Model   ", radio_model_window},
+    {" Serial Port   ", serial_port_window}, {" Time & Alarms ", time_alarms_window},
+    {" Screen Colors ", colours_window},
+};
+constexpr int kItemCount = sizeof kItems / sizeof kItems[0];
+constexpr int kColoursItem = 4;
+
+void blank_screen() { fill_cells(1, 1, settings.text_color, ' ', kScreenCells); }
+
+// A save that failed is not silent: one bell and the message over the status
+// row for a few seconds, on the main screen drawn again.
+void report_save_failure() {
+  int length = static_cast<int>(std::strlen(kCantSaveMessage));
+  set_attributes(kMessageBarRow, kMessageBarColumn, settings.hilite_color, kMessageBarWidth);
+  put_string(kMessageBarRow, kMessageBarColumn + (kMessageBarWidth - length) / 2, settings.hilite_color,
+             kCantSaveMessage);
+  beep(1);
+  delay_ms(kMessageMs);
+  fill_cells(kMessageBarRow, kMessageBarColumn, settings.text_color, ' ', kMessageBarWidth);
+}
+
+}  // namespace
+
+void draw_setup_menu(int selection) {
+  draw_frame(2, 1, 24, 80, settings.border_color, kSingleLine, kNoShadow);
+  draw_title_bar("SETUP MENU");
+  put_string(kKeyLineRow, 1, settings.hilite_color, kKeyLine);
+  draw_frame(9, 32, 15, 48, settings.border_color, kDoubleLine, kNoShadow);
+  for (int i = 0; i < kItemCount; ++i) {
+    put_string(kItemRow + i, kItemColumn, i == selection ? settings.hilite_color : settings.text_color,
+               kItems[i].text);
+  }
+}
+
+void run_setup_menu() {
+  setup_active = 1;
+  blank_screen();
+  int selection = 0;
+  for (bool open = true; open;) {
+    draw_setup_menu(selection);
+    KeyCode key = setup::wait_key();
+    switch (key) {
+      case key::kEnter:
+        kItems[selection].open();
+        // The colours may just have changed: the whole screen goes to the new text colour.
+        if (selection == kColoursItem) blank_screen();
+        break;
+      case key::kEsc: open = false; break;
+      case key::kF1: show_help_screen(setup_help_first_page, setup_help_second_page, false); break;
+      case key::kUp:
+        if (selection > 0) --selection;
+        break;
+      case key::kDown:
+        if (selection < kItemCount - 1) ++selection;
+        break;
+      default: beep(1); break;
+    }
+  }
+  // Nothing changed in a setup window this run: the file is not touched.
+  bool saved = settings_changed == 0 || save_settings();
+  blank_screen();
+  draw_main_screen();
+  setup_active = 0;
+  if (!saved) report_save_failure();
+}
+
+namespace setup {
+
+KeyCode wait_key() {
+  while (!key_waiting()) check_alarms();
+  return read_key();
+}
+
+void put_clipped(int row, int column, int attribute, const char* text, int width) {
+  char shown[81];
+  int length = static_cast<int>(strnlen(text, static_cast<size_t>(width < 80 ? width : 80)));
+  std::memcpy(shown, text, static_cast<size_t>(length));
+  shown[length] = '\0';
+  put_string(row, column, attribute, shown);
+}
+
+void draw_box(int top, int left, int bottom, int right) {
+  draw_frame(top, left, bottom, right, settings.border_color, kDoubleLine, kNoShadow);
+}
+
+const char* on_off(uint16_t flag) { return flag != 0 ? "ON " : "OFF"; }
+
+}  // namespace setup

@@ -22,6 +22,7 @@ ProgramTest::ProgramTest() {
   machine_->set_time_limit(kTestTimeLimitUs);
   machine_->dos().set_output(&output_);
   machine_->dos().set_runner(&runner_);
+  machine_->dos().set_files(&files_);
   machine_->dos().set_environment({{"COMSPEC", "/bin/sh"}});
   // Sunday 2026-12-20 12:00:00.
   machine_->dos().set_wall_clock(1797768000);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files.h"
 #include "pc/machine.h"
 
 namespace testing_support {
@@ -78,6 +79,7 @@ class ProgramTest : public ::testing::Test {
   RecordingDisplay display_;
   CapturedOutput output_;
   RecordingRunner runner_;
+  host::HostFiles files_;
 
  private:
   std::unique_ptr<pc::Machine> machine_;

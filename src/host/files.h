@@ -1,0 +1,22 @@
+// The DOS file services that replace a file, bound to the host's POSIX file
+// system: a new file beside the old one, written, synced to the disk and
+// renamed over it, so that the old file or the new one is there whatever
+// moment the power goes.
+#pragma once
+#include "pc/dos.h"
+
+namespace host {
+
+class HostFiles final : public pc::FileSystem {
+ public:
+  std::filesystem::path resolve(const std::filesystem::path& path) override;
+  int create_unique(const std::filesystem::path& dir, const std::string& prefix, const std::filesystem::path& like,
+                    std::filesystem::path& made) override;
+  int write(int handle, const uint8_t* data, int count) override;
+  bool commit(int handle) override;
+  bool close(int handle) override;
+  bool rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  bool remove(const std::filesystem::path& path) override;
+};
+
+}  // namespace host

@@ -1,0 +1,51 @@
+// The callsign window: one field, the station's callsign, stored in upper case.
+#include <cctype>
+#include <cstdio>
+
+#include "screen/editor.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
+#include "ui/setup_windows.h"
+
+namespace {
+
+constexpr int kTop = 4, kLeft = 29, kBottom = 7, kRight = 51;
+constexpr int kRow = 5, kLabelColumn = 30, kFieldColumn = 44;
+constexpr int kLineWidth = 21, kValueWidth = 7, kCallsignLength = 6;
+
+void draw_callsign() {
+  setup::draw_box(kTop, kLeft, kBottom, kRight);
+  put_string(kRow, kLabelColumn, settings.text_color, " ARS Callsign ");
+  char text[16];
+  std::snprintf(text, sizeof text, "%-6s ", settings.callsign);
+  setup::put_clipped(kRow, kFieldColumn, settings.text_color, text, kValueWidth);
+  // The callsign line is the only one, always selected.
+  set_attributes(kRow, kLabelColumn, settings.hilite_color, kLineWidth);
+}
+
+void edit_callsign() {
+  set_attributes(kRow, kLabelColumn, settings.text_color, kLineWidth);
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%-6s", settings.callsign);
+  if (edit_field(buffer, kCallsignLength, is_alphanumeric, kRow, kFieldColumn) <= 0) return;
+  set_text(settings.callsign, buffer);
+  for (char* p = settings.callsign; *p != '\0'; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  settings_changed = 1;
+}
+
+}  // namespace
+
+void callsign_window() {
+  for (;;) {
+    draw_callsign();
+    switch (setup::wait_key()) {
+      case key::kEnter: edit_callsign(); break;
+      case key::kUp:
+      case key::kDown: break;
+      case key::kEsc: close_window(kTop, kLeft, kBottom, kRight); return;
+      default: beep(1); break;
+    }
+  }
+}

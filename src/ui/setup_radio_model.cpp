@@ -1,0 +1,70 @@
+// The radio model window: the 40 models of the catalogue as a scrolling
+// list; Enter selects one through the RADIO command.
+#include <cstdio>
+#include <strings.h>
+
+#include "command/interpreter.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "state/catalogue.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
+#include "state/state_reset.h"
+#include "ui/setup_windows.h"
+
+namespace {
+
+constexpr int kTop = 3, kLeft = 10, kBottom = 23, kRight = 21;
+constexpr int kNameColumn = 12;
+
+// The list's first visible entry lives for the whole run; its selection is
+// taken from the settings at every opening.
+ScrollList g_models;
+
+void reset_models() { g_models = ScrollList{}; }
+state::StateReset registered(&reset_models);
+
+const char* model_text(int index) {
+  static char text[16];
+  std::snprintf(text, sizeof text, "%-8s", radio_models[index].name);
+  return text;
+}
+
+// The model the settings name, in any letter case. A name of no model (a
+// settings file written by hand) opens the list on its first entry, and
+// nothing is applied unless the operator presses Enter.
+int model_in_use() {
+  for (int i = 0; i < kRadioModelCount; ++i) {
+    if (strcasecmp(radio_models[i].name, settings.radio_name) == 0) return i;
+  }
+  return 0;
+}
+
+void select_model(int index) {
+  char command[32];
+  std::snprintf(command, sizeof command, "RADIO=%s", radio_models[index].name);
+  execute_command(command);
+  // No VFO or memory indication of the previous radio until the next poll.
+  set_text(radio_state.channel_text, "        ");
+  // Enter is a change even when the model was already in use.
+  settings_changed = 1;
+}
+
+}  // namespace
+
+void radio_model_window() {
+  g_models.selected = static_cast<int16_t>(model_in_use());
+  for (;;) {
+    setup::draw_box(kTop, kLeft, kBottom, kRight);
+    draw_scroll_list(g_models, kRadioModelCount, kLeft, kRight, kNameColumn, model_text);
+    KeyCode key = setup::wait_key();
+    if (scroll_list_key(g_models, kRadioModelCount, key)) continue;
+    if (key == key::kEnter) {
+      select_model(g_models.selected);
+      break;
+    }
+    if (key == key::kEsc) break;
+    beep(1);
+  }
+  close_window(kTop, kLeft, kBottom, kRight);
+}

@@ -1,0 +1,108 @@
+// The serial port window: COM1 to COM4 with the address and interrupt line
+// the program uses for each. Enter edits them; ESC makes the highlighted
+// port the one in use, through the PORT and RADIO commands.
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "command/interpreter.h"
+#include "screen/editor.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "serial/serial.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
+#include "ui/setup_windows.h"
+
+namespace {
+
+constexpr int kTop = 17, kLeft = 32, kBottom = 22, kRight = 48;
+constexpr int kFirstRow = 18, kTextColumn = 34, kTextWidth = 14;
+constexpr int kBarColumn = 33, kBarWidth = 15;
+constexpr int kAddressColumn = 39, kAddressLength = 3;
+constexpr int kIrqColumn = 46, kIrqLength = 1;
+constexpr int kPortCount = 4;
+// Addresses in upper-case hexadecimal, at least three digits ("%.3X").
+
+// The port the settings name (its first four characters, any letter case);
+// a name of none of them opens the window on COM1.
+int port_in_use() {
+  for (int i = 0; i < kPortCount; ++i) {
+    if (strncasecmp(settings.port_name, port_names[i], 4) == 0) return i;
+  }
+  return 0;
+}
+
+void draw_ports(int selected) {
+  setup::draw_box(kTop, kLeft, kBottom, kRight);
+  for (int i = 0; i < kPortCount; ++i) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%s %.3X IRQ%d ", port_names[i], settings.com_address[i], settings.com_irq[i]);
+    setup::put_clipped(kFirstRow + i, kTextColumn, settings.text_color, text, kTextWidth);
+    set_attributes(kFirstRow + i, kBarColumn, i == selected ? settings.hilite_color : settings.text_color, kBarWidth);
+  }
+}
+
+// The address field, then the interrupt line field; ESC in the first only
+// abandons the address. Nothing typed is checked beyond the filters.
+void edit_port(int port) {
+  int row = kFirstRow + port;
+  set_attributes(row, kBarColumn, settings.text_color, kBarWidth);
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%.3X", settings.com_address[port]);
+  if (edit_field(buffer, kAddressLength, is_hex_digit, row, kAddressColumn) > 0) {
+    unsigned address = 0;
+    std::sscanf(buffer, "%x", &address);
+    settings.com_address[port] = static_cast<uint16_t>(address);
+    settings_changed = 1;
+  }
+  std::snprintf(buffer, sizeof buffer, "%.3X", settings.com_address[port]);
+  put_string(row, kAddressColumn, settings.text_color, buffer);
+  std::snprintf(buffer, sizeof buffer, "%d", settings.com_irq[port]);
+  if (edit_field(buffer, kIrqLength, is_digit, row, kIrqColumn) > 0) {
+    int irq = 0;
+    std::sscanf(buffer, "%d", &irq);
+    settings.com_irq[port] = static_cast<uint16_t>(irq);
+    settings_changed = 1;
+  }
+}
+
+// The port is opened anew: PORT copies the table entry into the port in
+// use, RADIO sets the line for the model in use.
+void apply_port(int port) {
+  if (radio_state.port != nullptr) {
+    serial_close(radio_state.port);
+    radio_state.port = nullptr;
+  }
+  char before[sizeof settings.port_name];
+  std::memcpy(before, settings.port_name, sizeof before);
+  char command[32];
+  std::snprintf(command, sizeof command, "PORT=%s", port_names[port]);
+  execute_command(command);
+  std::snprintf(command, sizeof command, "RADIO=%s", settings.radio_name);
+  execute_command(command);
+  // An operator who picks another port here expects it there next time.
+  if (strcasecmp(before, port_names[port]) != 0) settings_changed = 1;
+}
+
+}  // namespace
+
+void serial_port_window() {
+  int selected = port_in_use();
+  for (bool open = true; open;) {
+    draw_ports(selected);
+    switch (setup::wait_key()) {
+      case key::kUp:
+        if (selected > 0) --selected;
+        break;
+      case key::kDown:
+        if (selected < kPortCount - 1) ++selected;
+        break;
+      case key::kEnter: edit_port(selected); break;
+      case key::kEsc: open = false; break;
+      default: beep(1); break;
+    }
+  }
+  apply_port(selected);
+  close_window(kTop, kLeft, kBottom, kRight);
+}

@@ -1,0 +1,100 @@
+// The time and alarms window: the time zone label, the hour offset of the
+// station time and the three on/off options.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "screen/editor.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
+#include "ui/setup_windows.h"
+
+namespace {
+
+constexpr int kTop = 9, kLeft = 56, kBottom = 15, kRight = 74;
+constexpr int kFirstRow = 10, kTextColumn = 57, kRowWidth = 17;
+constexpr int kFieldColumn = 70, kFieldLength = 3;
+constexpr int kLowestOffset = -12, kHighestOffset = 11;
+
+enum Item { kZone, kOffset, kIdTimer, kWwvReport, kMorseCode, kItemCount };
+
+// The three on/off options, in their rows' order.
+uint16_t* const kFlags[] = {&settings.id_timer, &settings.wwv_report, &settings.morse_feedback};
+const char* const kFlagLabels[] = {" I.D. Timer  ", " WWV Report  ", " Morse Code  "};
+
+void draw_items(int selected) {
+  setup::draw_box(kTop, kLeft, kBottom, kRight);
+  char text[40];
+  std::snprintf(text, sizeof text, "%s%s ", " Time Zone   ", settings.zone_name);
+  setup::put_clipped(kFirstRow + kZone, kTextColumn, settings.text_color, text, kRowWidth);
+  std::snprintf(text, sizeof text, "%s%+-3d ", " Time Offset ", settings.hour_offset);
+  setup::put_clipped(kFirstRow + kOffset, kTextColumn, settings.text_color, text, kRowWidth);
+  for (int i = 0; i < 3; ++i) {
+    std::snprintf(text, sizeof text, "%s%s ", kFlagLabels[i], setup::on_off(*kFlags[i]));
+    put_string(kFirstRow + kIdTimer + i, kTextColumn, settings.text_color, text);
+  }
+  for (int i = 0; i < kItemCount; ++i) {
+    set_attributes(kFirstRow + i, kTextColumn, i == selected ? settings.hilite_color : settings.text_color, kRowWidth);
+  }
+}
+
+void edit_zone() {
+  set_attributes(kFirstRow + kZone, kTextColumn, settings.text_color, kRowWidth);
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%3s", settings.zone_name);
+  if (edit_field(buffer, kFieldLength, is_letter, kFirstRow + kZone, kFieldColumn) <= 0) return;
+  for (char* p = buffer; *p != '\0'; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  set_text(settings.zone_name, buffer);
+  settings_changed = 1;
+}
+
+// Read as the standard decimal conversion does: an optional sign, then the
+// digits up to the first other character (+5 and 5- are 5; a lone sign is 0).
+void edit_offset() {
+  set_attributes(kFirstRow + kOffset, kTextColumn, settings.text_color, kRowWidth);
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%+-3d", settings.hour_offset);
+  if (edit_field(buffer, kFieldLength, is_digit_or_sign, kFirstRow + kOffset, kFieldColumn) <= 0) return;
+  long offset = std::strtol(buffer, nullptr, 10);
+  if (offset < kLowestOffset || offset > kHighestOffset) {
+    beep(1);
+    return;
+  }
+  settings.hour_offset = static_cast<int16_t>(offset);
+  settings_changed = 1;
+}
+
+void toggle(uint16_t& flag) {
+  flag = flag == 0 ? 1 : 0;
+  settings_changed = 1;
+}
+
+}  // namespace
+
+void time_alarms_window() {
+  int selected = kZone;
+  for (;;) {
+    draw_items(selected);
+    switch (setup::wait_key()) {
+      case key::kUp:
+        if (selected > 0) --selected;
+        break;
+      case key::kDown:
+        if (selected < kItemCount - 1) ++selected;
+        break;
+      case key::kEnter:
+        if (selected == kZone) {
+          edit_zone();
+        } else if (selected == kOffset) {
+          edit_offset();
+        } else {
+          toggle(*kFlags[selected - kIdTimer]);
+        }
+        break;
+      case key::kEsc: close_window(kTop, kLeft, kBottom, kRight); return;
+      default: beep(1); break;
+    }
+  }
+}

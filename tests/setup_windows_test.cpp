@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "command/interpreter.h"
+#include "screen/screen.h"
+#include "state/catalogue.h"
+#include "state/radio_state.h"
+#include "ui/setup_windows.h"
+#include "setup_fixture.h"
+
+namespace {
+
+using namespace setup_testing;
+
+class SetupWindowsTest : public SetupFixture {
+ protected:
+  SetupWindowsTest() { setup_active = 1; }
+  // The name shown on list row `row` (4 to 22) of the radio model window.
+  std::string list_name(int row) { return text_at(row, 12, 8); }
+  std::string model(int index) {
+    std::string name = radio_models[index].name;
+    return name + std::string(8 - name.size(), ' ');
+  }
+  bool highlighted(int row) { return attr(row, 11) == kHilite && attr(row, 20) == kHilite; }
+};
+
+// ---- radio model window
+
+TEST_F(SetupWindowsTest, RadioListScrollsTheModelInUseIntoViewAndKeepsItsPlace) {
+  std::strcpy(settings.radio_name, "IC-R7100");  // entry 19
+  steps({[&] {
+           EXPECT_EQ(cell(3, 10), (kBorder << 8) | 0xC9);
+           EXPECT_EQ(cell(23, 21), (kBorder << 8) | 0xBC);
+           EXPECT_EQ(list_name(4), model(1));  // entries 1 to 19
+           EXPECT_EQ(list_name(22), model(19));
+           EXPECT_TRUE(highlighted(22));
+           EXPECT_EQ(attr(21, 11), kText);
+           type("\x1b");
+         }});
+  radio_model_window();
+  EXPECT_EQ(settings_changed, 0);
+  expect_blank(3, 10, 23, 21);
+
+  // The list reopens where it was left, with the model in use selected.
+  std::strcpy(settings.radio_name, "ic-751");  // any letter case: entry 9
+  steps({[&] {
+    EXPECT_EQ(list_name(4), model(1));
+    EXPECT_TRUE(highlighted(4 + 9 - 1));
+    type("\x1b");
+  }});
+  radio_model_window();
+}
+
+TEST_F(SetupWindowsTest, RadioListKeysMoveTheSelectionAndScrollOnlyAsFarAsNeeded) {
+  struct Step {
+    uint8_t scan;
+    int selected, first_shown;
+  };
+  const Step table[] = {
+      {scan::kPgDn, 18, 0},  // IC-R7000, still on the last row
+      {scan::kPgDn, 36, 18},
+      {scan::kEnd, 39, 21},  // Paragon
+      {scan::kDown, 39, 21}, {scan::kHome, 0, 0}, {scan::kUp, 0, 0}, {scan::kDown, 1, 0},
+  };
+  std::vector<std::function<void()>> script;
+  for (const Step& s : table) {
+    script.push_back([&, s] { press(s.scan); });
+    script.push_back([&, s] {
+      EXPECT_EQ(list_name(4), model(s.first_shown)) << int(s.scan);
+      EXPECT_TRUE(highlighted(4 + s.selected - s.first_shown)) << int(s.scan);
+    });
+  }
+  script.push_back([&] { type("\x1b"); });
+  steps(script);
+  radio_model_window();
+  EXPECT_EQ(display_.bells, 0);
+  EXPECT_EQ(settings.radio_code, 0x0020);
+}
+
+TEST_F(SetupWindowsTest, EnterSelectsTheModelThroughTheRadioCommand) {
+  set_text(radio_state.channel_text, " VFO-A  ");
+  press(scan::kEnd);  // Paragon, entry 39
+  for (int i = 39; i > 34; --i) press(scan::kUp);  // FT-990
+  type("\r");
+  radio_model_window();
+  EXPECT_STREQ(settings.radio_name, "FT-990");
+  EXPECT_EQ(settings.radio_code, 0x0205);
+  EXPECT_EQ(settings.baud_divisor, 24);  // the command set the line up for a Yaesu
+  EXPECT_EQ(radio_state.radio_changed, 1);
+  EXPECT_STREQ(radio_state.channel_text, "        ");
+  EXPECT_EQ(settings_changed, 1);
+  expect_blank(3, 10, 23, 21);
+}
+
+TEST_F(SetupWindowsTest, ModelOfNoCatalogueEntryOpensOnTheFirstAndAppliesNothing) {
+  std::strcpy(settings.radio_name, "XR-9");
+  settings.radio_code = 0x0077;
+  steps({[&] {
+    EXPECT_TRUE(highlighted(4));
+    EXPECT_EQ(list_name(4), model(0));
+    type("x\x1b");
+  }});
+  radio_model_window();
+  EXPECT_EQ(display_.bells, 1);  // x
+  EXPECT_EQ(settings.radio_code, 0x0077);
+  EXPECT_STREQ(settings.radio_name, "XR-9");
+  EXPECT_EQ(settings_changed, 0);
+}
+
+// ---- serial port window
+
+TEST_F(SetupWindowsTest, PortWindowAppliesTheHighlightedPortOnEsc) {
+  steps({[&] {
+    EXPECT_EQ(cell(17, 32), (kBorder << 8) | 0xC9);
+    EXPECT_EQ(cell(22, 48), (kBorder << 8) | 0xBC);
+    EXPECT_EQ(text_at(18, 34, 14), "COM1 3F8 IRQ4 ");
+    EXPECT_EQ(text_at(21, 34, 14), "COM4 2E8 IRQ5 ");
+    expect_attributes(18, 33, 15, kHilite);
+    expect_attributes(19, 33, 15, kText);
+    press(scan::kDown);
+    type("\x1b");
+  }});
+  serial_port_window();
+  // PORT=COM2 took the table's entry, then RADIO=IC-271 opened it again.
+  EXPECT_STREQ(settings.port_name, "COM2");
+  EXPECT_EQ(settings.port_address, 0x2F8);
+  EXPECT_EQ(settings.port_irq, 3);
+  EXPECT_EQ(radio_state.radio_changed, 1);
+  EXPECT_NE(radio_state.port, nullptr);
+  EXPECT_EQ(settings_changed, 1);  // another port chosen: saved on leaving setup
+  expect_blank(17, 32, 22, 48);
+}
+
+TEST_F(SetupWindowsTest, PortEditsTakeEffectWhenTheWindowCloses) {
+  steps({[&] { type("\r2F8\r"); },
+         [&] {
+           EXPECT_EQ(text_at(18, 39, 3), "2F8");
+           EXPECT_EQ(attr(18, 39), kText);
+           type("3\r");
+         },
+         [&] {
+           EXPECT_EQ(text_at(18, 34, 14), "COM1 2F8 IRQ3 ");
+           EXPECT_EQ(settings.port_address, 0x3F8);  // the port in use is still the old one
+           expect_attributes(18, 33, 15, kHilite);
+           type("\x1b");
+         }});
+  serial_port_window();
+  EXPECT_EQ(settings.com_address[0], 0x2F8);
+  EXPECT_EQ(settings.com_irq[0], 3);
+  EXPECT_EQ(settings.port_address, 0x2F8);
+  EXPECT_EQ(settings.port_irq, 3);
+  EXPECT_EQ(settings_changed, 1);
+}
+
+TEST_F(SetupWindowsTest, EscInTheFieldsKeepsTheWindowOpenAndTheValues) {
+  steps({[&] { type("\r5\x1b"); },   // address abandoned
+         [&] { type("9\x1b"); },     // interrupt line abandoned
+         [&] {
+           EXPECT_EQ(cell(17, 32), (kBorder << 8) | 0xC9);  // still open
+           EXPECT_EQ(text_at(18, 34, 14), "COM1 3F8 IRQ4 ");
+           type("\x1b");
+         }});
+  serial_port_window();
+  EXPECT_EQ(settings.com_address[0], 0x3F8);
+  EXPECT_EQ(settings.com_irq[0], 4);
+  EXPECT_EQ(settings_changed, 0);  // the same port, nothing edited
+
+  type("\r\r0\r\x1b");  // the address kept, interrupt line 0 taken as typed
+  serial_port_window();
+  EXPECT_EQ(settings.com_irq[0], 0);
+  EXPECT_EQ(settings.com_address[0], 0x3F8);
+}
+
+TEST_F(SetupWindowsTest, PortNameOfNoPortOpensOnCom1) {
+  std::strcpy(settings.port_name, "LPT1");
+  steps({[&] {
+    expect_attributes(18, 33, 15, kHilite);
+    type("\x1b");
+  }});
+  serial_port_window();
+  EXPECT_STREQ(settings.port_name, "COM1");
+  EXPECT_EQ(settings_changed, 1);
+}
+
+// ---- time and alarms window
+
+TEST_F(SetupWindowsTest, TimeWindowShowsItsRowsAndTheBarOverTheSelectedOne) {
+  settings.hour_offset = -5;
+  settings.wwv_report = 7;  // any value but 0 is on
+  steps({[&] {
+    EXPECT_EQ(cell(9, 56), (kBorder << 8) | 0xC9);
+    EXPECT_EQ(cell(15, 74), (kBorder << 8) | 0xBC);
+    EXPECT_EQ(text_at(10, 57, 17), " Time Zone   PST ");
+    EXPECT_EQ(text_at(11, 57, 17), " Time Offset -5  ");
+    EXPECT_EQ(text_at(12, 57, 17), " I.D. Timer  OFF ");
+    EXPECT_EQ(text_at(13, 57, 17), " WWV Report  ON  ");
+    EXPECT_EQ(text_at(14, 57, 17), " Morse Code  OFF ");
+    expect_attributes(10, 57, 17, kHilite);
+    expect_attributes(11, 57, 17, kText);
+    press(scan::kUp);  // stays on the first row, no bell
+    for (int i = 0; i < 5; ++i) press(scan::kDown);
+  },
+         [&] {
+           expect_attributes(14, 57, 17, kHilite);
+           expect_attributes(10, 57, 17, kText);
+           type("\x1b");
+         }});
+  time_alarms_window();
+  EXPECT_EQ(display_.bells, 0);
+  expect_blank(9, 56, 15, 74);
+}
+
+TEST_F(SetupWindowsTest, TimeZoneIsStoredInUpperCase) {
+  steps({[&] { type("\rz\r"); },
+         [&] {
+           EXPECT_STREQ(settings.zone_name, "Z");
+           EXPECT_EQ(text_at(10, 57, 17), " Time Zone   Z   ");
+           press(scan::kDown);
+         },
+         [&] {
+           expect_attributes(10, 57, 17, kText);
+           type("\x1b");
+         }});
+  time_alarms_window();
+  EXPECT_EQ(settings_changed, 1);
+}
+
+TEST_F(SetupWindowsTest, TimeOffsetTakesWholeHoursFromMinus12To11) {
+  struct Case {
+    const char* typed;
+    int16_t stored;
+    int bells;
+  };
+  const Case cases[] = {
+      {"-12", -12, 0}, {"11", 11, 0}, {"12", 3, 1}, {"+5", 5, 0}, {"5-", 5, 0}, {"+", 0, 0}, {"-", 0, 0},
+  };
+  for (const Case& c : cases) {
+    settings.hour_offset = 3;
+    settings_changed = 0;
+    display_.bells = 0;
+    press(scan::kDown);
+    type(std::string("\r") + c.typed + "\r\x1b");
+    time_alarms_window();
+    EXPECT_EQ(settings.hour_offset, c.stored) << c.typed;
+    EXPECT_EQ(display_.bells, c.bells) << c.typed;
+    EXPECT_EQ(settings_changed, c.bells == 0 ? 1 : 0) << c.typed;
+  }
+  steps({[&] {
+    EXPECT_EQ(text_at(11, 57, 17), " Time Offset +0  ");
+    type("\x1b");
+  }});
+  time_alarms_window();
+}
+
+TEST_F(SetupWindowsTest, EnterTogglesTheOptions) {
+  for (int i = 0; i < 3; ++i) press(scan::kDown);  // WWV Report
+  steps({[&] { type("\r"); },
+         [&] {
+           EXPECT_EQ(text_at(13, 57, 17), " WWV Report  ON  ");
+           EXPECT_EQ(settings.wwv_report, 1);
+           EXPECT_EQ(settings_changed, 1);
+           settings_changed = 0;
+           type("\r");
+         },
+         [&] {
+           EXPECT_EQ(text_at(13, 57, 17), " WWV Report  OFF ");
+           EXPECT_EQ(settings_changed, 1);
+           press(scan::kDown);
+           type("\r\x1b");
+         }});
+  time_alarms_window();
+  EXPECT_EQ(settings.wwv_report, 0);
+  EXPECT_EQ(settings.morse_feedback, 1);
+  EXPECT_EQ(settings.id_timer, 0);
+}
+
+// ---- callsign window
+
+TEST_F(SetupWindowsTest, CallsignIsStoredInUpperCaseAndRefusesWhatIsNoCallsign) {
+  steps({[&] {
+           EXPECT_EQ(cell(4, 29), (kBorder << 8) | 0xC9);
+           EXPECT_EQ(cell(7, 51), (kBorder << 8) | 0xBC);
+           EXPECT_EQ(text_at(5, 30, 21), " ARS Callsign        ");
+           expect_attributes(5, 30, 21, kHilite);
+           press(scan::kUp);
+           press(scan::kDown);
+           type("\rn0call");
+         },
+         [&] {
+           EXPECT_EQ(display_.bells, 0);
+           type("x/ \r");  // a 7th character, a slash, a blank
+         },
+         [&] {
+           EXPECT_EQ(display_.bells, 3);
+           EXPECT_STREQ(settings.callsign, "N0CALL");
+           EXPECT_EQ(text_at(5, 30, 21), " ARS Callsign N0CALL ");
+           expect_attributes(5, 30, 21, kHilite);
+           type("\x1b");
+         }});
+  callsign_window();
+  EXPECT_EQ(settings_changed, 1);
+  expect_blank(4, 29, 7, 51);
+}
+
+TEST_F(SetupWindowsTest, CallsignKeptWhenNothingIsTyped) {
+  std::strcpy(settings.callsign, "W1AW");
+  type("\r\r\rab\x1b\x1b");  // Enter with nothing typed; then ESC in the field
+  callsign_window();
+  EXPECT_STREQ(settings.callsign, "W1AW");
+  EXPECT_EQ(settings_changed, 0);
+}
+
+// ---- colours window
+
+TEST_F(SetupWindowsTest, ColourStepsWrapForegroundAt16AndBackgroundAt8) {
+  struct Case {
+    uint16_t before;
+    bool background;
+    uint16_t after;
+  };
+  const Case cases[] = {
+      {0x07, false, 0x08}, {0x0F, false, 0x00}, {0x07, true, 0x17}, {0x77, true, 0x07}, {0x8F, false, 0x00},
+  };
+  for (const Case& c : cases) {
+    settings.text_color = c.before;
+    if (c.background) press(scan::kRight);
+    type("\r\x1b");
+    colours_window();
+    EXPECT_EQ(settings.text_color, c.after) << std::hex << c.before << (c.background ? " bg" : " fg");
+  }
+  EXPECT_EQ(settings_changed, 1);
+}
+
+TEST_F(SetupWindowsTest, ColourWindowShowsNamesAndWalksItsItems) {
+  settings.text_color = 0x07;
+  settings.freq_color = 0x1E;
+  auto selected_at = [&](int row, int column) {
+    return attr(row, column) == 0x70 && attr(row, column + 8) == 0x70;
+  };
+  steps({[&] {
+           EXPECT_EQ(cell(17, 25), (kBorder << 8) | 0xC9);
+           EXPECT_EQ(cell(22, 55), (kBorder << 8) | 0xBC);
+           EXPECT_EQ(text_at(18, 26, 8), " Text   ");
+           EXPECT_EQ(attr(18, 26), 0x07);  // each label in the colour it names
+           EXPECT_EQ(text_at(20, 26, 8), " Freq   ");
+           EXPECT_EQ(attr(20, 26), 0x1E);
+           EXPECT_EQ(text_at(20, 35, 20), "YELLOW    BLUE      ");
+           EXPECT_EQ(text_at(21, 35, 20), "LT.BLUE   BLACK     ");
+           EXPECT_EQ(attr(21, 35 + 10), 0x07);
+           EXPECT_TRUE(selected_at(18, 35));
+           press(scan::kLeft);   // item 0 stays
+           press(scan::kRight);  // 1
+           press(scan::kRight);  // 2: highlight foreground
+         },
+         [&] {
+           EXPECT_TRUE(selected_at(19, 35));
+           EXPECT_EQ(attr(18, 45), 0x07);
+           for (int i = 0; i < 4; ++i) press(scan::kRight);  // 6
+           press(scan::kDown);                               // stays
+         },
+         [&] {
+           EXPECT_TRUE(selected_at(21, 35));
+           press(scan::kUp);
+         },
+         [&] {
+           EXPECT_TRUE(selected_at(20, 35));
+           type("\r");  // the frequency foreground steps
+         },
+         [&] {
+           EXPECT_EQ(settings.freq_color, 0x1F);
+           EXPECT_EQ(attr(20, 26), 0x1F);
+           EXPECT_EQ(text_at(20, 35, 9), "LT.WHITE ");
+           type("\x1b");
+         }});
+  colours_window();
+  EXPECT_EQ(display_.bells, 0);
+  expect_blank(17, 25, 22, 55);
+}
+
+TEST_F(SetupWindowsTest, ColourFrameKeepsTheBorderColourItOpenedWith) {
+  for (int i = 0; i < 6; ++i) press(scan::kRight);  // border foreground
+  steps({[&] { type("\r"); },
+         [&] {
+           EXPECT_EQ(settings.border_color, kBorder + 1);
+           EXPECT_EQ(attr(18, 26 + 0), kText);
+           EXPECT_EQ(attr(21, 26), kBorder + 1);  // its label in the new colour
+           EXPECT_EQ(cell(17, 25), (kBorder << 8) | 0xC9);  // the frame as it was
+           type("\x1b");
+         }});
+  colours_window();
+}
+
+}  // namespace
