@@ -216,10 +216,15 @@ TEST_F(AlarmsTest, NothingFiresWhileTheSetupMenuIsOpenNorLaterInThatMinute) {
   settings.id_timer = 1;
   write_file("tovril.sch", "0 12:10 NET 0\n");
   load_schedule();
-  setup_active = 1;
-  start_at(pc_time(0, 12, 9, 58));
-  at_pc_time(pc_time(0, 12, 10, 5), [] { setup_active = 0; });
-  run_loop(70);
+  start_at(pc_time(0, 12, 9, 50));
+  // F8 at 12:09:55, ESC at 12:10:05: the menu is open across 12:10:00.
+  at_pc_time(pc_time(0, 12, 9, 55), [this] { press(0x42); });
+  at_pc_time(pc_time(0, 12, 10, 5), [this] {
+    EXPECT_EQ(setup_active, 1);
+    type("\x1B");
+  });
+  run_loop(80);
+  EXPECT_EQ(setup_active, 0);
   EXPECT_TRUE(morse_.sent.empty());
   run_loop(9 * 60);  // on to 12:20
   EXPECT_EQ(morse_.texts(), std::vector<std::string>{"W1AW"});
