@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Installs what the build needs when it is missing (Debian packages, as
-# root through apt-get); otherwise prints the exact install command.
+# root through apt-get); otherwise prints the exact install command. With
+# --package, also what scripts/package.sh needs to make a Debian package.
 set -euo pipefail
 
 # Without dpkg this is no Debian system: the packages cannot be checked by
 # these names, so the build itself says what is missing.
 command -v dpkg-query >/dev/null || exit 0
 
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux)
+# groff-base: the test that checks the manual page renders cleanly.
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base)
+# dpkg-dev (dpkg-shlibdeps) and file: CPack's Debian packager finds the
+# runtime libraries' packages with them.
+[ "${1:-}" = "--package" ] && packages+=(dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

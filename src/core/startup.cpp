@@ -6,6 +6,7 @@
 #include "command/interpreter.h"
 #include "state/radio_state.h"
 #include "core/main_loop.h"
+#include "core/status_report.h"
 #include "state/settings.h"
 #include "state/state_reset.h"
 #include "pc/machine.h"
@@ -66,14 +67,18 @@ void shut_down() {
   if (g_saved_dos_break != nullptr) m.set_vector(kDosBreakVector, g_saved_dos_break);
 }
 
-int program_main(const std::vector<std::string>& commands) {
+int program_main(const std::vector<std::string>& commands, const RunOptions& options) {
   try {
     start_up();
+    // A run that reports the radio's status is a batch run from its first
+    // command on: a script gets every error on standard output.
+    if (options.report_status) radio_state.interactive = 0;
     for (const std::string& c : commands) execute_command(c);
     if (radio_state.interactive) run_main_loop();
     // A batch run without a serial port sent its radio commands nowhere: it
     // must not end as if it had set the radio.
     if (radio_state.port == nullptr) report_error("Can't open com_port");
+    if (options.report_status) report_radio_status();
     pc::machine().dos().exit(0);
   } catch (const pc::ProgramExit& e) {
     return e.status;

@@ -11,6 +11,14 @@ void shut_down();
 // Ctrl-Break and Ctrl-C: returns at once.
 void ignore_break();
 
+// What the host asks of a run beyond its commands.
+struct RunOptions {
+  // After the commands, read the radio and print its status on one line
+  // (report_radio_status). The run is a batch run from its first command
+  // on, with or without a radio command among them.
+  bool report_status = false;
+};
+
 // The program: start-up, each command in order, then the main screen while
 // the interactive flag is still 1, else the end. Returns the exit status.
-int program_main(const std::vector<std::string>& commands);
+int program_main(const std::vector<std::string>& commands, const RunOptions& options = {});

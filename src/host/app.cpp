@@ -12,65 +12,16 @@
 #include "core/startup.h"
 #include "host/display.h"
 #include "host/files.h"
+#include "host/options.h"
 #include "host/process.h"
 #include "host/serial_binding.h"
 #include "host/real_clock.h"
+#include "host/serial_trace.h"
 #include "pc/machine.h"
 
 namespace host {
 
 namespace {
-
-const char kUsage[] =
-    "Usage: tovril [OPTION]... [COMMAND]...\n"
-    "Station controller for amateur radio transceivers.\n"
-    "\n"
-    "Each COMMAND is KEYWORD=VALUE and runs in order. With a radio command\n"
-    "(FREQ, MODE, MEMO, VFO=A, VFO=B, SCAN) the program sets the radio and\n"
-    "ends; otherwise it opens the full-screen operating display.\n"
-    "\n"
-    "Commands:\n"
-    "  FREQ=MHz.kHz.Hz        tune, e.g. FREQ=14.250.00 or FREQ=144.250.0\n"
-    "  MODE=AM|FM|CW|LSB|USB  operating mode\n"
-    "  MEMO=n                 memory channel\n"
-    "  VFO=A, VFO=B           select a VFO\n"
-    "  SCAN=ON, SCAN=OFF      start or stop scanning\n"
-    "  RADIO=model            e.g. RADIO=IC-735, \"RADIO=Delta II\", RADIO=TS-440\n"
-    "  PORT=COM1..COM4        serial port\n"
-    "  TIME_ZONE=name,offset  clock label and hour offset, e.g. TIME_ZONE=EST,-5\n"
-    "  CALLSIGN=call          station callsign\n"
-    "  TEXT_COLOR=fg,bg       also FREQ_COLOR, BORDER_COLOR, HILITE_COLOR;\n"
-    "                         colours BLACK BLUE GREEN CYAN RED PURPLE BROWN WHITE\n"
-    "                         GRAY LT.BLUE LT.GREEN LT.CYAN LT.RED LT.PURPLE YELLOW\n"
-    "                         LT.WHITE\n"
-    "  EXEC=command line      run a command through the shell\n"
-    "\n"
-    "Options:\n"
-    "  --mono                 monochrome display (video mode 7)\n"
-    "  --help                 show this help and exit\n"
-    "  --version              show the version and exit\n"
-    "\n"
-    "Files (current directory, names found without regard to case):\n"
-    "  tovril.cfg             settings, written by the setup menu (F8)\n"
-    "  NAME.TVX               macro file: one command per line; F6 on the main\n"
-    "                         screen lists them and runs the one chosen\n"
-    "  tovril.sch             schedule, one entry per line: weekday (0 every day,\n"
-    "                         1 Sunday .. 7 Saturday), hour:minute of station\n"
-    "                         time, name, run flag (1 runs NAME.TVX), e.g.\n"
-    "                         \"1 20:00 NET 1\"\n"
-    "\n"
-    "While the main screen is open, the station identification (every ten\n"
-    "minutes), the WWV report warning (15, 16, 17 past the hour; both switched\n"
-    "on in the setup menu) and the schedule's entries show a banner and are\n"
-    "sent in Morse at second 0 of their minute.\n"
-    "\n"
-    "Environment:\n"
-    "  TOVRIL_COM1..TOVRIL_COM4  what each serial port is: a device path\n"
-    "                            (default /dev/ttyS0../dev/ttyS3), \"sim\" for a\n"
-    "                            simulated radio of the selected model, or \"none\"\n"
-    "  COMSPEC                   shell for EXEC and Alt-Z (default: $SHELL, /bin/sh)\n"
-    "\n"
-    "Exit status: 0, or 1 after an error in a batch run.\n";
 
 pc::Machine* g_signal_machine = nullptr;
 
@@ -138,29 +89,22 @@ void tell_operator(const std::string& line) {
 }
 
 int run(int argc, char** argv) {
-  bool mono = false;
-  std::vector<std::string> commands;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg.rfind("--", 0) != 0) {
-      commands.push_back(arg);
-    } else if (arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg == "--version") {
-      std::printf("tovril %s\n", TOVRIL_VERSION);
-      return 0;
-    } else if (arg == "--mono") {
-      mono = true;
-    } else {
-      std::fprintf(stderr, "tovril: unknown option %s (try --help)\n", arg.c_str());
+  HostOptions options;
+  int end = parse_command_line(argc, argv, options);
+  if (end != kGoOn) return end;
+  std::unique_ptr<SerialTrace> trace;
+  if (!options.trace_path.empty()) {
+    std::string why;
+    trace = SerialTrace::open(options.trace_path, &why);
+    if (trace == nullptr) {
+      std::fprintf(stderr, "tovril: cannot write the trace %s: %s\n", options.trace_path.c_str(), why.c_str());
       return 2;
     }
   }
 
   pc::Machine machine(std::make_unique<pc::RealClock>());
   pc::set_machine(&machine);
-  machine.video().set_mode(mono ? 7 : 3);
+  machine.video().set_mode(options.mono ? 7 : 3);
   HeldStream out(machine, stdout);
   HeldStream errors(machine, stderr);
   g_errors = &errors;
@@ -176,8 +120,8 @@ int run(int argc, char** argv) {
   {
     std::unique_ptr<pc::Display> display = make_display(machine);
     machine.set_display(display.get());
-    SerialBindings serial(machine);
-    status = program_main(commands);
+    SerialBindings serial(machine, {}, trace.get());
+    status = program_main(options.commands, RunOptions{.report_status = options.report_status});
     machine.set_display(nullptr);
   }
   out.release();

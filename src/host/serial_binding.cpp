@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "state/settings.h"
+#include "host/options.h"
 #include "host/serial_device.h"
+#include "host/serial_trace.h"
 #include "pc/uart.h"
 #include "sim/sim_radio.h"
 
@@ -48,17 +50,7 @@ void SimLine::set_lines(bool dtr, bool rts) {
   if (state_->radio != nullptr) state_->radio->set_lines(dtr, rts);
 }
 
-namespace {
-
-std::optional<std::string> host_environment(const std::string& name) {
-  const char* v = std::getenv(name.c_str());
-  if (v == nullptr) return std::nullopt;
-  return std::string(v);
-}
-
-}  // namespace
-
-SerialBindings::SerialBindings(pc::Machine& machine, Lookup lookup) : machine_(machine) {
+SerialBindings::SerialBindings(pc::Machine& machine, Lookup lookup, SerialTrace* trace) : machine_(machine) {
   if (!lookup) lookup = host_environment;
   for (int i = 0; i < pc::Machine::kComPorts; ++i) {
     std::string label = "COM" + std::to_string(i + 1);
@@ -75,8 +67,14 @@ SerialBindings::SerialBindings(pc::Machine& machine, Lookup lookup) : machine_(m
     } else {
       backends_[i] = std::make_unique<SerialDevice>(machine, what, label);
     }
-    machine.com(i).set_backend(backends_[i].get());
+    if (trace != nullptr) traced_[i] = std::make_unique<TracedLine>(machine, *trace, label, *backends_[i]);
+    machine.com(i).set_backend(line(i));
   }
+}
+
+pc::SerialBackend* SerialBindings::line(int i) const {
+  if (traced_[i] != nullptr) return traced_[i].get();
+  return backends_[i].get();
 }
 
 SerialBindings::~SerialBindings() {

@@ -15,21 +15,28 @@
 
 namespace host {
 
+class SerialTrace;
+class TracedLine;
+
 class SerialBindings {
  public:
   // `lookup` reads a variable of the host's environment.
   using Lookup = std::function<std::optional<std::string>(const std::string&)>;
-  explicit SerialBindings(pc::Machine& machine, Lookup lookup = {});
+  // With a `trace`, every port's bytes are written to it (serial_trace.h).
+  explicit SerialBindings(pc::Machine& machine, Lookup lookup = {}, SerialTrace* trace = nullptr);
   ~SerialBindings();
   SerialBindings(const SerialBindings&) = delete;
   SerialBindings& operator=(const SerialBindings&) = delete;
 
   // What COMi (0-based) is bound to; nullptr for none.
   pc::SerialBackend* backend(int i) const { return backends_[i].get(); }
+  // What the UART of COMi talks to: the backend, or the trace in front of it.
+  pc::SerialBackend* line(int i) const;
 
  private:
   pc::Machine& machine_;
   std::array<std::unique_ptr<pc::SerialBackend>, pc::Machine::kComPorts> backends_;
+  std::array<std::unique_ptr<TracedLine>, pc::Machine::kComPorts> traced_;
 };
 
 // A line to a simulated radio of the model the settings name, made anew

@@ -28,20 +28,22 @@ void Uart::set_backend(SerialBackend* backend) {
   backend_->set_lines(told_dtr_, told_rts_);
 }
 
-LineFormat Uart::format() const {
+LineFormat line_format(uint16_t divisor, uint8_t lcr) {
   LineFormat f;
-  f.bit_rate = divisor() == 0 ? 0 : kBaseBitRate / divisor();
-  f.data_bits = 5 + (lcr_ & kLcrWordLengthMask);
-  f.stop_bits = (lcr_ & kLcrTwoStopBits) ? 2 : 1;
-  if (!(lcr_ & kLcrParityEnable)) {
+  f.bit_rate = divisor == 0 ? 0 : kBaseBitRate / divisor;
+  f.data_bits = 5 + (lcr & kLcrWordLengthMask);
+  f.stop_bits = (lcr & kLcrTwoStopBits) ? 2 : 1;
+  if (!(lcr & kLcrParityEnable)) {
     f.parity = 'N';
-  } else if (lcr_ & kLcrStickParity) {
-    f.parity = (lcr_ & kLcrEvenParity) ? 'S' : 'M';
+  } else if (lcr & kLcrStickParity) {
+    f.parity = (lcr & kLcrEvenParity) ? 'S' : 'M';
   } else {
-    f.parity = (lcr_ & kLcrEvenParity) ? 'E' : 'O';
+    f.parity = (lcr & kLcrEvenParity) ? 'E' : 'O';
   }
   return f;
 }
+
+LineFormat Uart::format() const { return line_format(divisor(), lcr_); }
 
 uint8_t Uart::modem_status_lines() const {
   if (mcr_ & kMcrLoop) {

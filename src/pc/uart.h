@@ -13,6 +13,10 @@
 
 namespace pc {
 
+// The line a divisor and a line-control value give (the bit rate is
+// 115200 / divisor; 0 for a zero divisor).
+LineFormat line_format(uint16_t divisor, uint8_t lcr);
+
 class Machine;
 
 class Uart final : public IoDevice, public LineReceiver {

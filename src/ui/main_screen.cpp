@@ -78,7 +78,7 @@ bool channel_shows_vfo() {
 
 void draw_title_bar(const char* screen_name) {
   char line[80 + 1];
-  std::snprintf(line, sizeof line, "%-80s", " Tovril v1.00");
+  std::snprintf(line, sizeof line, "%-80s", " Tovril v" TOVRIL_VERSION);
   put_string(1, 1, settings.hilite_color, line);
   int length = static_cast<int>(strnlen(screen_name, 79));
   char name[80];

@@ -57,7 +57,9 @@ std::optional<int> ProgramTest::command(const std::string& text) {
   return std::nullopt;
 }
 
-int ProgramTest::run_program(const std::vector<std::string>& args) { return program_main(args); }
+int ProgramTest::run_program(const std::vector<std::string>& args, const RunOptions& options) {
+  return program_main(args, options);
+}
 
 void ProgramTest::type(const std::string& text) {
   for (char c : text) machine_->keyboard().push({static_cast<uint8_t>(c), 0});

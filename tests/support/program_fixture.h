@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/startup.h"
 #include "host/files.h"
 #include "pc/machine.h"
 
@@ -61,7 +62,7 @@ class ProgramTest : public ::testing::Test {
   // Runs one command; returns the exit status if it ended the program.
   std::optional<int> command(const std::string& text);
   // The whole program with these command-line arguments; its exit status.
-  int run_program(const std::vector<std::string>& args);
+  int run_program(const std::vector<std::string>& args, const RunOptions& options = {});
 
   // Keys into the BIOS buffer: a character, or an extended key by scan code.
   void type(const std::string& text);

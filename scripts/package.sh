@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds a Debian package of Tovril with CPack in build-package/ (a release
+# build without tests) and prints its path. Install it with
+#   sudo dpkg -i build-package/tovril_*.deb
+# and remove it with  sudo dpkg -r tovril
+set -uo pipefail
+cd "$(dirname "$0")/.."
+. scripts/steps.sh
+dir=build-package
+step "installing the packaging tools" scripts/deps.sh --package
+if [ ! -f "$dir/build.ninja" ]; then
+  step "configuring ($dir)" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DTOVRIL_TESTS=OFF -DTOVRIL_BENCH=OFF
+fi
+step "building ($dir)" cmake --build "$dir" -j"$(nproc)"
+rm -f "$dir"/tovril_*.deb
+step "packaging" cpack --config "$dir/CPackConfig.cmake" -B "$dir"
+ls "$dir"/tovril_*.deb

@@ -1,0 +1,53 @@
+#include "core/status_report.h"
+
+#include <cstdio>
+#include <string>
+
+#include "command/interpreter.h"
+#include "state/radio_state.h"
+#include "pc/machine.h"
+#include "radio/radio.h"
+#include "serial/delay.h"
+
+namespace {
+
+// An FT-990 or FT-1000 is asked only in seconds that are a multiple of 4;
+// in the others the poll sends nothing and leaves the texts alone. The
+// poll is tried again after this pause until a text is written, within the
+// bound below.
+constexpr int kRetryPauseMs = 250;
+constexpr int kRetryBoundMs = 5000;
+
+bool blank(const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (*text != ' ') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void report_radio_status() {
+  radio_state.freq_text[0] = '\0';
+  radio_state.mode_text[0] = '\0';
+  // The whole read is one question, answered or not: a CI-V radio that
+  // does not echo the poll's requests is "No reply from radio" as well.
+  void (*saved_hook)(const char*) = radio_error_hook;
+  radio_error_hook = nullptr;
+  for (int waited = 0;; waited += kRetryPauseMs) {
+    poll_radio_status();
+    if (radio_state.freq_text[0] != '\0' || waited >= kRetryBoundMs) break;
+    delay_ms(kRetryPauseMs);
+  }
+  radio_error_hook = saved_hook;
+  if (blank(radio_state.freq_text)) {
+    report_error("No reply from radio");
+    return;
+  }
+  char line[9 + 1 + 4 + 1 + 8 + 1];
+  std::snprintf(line, sizeof line, "%s %s %-8.8s", radio_state.freq_text, radio_state.mode_text,
+                radio_state.channel_text);
+  std::string text = line;
+  text.erase(text.find_last_not_of(' ') + 1);
+  pc::machine().dos().print(text + "\n");
+}

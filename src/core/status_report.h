@@ -1,0 +1,7 @@
+// Reading the radio back at the end of a batch run (the host's --status).
+#pragma once
+
+// Polls the radio and prints its frequency, mode and VFO or channel texts
+// on one line of standard output, as the status row shows them. A radio
+// that gives no frequency is the error "No reply from radio".
+void report_radio_status();

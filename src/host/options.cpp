@@ -1,0 +1,176 @@
+#include "host/options.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/model_list.h"
+#include "host/port_list.h"
+
+namespace host {
+
+namespace {
+
+int show_usage(HostOptions&, const std::string&) {
+  std::fputs(usage_text().c_str(), stdout);
+  return 0;
+}
+
+int show_version(HostOptions&, const std::string&) {
+  std::printf("tovril %s\n", TOVRIL_VERSION);
+  return 0;
+}
+
+// One row per option; --help lists them in this order.
+const HostOption kOptions[] = {
+    {"--help", "-h", nullptr, nullptr, "show this help and exit", &show_usage},
+    {"--version", nullptr, nullptr, nullptr, "show the version and exit", &show_version},
+    {"--list-models", nullptr, nullptr, nullptr,
+     "list the radio models and their line settings",
+     [](HostOptions&, const std::string&) { return print_model_list(stdout); }},
+    {"--list-ports", nullptr, nullptr, nullptr,
+     "list the serial devices and who holds them",
+     [](HostOptions&, const std::string&) { return print_port_list(stdout); }},
+    {"--mono", nullptr, nullptr, nullptr, "monochrome display (video mode 7)",
+     [](HostOptions& o, const std::string&) {
+       o.mono = true;
+       return kGoOn;
+     }},
+    {"--trace", nullptr, "FILE", "TOVRIL_TRACE",
+     "add every serial byte, both ways, to FILE",
+     [](HostOptions& o, const std::string& value) {
+       o.trace_path = value;
+       return kGoOn;
+     }},
+    {"--status", nullptr, nullptr, nullptr,
+     "after the commands, print what the radio reports",
+     [](HostOptions& o, const std::string&) {
+       o.report_status = true;
+       return kGoOn;
+     }},
+};
+
+const HostOption* find_option(const std::string& name) {
+  for (const HostOption& o : kOptions) {
+    if (name == o.name || (o.alias != nullptr && name == o.alias)) return &o;
+  }
+  return nullptr;
+}
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "tovril: %s (try --help)\n", message.c_str());
+  return 2;
+}
+
+}  // namespace
+
+std::span<const HostOption> host_options() { return kOptions; }
+
+std::optional<std::string> host_environment(const std::string& name) {
+  const char* v = std::getenv(name.c_str());
+  if (v == nullptr) return std::nullopt;
+  return std::string(v);
+}
+
+int parse_command_line(int argc, const char* const* argv, HostOptions& options, const Lookup& lookup) {
+  struct Given {
+    const HostOption* option;
+    std::string value;
+  };
+  std::vector<Given> given;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.empty() || arg[0] != '-') {
+      options.commands.push_back(arg);
+      continue;
+    }
+    std::string::size_type eq = arg.find('=');
+    std::string name = arg.substr(0, eq);
+    const HostOption* option = find_option(name);
+    if (option == nullptr) return usage_error("unknown option " + name);
+    if (option->value != nullptr && eq == std::string::npos) {
+      return usage_error(name + " needs a value: " + option->name + "=" + option->value);
+    }
+    if (option->value == nullptr && eq != std::string::npos) {
+      return usage_error(name + " takes no value");
+    }
+    given.push_back({option, eq == std::string::npos ? std::string() : arg.substr(eq + 1)});
+  }
+  for (const HostOption& o : kOptions) {
+    if (o.variable == nullptr) continue;
+    bool on_line = false;
+    for (const Given& g : given) on_line = on_line || g.option == &o;
+    if (on_line) continue;
+    std::optional<std::string> value = lookup(o.variable);
+    if (value.has_value() && !value->empty()) given.push_back({&o, *value});
+  }
+  for (const Given& g : given) {
+    int status = g.option->action(options, g.value);
+    if (status != kGoOn) return status;
+  }
+  return kGoOn;
+}
+
+std::string usage_text() {
+  std::string text =
+      "Usage: tovril [OPTION]... [COMMAND]...\n"
+      "Station controller for amateur radio transceivers.\n"
+      "\n"
+      "Each COMMAND is KEYWORD=VALUE and runs in order. With a radio command\n"
+      "(FREQ, MODE, MEMO, VFO=A, VFO=B, SCAN) the program sets the radio and\n"
+      "ends; otherwise it opens the full-screen operating display.\n"
+      "\n"
+      "Commands:\n"
+      "  FREQ=MHz.kHz.Hz        tune, e.g. FREQ=14.250.00 or FREQ=144.250.0\n"
+      "  MODE=AM|FM|CW|LSB|USB  operating mode\n"
+      "  MEMO=n                 memory channel\n"
+      "  VFO=A, VFO=B           select a VFO\n"
+      "  SCAN=ON, SCAN=OFF      start or stop scanning\n"
+      "  RADIO=model            e.g. RADIO=IC-735, \"RADIO=Delta II\", RADIO=TS-440\n"
+      "  PORT=COM1..COM4        serial port\n"
+      "  TIME_ZONE=name,offset  clock label and hour offset, e.g. TIME_ZONE=EST,-5\n"
+      "  CALLSIGN=call          station callsign\n"
+      "  TEXT_COLOR=fg,bg       also FREQ_COLOR, BORDER_COLOR, HILITE_COLOR;\n"
+      "                         colours BLACK BLUE GREEN CYAN RED PURPLE BROWN WHITE\n"
+      "                         GRAY LT.BLUE LT.GREEN LT.CYAN LT.RED LT.PURPLE YELLOW\n"
+      "                         LT.WHITE\n"
+      "  EXEC=command line      run a command through the shell\n"
+      "\n"
+      "Options:\n";
+  for (const HostOption& o : kOptions) {
+    std::string left = "  ";
+    if (o.alias != nullptr) left += std::string(o.alias) + ", ";
+    left += o.name;
+    if (o.value != nullptr) left += std::string("=") + o.value;
+    if (left.size() < 25) left.resize(25, ' ');
+    else left += "\n" + std::string(25, ' ');
+    text += left + o.help + "\n";
+  }
+  text +=
+      "\n"
+      "Files (current directory, names found without regard to case):\n"
+      "  tovril.cfg             settings, written by the setup menu (F8)\n"
+      "  NAME.TVX               macro file: one command per line; F6 on the main\n"
+      "                         screen lists them and runs the one chosen\n"
+      "  tovril.sch             schedule, one entry per line: weekday (0 every day,\n"
+      "                         1 Sunday .. 7 Saturday), hour:minute of station\n"
+      "                         time, name, run flag (1 runs NAME.TVX), e.g.\n"
+      "                         \"1 20:00 NET 1\"\n"
+      "\n"
+      "While the main screen is open, the station identification (every ten\n"
+      "minutes), the WWV report warning (15, 16, 17 past the hour; both switched\n"
+      "on in the setup menu) and the schedule's entries show a banner and are\n"
+      "sent in Morse at second 0 of their minute.\n"
+      "\n"
+      "Environment:\n"
+      "  TOVRIL_COM1..TOVRIL_COM4  what each serial port is: a device path\n"
+      "                            (default /dev/ttyS0../dev/ttyS3), \"sim\" for a\n"
+      "                            simulated radio of the selected model, or \"none\"\n"
+      "  TOVRIL_TRACE              a file for the serial trace, as --trace=FILE\n"
+      "  COMSPEC                   shell for EXEC and Alt-Z (default: $SHELL, /bin/sh)\n"
+      "\n"
+      "Exit status: 0; 1 after an error in a batch run, or when --status gets no\n"
+      "reply; 2 for a bad option. See tovril(1).\n";
+  return text;
+}
+
+}  // namespace host

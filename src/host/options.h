@@ -1,0 +1,52 @@
+// The host's options: the words of the command line that start with "-"
+// (a command of the command language never does). The host takes them off
+// the command line before the program sees the rest. Each option is one row
+// of the table in options.cpp: its spelling, its value, the environment
+// variable that stands in for it, its line of --help, and what it does.
+#pragma once
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// What the options ask of this run.
+struct HostOptions {
+  bool mono = false;           // --mono
+  std::string trace_path;      // --trace=FILE, TOVRIL_TRACE
+  bool report_status = false;  // --status
+  std::vector<std::string> commands;  // every other argument, in order
+};
+
+// An option's action returns kGoOn, or the exit status to end with at once
+// (--help, --version, the lists, a bad value).
+constexpr int kGoOn = -1;
+using OptionAction = int (*)(HostOptions& options, const std::string& value);
+
+struct HostOption {
+  const char* name;      // "--trace"
+  const char* alias;     // another spelling ("-h"), or nullptr
+  const char* value;     // placeholder of the value ("FILE") for --name=VALUE, or nullptr
+  const char* variable;  // environment variable giving the value when the option is absent, or nullptr
+  const char* help;      // its line in --help
+  OptionAction action;
+};
+
+std::span<const HostOption> host_options();
+
+// Reads a variable of the host's environment.
+using Lookup = std::function<std::optional<std::string>(const std::string&)>;
+std::optional<std::string> host_environment(const std::string& name);
+
+// Sorts the arguments (argv[1] on) into options and commands, runs the
+// options' actions in order, then those of options not given whose
+// variable is set. Returns kGoOn, or the exit status to end with.
+int parse_command_line(int argc, const char* const* argv, HostOptions& options,
+                       const Lookup& lookup = host_environment);
+
+// The text of --help.
+std::string usage_text();
+
+}  // namespace host

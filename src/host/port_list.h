@@ -1,0 +1,38 @@
+// --list-ports: the serial devices this host has, found without opening
+// any of them (opening a serial device raises DTR and RTS, which can key a
+// transmitter): USB adapters by their stable /dev/serial/by-id names where
+// the system gives them, /dev/ttyUSB*, /dev/ttyACM*, and the /dev/ttyS*
+// behind which the kernel found a UART. Each with the TOVRIL_COMn setting
+// that binds it and whoever holds it open.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+
+namespace host {
+
+// Where to look; tests point these into a folder of their own.
+struct PortPlaces {
+  std::string dev = "/dev";
+  std::string sys = "/sys";
+  std::string proc = "/proc";
+  std::vector<std::string> lock_dirs{"/var/lock", "/run/lock"};
+};
+
+struct PortInfo {
+  std::string name;    // the name to use: the by-id link, else the device
+  std::string device;  // the device's own name (ttyUSB0)
+  int com = 0;         // the COMn (1 to 4) that takes it, 0 when none is left
+  bool bound = false;  // TOVRIL_COMn (or its default) names it already
+  std::string holder;  // who holds it open ("minicom (pid 812)"), "" when free
+};
+
+std::vector<PortInfo> find_ports(const PortPlaces& places, const Lookup& lookup);
+std::string port_line(const PortInfo& port);
+// Prints the host's serial devices; returns the exit status (0).
+int print_port_list(std::FILE* out, const PortPlaces& places = {},
+                    const Lookup& lookup = host_environment);
+
+}  // namespace host

@@ -1,0 +1,148 @@
+// The host's options: how the command line is sorted into options and
+// commands, and the options as a script or an operator uses them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "host/options.h"
+#include "state/catalogue.h"
+#include "support/run_binary.h"
+
+namespace {
+
+using host::HostOptions;
+using testing_support::run_tovril;
+
+host::Lookup environment(std::map<std::string, std::string> vars) {
+  return [vars](const std::string& name) -> std::optional<std::string> {
+    auto it = vars.find(name);
+    if (it == vars.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+int parse(std::vector<const char*> args, HostOptions& options, std::map<std::string, std::string> vars = {}) {
+  args.insert(args.begin(), "tovril");
+  return host::parse_command_line(static_cast<int>(args.size()), args.data(), options, environment(vars));
+}
+
+TEST(HostOptionParsing, OptionsAnywhereCommandsInTheirOrder) {
+  HostOptions o;
+  EXPECT_EQ(parse({"FREQ=14.250.00", "--trace=t.log", "MODE=USB", "--status", "--mono"}, o), host::kGoOn);
+  EXPECT_EQ(o.commands, (std::vector<std::string>{"FREQ=14.250.00", "MODE=USB"}));
+  EXPECT_EQ(o.trace_path, "t.log");
+  EXPECT_TRUE(o.report_status);
+  EXPECT_TRUE(o.mono);
+}
+
+TEST(HostOptionParsing, VariableStandsInOnlyForAnOptionNotGiven) {
+  HostOptions from_env;
+  EXPECT_EQ(parse({}, from_env, {{"TOVRIL_TRACE", "env.log"}}), host::kGoOn);
+  EXPECT_EQ(from_env.trace_path, "env.log");
+  HostOptions given;
+  EXPECT_EQ(parse({"--trace=line.log"}, given, {{"TOVRIL_TRACE", "env.log"}}), host::kGoOn);
+  EXPECT_EQ(given.trace_path, "line.log");
+  HostOptions empty;
+  EXPECT_EQ(parse({}, empty, {{"TOVRIL_TRACE", ""}}), host::kGoOn);
+  EXPECT_EQ(empty.trace_path, "");
+}
+
+TEST(HostOptionParsing, BadOptionsEndWithStatusTwo) {
+  for (const char* bad : {"--frobnicate", "-x", "--trace", "--mono=1", "--status=yes", "-"}) {
+    HostOptions o;
+    EXPECT_EQ(parse({bad, "FREQ=14.250.00"}, o), 2) << bad;
+  }
+}
+
+TEST(HostOptionTable, EveryOptionHasASpellingAnActionAndAHelpLine) {
+  for (const host::HostOption& o : host::host_options()) {
+    EXPECT_EQ(std::string(o.name).rfind("--", 0), 0u) << o.name;
+    EXPECT_NE(o.action, nullptr) << o.name;
+    EXPECT_NE(host::usage_text().find(o.help), std::string::npos) << o.name;
+  }
+}
+
+class HostOptionBinary : public ::testing::Test {
+ protected:
+  HostOptionBinary() {
+    dir = std::filesystem::temp_directory_path() /
+          ("tovril-opt-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+  }
+  ~HostOptionBinary() override { std::filesystem::remove_all(dir); }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir / name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::filesystem::path dir;
+  const std::map<std::string, std::string> sim{{"TOVRIL_COM1", "sim"}};
+};
+
+TEST_F(HostOptionBinary, ShortHelpVersionAndTitleAgree) {
+  auto help = run_tovril({"--help"}, dir);
+  auto h = run_tovril({"-h"}, dir);
+  EXPECT_EQ(h.status, 0);
+  EXPECT_EQ(h.output, help.output);
+  auto v = run_tovril({"--version"}, dir);
+  EXPECT_EQ(v.output, "tovril " TOVRIL_VERSION "\n");
+}
+
+TEST_F(HostOptionBinary, ModelListIsTheCatalogueLineByLine) {
+  auto r = run_tovril({"--list-models"}, dir);
+  EXPECT_EQ(r.status, 0);
+  std::istringstream lines(r.output);
+  std::string line;
+  int i = 0;
+  while (std::getline(lines, line)) {
+    ASSERT_LT(i, kRadioModelCount) << line;
+    EXPECT_EQ(line.rfind(std::string(radio_models[i].name) + " ", 0), 0u) << line;
+    ++i;
+  }
+  EXPECT_EQ(i, kRadioModelCount);
+  EXPECT_NE(r.output.find("IC-271    ICOM CI-V  code 0020h  address 20h  1200 bit/s 8N1\n"), std::string::npos);
+  EXPECT_NE(r.output.find("TS-440    Kenwood    code 0100h               4800 bit/s 8N2\n"), std::string::npos);
+  EXPECT_NE(r.output.find("FT-1000   Yaesu      code 0206h  variant 6    4800 bit/s 8N2\n"), std::string::npos);
+}
+
+TEST_F(HostOptionBinary, StatusReadsTheSimulatedRadioBack) {
+  auto r = run_tovril({"RADIO=TS-440", "FREQ=14.250.00", "--status"}, dir, sim);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "14.250.00 USB   VFO-A\n");
+  r = run_tovril({"--status"}, dir, {{"TOVRIL_COM1", "none"}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "ERROR! - No reply from radio\n\a");
+}
+
+TEST_F(HostOptionBinary, TraceHoldsTheFrameAndItsEcho) {
+  auto r = run_tovril({"--trace=t.log", "FREQ=14.250.00"}, dir, sim);
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::string trace = read("t.log");
+  const std::string frame = "FE FE 20 E0 05 00 00 25 14 00 FD ";
+  EXPECT_NE(trace.find(" COM1 TX  " + frame + " |"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(" COM1 RX  " + frame), std::string::npos) << trace;
+  EXPECT_NE(trace.find(" COM1 line 1200 bit/s 8N1\n"), std::string::npos) << trace;
+  // Set by the environment as well; without either, no file at all.
+  r = run_tovril({"FREQ=14.250.00"}, dir, {{"TOVRIL_COM1", "sim"}, {"TOVRIL_TRACE", "env.log"}});
+  EXPECT_NE(read("env.log").find(" COM1 TX  " + frame), std::string::npos);
+  // Each run is added after a line of its own.
+  run_tovril({"--trace=t.log", "VFO=A"}, dir, sim);
+  std::string both = read("t.log");
+  EXPECT_EQ(both.rfind(trace, 0), 0u);
+  EXPECT_EQ(both.find("# tovril " TOVRIL_VERSION " serial trace, started ", trace.size()), trace.size());
+  std::filesystem::remove(dir / "t.log");
+  run_tovril({"FREQ=14.250.00"}, dir, sim);
+  EXPECT_FALSE(std::filesystem::exists(dir / "t.log"));
+}
+
+TEST_F(HostOptionBinary, TraceThatCannotBeWrittenStopsTheStart) {
+  auto r = run_tovril({"--trace=no/such/folder/t.log", "FREQ=14.250.00"}, dir, sim);
+  EXPECT_EQ(r.status, 2);
+}
+
+}  // namespace
