@@ -1,8 +1,10 @@
 // The batch FREQ command against the simulated IC-271 on the real clock,
-// beside the floor the wire and the pacing set: 20 ms pause + 11 bytes at
-// 1200 bit/s + 16 ms + the echo (which on a CI-V bus arrives with each byte).
+// beside the floor the wire and the pacing set: 20 ms pause + one read
+// time-out of quiet line + 11 bytes at 1200 bit/s + 16 ms + the echo (which
+// on a CI-V bus arrives with each byte).
 // Measured in the process (one command) and as the whole program
-// (TOVRIL_COM1=sim tovril FREQ=14.250.00, start to exit).
+// (TOVRIL_COM1=sim tovril --no-verify FREQ=14.250.00, start to exit; the
+// end-of-run check is measured by batch_confirm_bench).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +51,7 @@ double run_binary_ms(const std::string& binary, const std::filesystem::path& dir
     setsid();
     if (chdir(dir.c_str()) != 0) _exit(126);
     setenv("TOVRIL_COM1", "sim", 1);
-    execl(binary.c_str(), binary.c_str(), "FREQ=14.250.00", static_cast<char*>(nullptr));
+    execl(binary.c_str(), binary.c_str(), "--no-verify", "FREQ=14.250.00", static_cast<char*>(nullptr));
     _exit(127);
   }
   int ws = 0;
@@ -64,10 +66,10 @@ double run_binary_ms(const std::string& binary, const std::filesystem::path& dir
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 20;
   const double char_ms = 10.0 * 1000.0 / 1200.0;
-  const double floor_ms = 20.0 + 11 * char_ms + 16.0;
-  // The driver returns from the block as its last byte starts (the UART
-  // holds one character), so the 16 ms overlap that byte's time on the line.
-  const double line_ms = 20.0 + 10 * char_ms + 16.0;
+  // Before the frame the line must have been quiet for one read time-out;
+  // the 16 ms run from the end of the frame's last byte.
+  const double quiet_ms = static_cast<double>(serial_read_timeout_us(96)) / 1000.0;
+  const double floor_ms = 20.0 + quiet_ms + 11 * char_ms + 16.0;
 
   pc::Machine machine(std::make_unique<pc::RealClock>());
   pc::set_machine(&machine);
@@ -104,11 +106,11 @@ int main(int argc, char** argv) {
 
   Stats a = stats(in_process), b = stats(whole);
   std::printf("batch FREQ=14.250.00 to a simulated IC-271, %d runs, real clock\n", runs);
-  std::printf("  floor (20 ms + 11 x %.2f ms + 16 ms, echo with the bytes): %.1f ms\n", char_ms, floor_ms);
-  std::printf("  the same with the 16 ms counted from the last byte's start: %.1f ms\n", line_ms);
-  std::printf("  command in process:   mean %.1f  min %.1f  max %.1f ms  (%+.1f ms against the floor, %+.1f against the line)\n",
-              a.mean, a.min, a.max, a.mean - floor_ms, a.mean - line_ms);
-  std::printf("  whole program, exec to exit: mean %.1f  min %.1f  max %.1f ms  (%+.1f ms against the floor, %+.1f against the line)\n",
-              b.mean, b.min, b.max, b.mean - floor_ms, b.mean - line_ms);
+  std::printf("  floor (20 ms + %.1f ms quiet line + 11 x %.2f ms + 16 ms, echo with the bytes): %.1f ms\n", quiet_ms,
+              char_ms, floor_ms);
+  std::printf("  command in process:   mean %.1f  min %.1f  max %.1f ms  (%+.1f ms against the floor)\n", a.mean, a.min,
+              a.max, a.mean - floor_ms);
+  std::printf("  whole program with --no-verify, exec to exit: mean %.1f  min %.1f  max %.1f ms  (%+.1f ms against the floor)\n",
+              b.mean, b.min, b.max, b.mean - floor_ms);
   return 0;
 }

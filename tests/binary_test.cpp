@@ -26,18 +26,36 @@ class BinaryTest : public ::testing::Test {
 TEST_F(BinaryTest, ErrorsOfABatchRunArePrintedAndEndWithStatusOne) {
   auto r = run_tovril({"FREQ=14.25"}, dir, no_radio);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "ERROR! - Incomplete or invalid frequency\n\a");
+  EXPECT_EQ(r.output, "ERROR! - Incomplete or invalid frequency\n");
   r = run_tovril({"FREQ=0.000.00"}, dir, no_radio);
-  EXPECT_EQ(r.output, "ERROR! - What frequency?\n\a");
+  EXPECT_EQ(r.output, "ERROR! - What frequency?\n");
   r = run_tovril({"MODE=XYZ"}, dir, no_radio);
-  EXPECT_EQ(r.output, "ERROR! - Unknown mode\n\a");
+  EXPECT_EQ(r.output, "ERROR! - Unknown mode\n");
   EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(BinaryTest, UnknownCommandAfterARadioCommandIsPrintedAndSkipped) {
   auto r = run_tovril({"VFO=A", "hello"}, dir, {{"TOVRIL_COM1", "sim"}});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.output, "ERROR! Unknown command: HELLO\n\a");
+  EXPECT_EQ(r.output, "ERROR! Unknown command: HELLO\n");
+}
+
+TEST_F(BinaryTest, NoBellInCapturedOutput) {
+  // With no controlling terminal the bell rings nowhere; standard output
+  // holds the message lines only.
+  auto r = run_tovril({"RADIO=FT-747", "SCAN=ON"}, dir, {{"TOVRIL_COM1", "sim"}});
+  EXPECT_EQ(r.output, "");
+  r = run_tovril({"VFO=A", "HELLO", "FREQ=14.2x0.00"}, dir, {{"TOVRIL_COM1", "sim"}});
+  EXPECT_EQ(r.output, "ERROR! Unknown command: HELLO\nERROR! - Incomplete or invalid frequency\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(BinaryTest, DisplayWithNoTerminalToShowItOnEndsWithStatusOne) {
+  // No radio command: the run is the operating display, and with no
+  // controlling terminal nobody would ever see it.
+  auto r = run_tovril({"CALLSIGN=W1AW"}, dir, {{"TOVRIL_COM1", "sim"}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "");  // the reason goes to standard error
 }
 
 TEST_F(BinaryTest, HelpVersionAndUnknownOptions) {

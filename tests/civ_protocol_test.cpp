@@ -190,7 +190,8 @@ TEST_F(CivTest, DifferingEchoRepeatsTheFrameAtMostThreeTimes) {
   EXPECT_EQ(take_heard().size(), 3 * kFreq14250ToIc271.size());
   main_screen_open = 0;
   EXPECT_EQ(command("FREQ=14.250.00"), 1);
-  EXPECT_EQ(output_.text(), "ERROR! - No echo from radio\n");
+  // An echo that comes but keeps differing is no missing radio.
+  EXPECT_EQ(output_.text(), "ERROR! - Garbled echo from radio\n");
 }
 
 // A bus that echoes every byte but one, which it changes.

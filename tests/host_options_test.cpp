@@ -116,7 +116,7 @@ TEST_F(HostOptionBinary, StatusReadsTheSimulatedRadioBack) {
   EXPECT_EQ(r.output, "14.250.00 USB   VFO-A\n");
   r = run_tovril({"--status"}, dir, {{"TOVRIL_COM1", "none"}});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "ERROR! - No reply from radio\n\a");
+  EXPECT_EQ(r.output, "ERROR! - No reply from radio\n");
 }
 
 TEST_F(HostOptionBinary, TraceHoldsTheFrameAndItsEcho) {

@@ -36,6 +36,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BatchError{"FREQ=14.250.000.0", "Incomplete or invalid frequency"},
                       BatchError{"FREQ=0.000.00", "What frequency?"},
                       BatchError{"FREQ=1A.250.00", "Incomplete or invalid frequency"},
+                      // a typing error must not tune the part that reads
+                      BatchError{"FREQ=14.2x0.00", "Incomplete or invalid frequency"},
+                      BatchError{"FREQ=14.250.0x", "Incomplete or invalid frequency"},
+                      BatchError{"FREQ=14.250-00", "Incomplete or invalid frequency"},
+                      BatchError{"FREQ=1234.25.0", "Incomplete or invalid frequency"},
+                      BatchError{"FREQUENCY=7.05", "Incomplete or invalid frequency"},
                       BatchError{"MODE=XYZ", "Unknown mode"}, BatchError{"MODE=L", "Unknown mode"}));
 
 TEST_F(InterpreterTest, FrequencyFieldsLandAsNibbles) {
@@ -48,7 +54,6 @@ TEST_F(InterpreterTest, FrequencyFieldsLandAsNibbles) {
       {"FREQ=144.250.57", 0x144, 0x250, 0x57},
       {"FREQ=1.800.00", 0x1, 0x800, 0x00},
       {"FREQ=14.251. 0", 0x14, 0x251, 0x0},
-      {"FREQUENCY=7.05", 0x7, 0x05, 0x0},  // no Hz field: it keeps its value
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(command(c.command).has_value()) << c.command;
@@ -129,7 +134,8 @@ TEST_F(InterpreterTest, UnknownCommandInteractiveShowsRowTwentyForThreeSeconds) 
 TEST_F(InterpreterTest, UnknownCommandInBatchGoesToStandardOutput) {
   radio_state.interactive = 0;
   EXPECT_FALSE(command("hello").has_value());
-  EXPECT_EQ(output_.text(), "ERROR! Unknown command: HELLO\n\a");
+  EXPECT_EQ(output_.text(), "ERROR! Unknown command: HELLO\n");
+  EXPECT_EQ(display_.bells, 1);  // on the display, never in the output
 }
 
 TEST_F(InterpreterTest, ExecRunsTheShellWithTheTextAsWritten) {

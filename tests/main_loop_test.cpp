@@ -212,8 +212,8 @@ TEST_F(LiveDisplayTest, DigitsFollowTheRadiosDialWithinAPoll) {
   Seen before, after;
   look_at(2000, before);
   at(2000, [this] { radio_->set_frequency_hz(7050000); });
-  look_at(2000 + 1100, after);  // the poll under way may have read the old dial
-  EXPECT_EQ(run_until_esc(3500), 0);
+  look_at(2000 + 1500, after);  // the poll under way may have read the old dial
+  EXPECT_EQ(run_until_esc(3800), 0);
 
   EXPECT_EQ(before.freq, "14.250.00");
   EXPECT_EQ(before.mode, "USB ");
@@ -226,7 +226,7 @@ TEST_F(LiveDisplayTest, SilentRadioBlanksDigitsAndModeButTheVfoTextStays) {
   key_at(1000, f4());  // VFO letter 0: VFO=A
   at(1800, [this] { radio_->faults.silent = true; });
   Seen silent;
-  look_at(3500, silent);
+  look_at(3800, silent);
   EXPECT_EQ(run_until_esc(4000), 0);
   EXPECT_EQ(silent.freq, "         ");
   EXPECT_EQ(silent.digits_top, std::string(36, ' '));

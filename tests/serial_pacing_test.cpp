@@ -18,7 +18,7 @@ struct PacingCase {
   uint16_t radio_code;
   uint16_t divisor, options;
   int length;
-  uint64_t between_us;  // from one byte's start to the next
+  uint64_t pause_us;  // after each byte has left the transmitter
 };
 std::ostream& operator<<(std::ostream& os, const PacingCase& c) { return os << c.family; }
 
@@ -45,10 +45,11 @@ TEST_P(PacingTest, PauseFlushThenOneByteAtATime) {
   bytes.back() = 0x3B;
   uint64_t t0 = machine().now_us();
   EXPECT_EQ(send_to_radio(bytes.data(), c.length), SendResult::sent);
-  EXPECT_EQ(machine().now_us() - t0, 20000 + c.length * c.between_us);
-  ASSERT_EQ(wire.sent.size(), static_cast<size_t>(c.length));
   uint64_t char_us = wire.format.char_time_us();
-  for (int i = 0; i < c.length; ++i) EXPECT_EQ(wire.sent[i].at_us - t0, 20000 + i * c.between_us + char_us) << i;
+  EXPECT_EQ(machine().now_us() - t0, 20000 + c.length * (char_us + c.pause_us));
+  ASSERT_EQ(wire.sent.size(), static_cast<size_t>(c.length));
+  for (int i = 0; i < c.length; ++i)
+    EXPECT_EQ(wire.sent[i].at_us - t0, 20000 + i * (char_us + c.pause_us) + char_us) << i;
   EXPECT_EQ(wire.bytes(), bytes);  // 00 bytes go as they are
   uint8_t reply[4];
   EXPECT_EQ(gather_reply(reply, 4), 0);  // the old byte was emptied out
@@ -79,12 +80,35 @@ TEST_F(CivPacingTest, BlockThenSixteenMillisecondsThenTheEcho) {
   const uint8_t frame[] = {0xFE, 0xFE, 0x20, 0xE0, 0x03, 0xFD};
   uint64_t t0 = machine().now_us();
   EXPECT_EQ(send_to_radio(frame, 6), SendResult::sent);
-  // The block returns as its last byte starts; the echo is in by the end
-  // of the 16 ms.
-  EXPECT_EQ(machine().now_us() - t0, 20000u + 5 * 8334 + 16000);
+  // 20 ms, then a quiet line for one read time-out; the 16 ms run from the
+  // end of the block's last byte, and the echo is in by then.
+  EXPECT_EQ(machine().now_us() - t0, 20000u + serial_read_timeout_us(96) + 6 * 8334 + 16000);
   serial_close(radio_state.port);
   radio_state.port = nullptr;
   machine().com(0).set_backend(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A settings file can ask for a transmit queue that waits for CTS; with
+// nothing on the line CTS never comes, and the pause after a byte must not
+// wait for ever for the byte to leave.
+TEST_F(CivPacingTest, ByteHeldBackByAHandshakeDoesNotHangTheSend) {
+  settings.radio_code = 0x0100;  // Kenwood: a pause after each byte
+  machine().com(0).set_backend(nullptr);
+  using namespace serial_option;
+  radio_state.port = serial_open(0x3F8, 4, 24, 0x0700 | kReceiveQueue | kTransmitQueue | kModemStatusIrq | kDtr |
+                                                   kRts | kNeedCts,
+                                 2048);
+  ASSERT_NE(radio_state.port, nullptr);
+  const uint8_t bytes[] = {'I', 'F', ';'};
+  uint64_t t0 = machine().now_us();
+  EXPECT_EQ(send_to_radio(bytes, 3), SendResult::sent);
+  EXPECT_LT(machine().now_us() - t0, 500000u);
+  serial_close(radio_state.port);
+  radio_state.port = nullptr;
 }
 
 }  // namespace

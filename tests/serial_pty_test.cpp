@@ -49,8 +49,8 @@ TEST_P(PtyWireTest, FrameOnTheWireAt1200EightNOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Binary, PtyWireTest,
-    ::testing::Values(WireCase{"Ic271", {"FREQ=14.250.00"}, {0xFE, 0xFE, 0x20, 0xE0, 0x05, 0x00, 0x00, 0x25, 0x14, 0x00, 0xFD}},
-                      WireCase{"Ic735", {"RADIO=IC-735", "FREQ=7.050.00"}, {0xFE, 0xFE, 0x04, 0xE0, 0x05, 0x00, 0x00, 0x05, 0x07, 0xFD}}),
+    ::testing::Values(WireCase{"Ic271", {"--no-verify", "FREQ=14.250.00"}, {0xFE, 0xFE, 0x20, 0xE0, 0x05, 0x00, 0x00, 0x25, 0x14, 0x00, 0xFD}},
+                      WireCase{"Ic735", {"--no-verify", "RADIO=IC-735", "FREQ=7.050.00"}, {0xFE, 0xFE, 0x04, 0xE0, 0x05, 0x00, 0x00, 0x05, 0x07, 0xFD}}),
     [](const ::testing::TestParamInfo<WireCase>& info) { return std::string(info.param.name); });
 
 class PtyBinaryTest : public ProgramTest {};
@@ -61,7 +61,7 @@ TEST_F(PtyBinaryTest, SilentLineEndsWithNoEchoAndStatusOne) {
   PtyBus bus(pty.master(), false);
   auto r = run_tovril({"FREQ=14.250.00", "MODE=USB"}, dir(), {{"TOVRIL_COM1", pty.slave()}});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "ERROR! - No echo from radio\n\a");
+  EXPECT_EQ(r.output, "ERROR! - No echo from radio\n");
   EXPECT_EQ(bus.heard().size(), 11u);  // gave up at the first frame
 }
 
@@ -73,7 +73,7 @@ TEST_F(PtyBinaryTest, SimulatedRadioAndNothingAtAll) {
   EXPECT_EQ(r.status, 1);
   r = run_tovril({"FREQ=14.250.00"}, dir(), {{"TOVRIL_COM1", (dir() / "no-such-device").string()}});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "ERROR! - No echo from radio\n\a");
+  EXPECT_EQ(r.output, "ERROR! - No echo from radio\n");
 }
 
 // The host device directly: exclusive use, and a device that goes away.

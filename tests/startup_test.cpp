@@ -50,6 +50,35 @@ TEST_F(StartupTest, RadioCommandErrorEndsWithStatusOne) {
   EXPECT_NE(output_.text().find("ERROR! - Unknown mode\n"), std::string::npos);
 }
 
+// A command line with a radio command is a batch run from its first
+// command: what goes wrong before the radio command is printed, never shown
+// on the screen, and an error ends the run with status 1.
+struct EarlyCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  const char* output;
+};
+std::ostream& operator<<(std::ostream& os, const EarlyCase& c) { return os << c.name; }
+
+class EarlyErrorTest : public StartupTest, public ::testing::WithParamInterface<EarlyCase> {};
+
+TEST_P(EarlyErrorTest, IsPrintedAndEndsTheRunAsAfterARadioCommand) {
+  uint64_t t0 = machine().now_us();
+  EXPECT_EQ(run_program(GetParam().args), GetParam().status);
+  EXPECT_EQ(output_.text(), GetParam().output);
+  EXPECT_FALSE(machine().video().used()) << "the screen was taken";
+  EXPECT_LT(machine().now_us() - t0, 2000000u) << "an on-screen wait";
+  if (GetParam().status == 1) EXPECT_TRUE(radio_.heard().empty()) << "the radio was set";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BeforeTheRadioCommand, EarlyErrorTest,
+    ::testing::Values(EarlyCase{"UnknownRadio", {"RADIO=NOPE", "FREQ=14.250.00"}, 1, "ERROR! - Unknown radio\n"},
+                      EarlyCase{"BadPort", {"PORT=COM5", "FREQ=14.250.00"}, 1, "ERROR! - Invalid port address\n"},
+                      EarlyCase{"UnknownCommand", {"HELLO", "FREQ=14.250.00"}, 0, "ERROR! Unknown command: HELLO\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StartupTest, BatchRunWithoutAPortEndsWithStatusOne) {
   SettingsRecord s = builtin_settings();
   s.port_irq = 9;  // outside the master controller's lines: no port opens
@@ -66,7 +95,8 @@ TEST_F(StartupTest, StoredModelIsLookedUpButItsCodeStands) {
   s.radio_code = 0x0077;
   SettingsImage image = settings_to_image(s);
   write_file("tovril.cfg", std::string(image.begin(), image.end()));
-  EXPECT_EQ(run_program({"FREQ=14.250.00"}), 0);
+  // No radio answers at bus address 77: the run does not ask.
+  EXPECT_EQ(program_main({"FREQ=14.250.00"}, RunOptions{.confirm = false}), 0);
   EXPECT_STREQ(settings.radio_name, "Delta II");
   EXPECT_EQ(settings.radio_code, 0x0077);
   EXPECT_EQ(radio_state.four_byte_freq, 1);

@@ -61,6 +61,9 @@ class TmuxTest : public ::testing::Test {
     if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
     socket_ = "tovril-test-" + std::to_string(getpid()) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& ch : socket_) {
+      if (ch == '/') ch = '-';
+    }
     dir_ = fs::temp_directory_path() / socket_;
     fs::create_directories(dir_);
     std::string shell = "cd " + shell_quoted(dir_.string()) + " && env -u LANG -u LC_ALL TERM=screen PS1='$ ' sh";
@@ -92,8 +95,9 @@ class TmuxTest : public ::testing::Test {
   }
   // Runs the program in the window; its pid goes to a file, then its exit
   // status, then the terminal modes after it.
-  void start_program(const std::string& args) {
-    type_line("stty -a > before; sh -c 'echo $$ > pid; exec " TOVRIL_BINARY " " + args +
+  // `env` goes before the program's command (TERM=vt100).
+  void start_program(const std::string& args, const std::string& env = "") {
+    type_line("stty -a > before; " + env + " sh -c 'echo $$ > pid; exec " TOVRIL_BINARY " " + args +
               "' > stdout.log; echo \"rc=$?\" > rc; stty -a > after");
   }
   pid_t program_pid() {
@@ -172,12 +176,71 @@ TEST_F(TmuxTest, ClosingTheTerminalEndsTheProgram) {
   fs::remove_all(dir_, ignored);
 }
 
+// A terminal type the system does not know, or one that cannot place the
+// cursor: the display comes up through a fallback type, and ESC leaves.
+class TmuxTermTest : public TmuxTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TmuxTermTest, UnusableTermFallsBackAndEscLeaves) {
+  start_program("", std::string("TOVRIL_COM1=sim TERM=") + GetParam());
+  ASSERT_TRUE(eventually([&] { return screen().find("MAIN MENU") != std::string::npos; })) << screen();
+  tmux("send-keys -t t Escape");
+  ASSERT_TRUE(eventually([&] { return program_ended(); })) << screen();
+  EXPECT_EQ(read_text(dir_ / "rc"), "rc=0\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, TmuxTermTest, ::testing::Values("nosuchterm", "dumb"));
+
+// The shell's screen after the program is exactly as it was, whatever
+// happened to the size meanwhile: the alternate screen restores it; a
+// terminal without one (vt100) is left cleared, the prompt at the top.
+struct ResizeCase {
+  const char* name;
+  const char* term;
+  int x0, y0, x1, y1;
+};
+std::ostream& operator<<(std::ostream& os, const ResizeCase& c) { return os << c.name; }
+
+class TmuxResizeTest : public TmuxTest, public ::testing::WithParamInterface<ResizeCase> {};
+
+TEST_P(TmuxResizeTest, ShellScreenComesBackWithoutPiecesOfTheDisplay) {
+  const ResizeCase& c = GetParam();
+  tmux("resize-window -t t -x " + std::to_string(c.x0) + " -y " + std::to_string(c.y0));
+  type_line("clear; echo marker-one; echo marker-two");
+  ASSERT_TRUE(eventually([&] { return row(1) == "marker-one" && row(2) == "marker-two"; })) << screen();
+  start_program("", std::string("TOVRIL_COM1=sim TERM=") + c.term);
+  ASSERT_TRUE(eventually([&] { return screen().find("Tovril v") != std::string::npos; })) << screen();
+  tmux("resize-window -t t -x " + std::to_string(c.x1) + " -y " + std::to_string(c.y1));
+  // The display is drawn again at the new size (its clock ticks meanwhile).
+  std::string at_new_size = screen();
+  ASSERT_TRUE(eventually([&] { return screen() != at_new_size; })) << screen();
+  tmux("send-keys -t t Escape");
+  ASSERT_TRUE(eventually([&] { return program_ended(); })) << screen();
+  // The shell's next prompt, on a line of its own.
+  ASSERT_TRUE(eventually([&] { return screen().find("\n$\n") != std::string::npos || row(1) == "$"; })) << screen();
+  std::string after = screen();
+  for (const char* piece : {"MAIN MENU", "IC-271", "\u2551", "\u2502"})
+    EXPECT_EQ(after.find(piece), std::string::npos) << piece << " left in\n" << after;
+  if (std::string(c.term) == "vt100") {
+    EXPECT_EQ(row(1).rfind("$", 0), 0u) << after;
+  } else {
+    // A terminal that grows shows lines of its scrollback above (tmux
+    // does); the shell's own lines are there, in order, and nothing else.
+    EXPECT_NE(after.find("marker-one\nmarker-two\n$ stty"), std::string::npos) << after;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TmuxResizeTest,
+                         ::testing::Values(ResizeCase{"Grow", "screen", 80, 25, 100, 30},
+                                           ResizeCase{"FromTooSmall", "screen", 70, 20, 80, 25},
+                                           ResizeCase{"Vt100", "vt100", 80, 25, 100, 30}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // F6 lists the macro files of the current directory; Enter on NET runs
 // net.tvx against the simulated radio and the status row shows NET.
 TEST_F(TmuxTest, F6RunsTheChosenMacroFile) {
   std::ofstream(dir_ / "net.tvx") << "FREQ=7.050.00\nMODE=LSB\n";
   std::ofstream(dir_ / "CQ.TVX") << "MODE=CW\n";
-  type_line("TOVRIL_COM1=sim " TOVRIL_BINARY);
+  start_program("", "TOVRIL_COM1=sim");
   ASSERT_TRUE(eventually([&] { return row(16).find("USB") != std::string::npos; })) << screen();
   tmux("send-keys -t t F6");
   ASSERT_TRUE(eventually([&] { return row(5).find("NET") != std::string::npos; })) << screen();
@@ -186,6 +249,8 @@ TEST_F(TmuxTest, F6RunsTheChosenMacroFile) {
   EXPECT_TRUE(eventually([&] { return row(16).find("LSB  NET") != std::string::npos; })) << screen();
   EXPECT_EQ(row(5).find("NET"), std::string::npos) << "the list is closed\n" << screen();
   tmux("send-keys -t t Escape");
+  ASSERT_TRUE(eventually([&] { return program_ended(); })) << screen();
+  EXPECT_EQ(read_text(dir_ / "rc"), "rc=0\n");
 }
 
 }  // namespace

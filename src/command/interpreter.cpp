@@ -87,7 +87,8 @@ void report_unknown_command(const char* text) {
     delay_ms(3000);
     fill_cells(kUnknownCommandRow, 1, settings.text_color, ' ', 80);
   } else {
-    pc::machine().dos().print(line + "\n\a");
+    pc::machine().dos().print(line + "\n");
+    beep(1);
   }
 }
 
@@ -117,19 +118,27 @@ void command_freq(const char* text, const char* argument) {
     report_error("Incomplete or invalid frequency");
     return;
   }
-  // "%3x.%3x.%2x": the scan stops at the first field that cannot be read,
-  // which keeps its value, as do the fields after it.
-  uint16_t fields[3] = {radio_state.freq_mhz, radio_state.freq_khz, radio_state.freq_hz};
+  // MHz.kHz.Hz, up to 3, 3 and 2 digits, each field's digits the nibbles
+  // of its number. A field may start with blanks (the step keys write the
+  // Hz field two wide); any other character that is not a decimal digit, a
+  // missing field or anything after the third is a typing error, and
+  // tuning the part that reads would set a wrong frequency.
+  uint16_t fields[3] = {};
   const int widths[3] = {3, 3, 2};
   bool bad = false;
   const char* p = argument;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 3 && !bad; ++i) {
     if (i > 0) {
-      if (*p != '.') break;
+      if (*p != '.') {
+        bad = true;
+        break;
+      }
       ++p;
     }
-    if (!scan_hex_field(p, widths[i], fields[i], true, bad)) break;
+    if (!scan_hex_field(p, widths[i], fields[i], true, bad)) bad = true;
   }
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p != '\0') bad = true;
   if (bad) {
     report_error("Incomplete or invalid frequency");
     return;
@@ -296,6 +305,24 @@ void report_error(const char* message) {
   pc::machine().dos().print(std::string("ERROR! - ") + message + "\n");
   beep(1);
   pc::machine().dos().exit(1);
+}
+
+bool is_radio_command(const char* text) {
+  std::string upper = text;
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  const KeywordEntry* k = find_keyword(upper.c_str());
+  if (k == nullptr) return false;
+  switch (k->keyword) {
+    case Keyword::freq:
+    case Keyword::mode:
+    case Keyword::memo:
+    case Keyword::vfo_a:
+    case Keyword::vfo_b:
+    case Keyword::scan: return true;
+    default: return false;
+  }
 }
 
 void execute_command(char* text) {

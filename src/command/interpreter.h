@@ -9,6 +9,10 @@ void execute_command(char* text);
 inline void execute_command(std::string text) { execute_command(text.data()); }
 inline void execute_command(const char* text) { execute_command(std::string(text)); }
 
+// True for the six radio commands (FREQ, MODE, MEMO, VFO=A, VFO=B, SCAN),
+// letter case aside: a command line holding one is a batch run.
+bool is_radio_command(const char* text);
+
 // Reports an error on the message bar (interactive flag 1) or on standard
 // output, ending the program with status 1 (interactive flag 0).
 void report_error(const char* message);

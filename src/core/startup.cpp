@@ -10,6 +10,7 @@
 #include "state/settings.h"
 #include "state/state_reset.h"
 #include "pc/machine.h"
+#include "radio/radio.h"
 #include "serial/delay.h"
 #include "serial/serial.h"
 #include "timekeeping/alarms.h"
@@ -69,16 +70,32 @@ void shut_down() {
 
 int program_main(const std::vector<std::string>& commands, const RunOptions& options) {
   try {
+    // A command line with a radio command, or a run that reports the
+    // radio's status, is a batch run from its first command on: a script
+    // gets every error on standard output, an error before the radio
+    // command ends the run with status 1 as one after it does, and nothing
+    // takes the terminal.
+    bool batch = options.report_status;
+    for (const std::string& c : commands) batch = batch || is_radio_command(c.c_str());
+    if (batch) radio_state.interactive = 0;
     start_up();
-    // A run that reports the radio's status is a batch run from its first
-    // command on: a script gets every error on standard output.
-    if (options.report_status) radio_state.interactive = 0;
     for (const std::string& c : commands) execute_command(c);
     if (radio_state.interactive) run_main_loop();
     // A batch run without a serial port sent its radio commands nowhere: it
     // must not end as if it had set the radio.
     if (radio_state.port == nullptr) report_error("Can't open com_port");
-    if (options.report_status) report_radio_status();
+    if (options.report_status) {
+      report_radio_status();
+    } else if (options.confirm) {
+      // The families without an echo hear nothing back from their
+      // commands, and a CI-V interface echoes with the radio off: only an
+      // answer from the radio tells a script that it was set.
+      switch (confirm_radio()) {
+        case Presence::answered: break;
+        case Presence::no_reply: report_error("No reply from radio"); break;
+        case Presence::refused: report_error("Radio refused command"); break;
+      }
+    }
     pc::machine().dos().exit(0);
   } catch (const pc::ProgramExit& e) {
     return e.status;

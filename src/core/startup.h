@@ -17,6 +17,8 @@ struct RunOptions {
   // (report_radio_status). The run is a batch run from its first command
   // on, with or without a radio command among them.
   bool report_status = false;
+  // A batch run ends by confirming that the radio is there (confirm_radio).
+  bool confirm = true;
 };
 
 // The program: start-up, each command in order, then the main screen while

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "command/interpreter.h"
 #include "core/startup.h"
 #include "host/display.h"
 #include "host/files.h"
@@ -102,6 +103,18 @@ int run(int argc, char** argv) {
     }
   }
 
+  // Without a radio command the run is the operating display: with nothing
+  // to show it on, it would run unseen for ever.
+  bool batch = options.report_status;
+  for (const std::string& c : options.commands) batch = batch || is_radio_command(c.c_str());
+  if (!batch) {
+    std::string why;
+    if (!display_can_start(why)) {
+      std::fprintf(stderr, "tovril: %s\n", why.c_str());
+      return 1;
+    }
+  }
+
   pc::Machine machine(std::make_unique<pc::RealClock>());
   pc::set_machine(&machine);
   machine.video().set_mode(options.mono ? 7 : 3);
@@ -121,7 +134,8 @@ int run(int argc, char** argv) {
     std::unique_ptr<pc::Display> display = make_display(machine);
     machine.set_display(display.get());
     SerialBindings serial(machine, {}, trace.get());
-    status = program_main(options.commands, RunOptions{.report_status = options.report_status});
+    status = program_main(options.commands,
+                          RunOptions{.report_status = options.report_status, .confirm = options.confirm});
     machine.set_display(nullptr);
   }
   out.release();

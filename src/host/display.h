@@ -2,13 +2,14 @@
 // a headless display that shows nothing.
 #pragma once
 #include <memory>
+#include <string>
 
 #include "pc/machine.h"
 
 namespace host {
 
-// No terminal: the screen is not shown; the bell goes to standard output,
-// where a batch run's messages are.
+// No terminal: the screen is not shown; the bell rings on the controlling
+// terminal if there is one, and nowhere else.
 class HeadlessDisplay final : public pc::Display {
  public:
   void present(const pc::Video&) override {}
@@ -16,6 +17,10 @@ class HeadlessDisplay final : public pc::Display {
   void suspend() override {}
   void resume() override {}
 };
+
+// Whether the display can show itself: a controlling terminal whose type
+// (or a fallback type) can place the cursor. If not, `why` says why.
+bool display_can_start(std::string& why);
 
 // The display for this run: the terminal on /dev/tty, started on the first
 // screen output, or a headless one. Restores the terminal when destroyed.

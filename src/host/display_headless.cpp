@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "host/display.h"
@@ -5,8 +6,13 @@
 namespace host {
 
 void HeadlessDisplay::bell() {
-  ssize_t ignored = ::write(STDOUT_FILENO, "\a", 1);
+  // The bell is for the operator: it rings on the controlling terminal and
+  // never goes into standard output, which a script may be capturing.
+  int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  ssize_t ignored = ::write(fd, "\a", 1);
   (void)ignored;
+  ::close(fd);
 }
 
 }  // namespace host

@@ -41,6 +41,12 @@ const HostOption kOptions[] = {
        o.trace_path = value;
        return kGoOn;
      }},
+    {"--no-verify", nullptr, nullptr, nullptr,
+     "end a batch run without asking the radio whether it is there",
+     [](HostOptions& o, const std::string&) {
+       o.confirm = false;
+       return kGoOn;
+     }},
     {"--status", nullptr, nullptr, nullptr,
      "after the commands, print what the radio reports",
      [](HostOptions& o, const std::string&) {

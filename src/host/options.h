@@ -17,6 +17,7 @@ struct HostOptions {
   bool mono = false;           // --mono
   std::string trace_path;      // --trace=FILE, TOVRIL_TRACE
   bool report_status = false;  // --status
+  bool confirm = true;         // --no-verify clears it
   std::vector<std::string> commands;  // every other argument, in order
 };
 

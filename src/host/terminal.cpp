@@ -19,6 +19,7 @@
 #include "host/terminal_cp437.h"
 #include "host/terminal_display.h"
 #include "host/terminal_keys.h"
+#include "host/terminal_modes.h"
 
 namespace host {
 
@@ -113,7 +114,11 @@ bool TerminalDisplay::start() {
   int in_fd = ::fcntl(tty_fd_, F_DUPFD_CLOEXEC, 0);
   out_ = in_fd >= 0 ? ::fdopen(tty_fd_, "w") : nullptr;
   in_ = out_ != nullptr ? ::fdopen(in_fd, "r") : nullptr;
-  if (in_ != nullptr) screen_ = newterm(nullptr, out_, in_);
+  // TERM unknown or unable to place the cursor (dumb): a fallback that
+  // nearly every terminal emulator understands, rather than no display.
+  std::string why;
+  std::string type = usable_terminal_type(tty_fd_, why);
+  if (in_ != nullptr && !type.empty()) screen_ = newterm(type.c_str(), out_, in_);
   if (screen_ == nullptr) {
     // No usable terminal description (TERM unset or unknown): headless.
     if (in_ != nullptr) std::fclose(in_);
@@ -166,7 +171,7 @@ void TerminalDisplay::restore() {
   machine_.remove_source(this);
   if (g_active == this) g_active = nullptr;
   set_term(screen_);
-  if (!suspended_) endwin();
+  if (!suspended_) leave_screen(out_);
   delscreen(screen_);
   screen_ = nullptr;
   if (have_saved_modes_) tcsetattr(tty_fd_, TCSADRAIN, &saved_modes_);
@@ -319,6 +324,18 @@ void TerminalDisplay::on_ready() {
     inputs.push_back({got == KEY_CODE_YES, static_cast<uint32_t>(ch)});
   }
   for (pc::Keystroke k : decode_keys(inputs, machine_.keyboard().num_lock())) machine_.keyboard().push(k);
+}
+
+bool display_can_start(std::string& why) {
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 || !isatty(fd)) {
+    if (fd >= 0) ::close(fd);
+    why = "no controlling terminal to show the display on";
+    return false;
+  }
+  bool usable = !usable_terminal_type(fd, why).empty();
+  ::close(fd);
+  return usable;
 }
 
 std::unique_ptr<pc::Display> make_display(pc::Machine& machine) { return std::make_unique<TerminalDisplay>(machine); }

@@ -21,6 +21,7 @@ constexpr int16_t kMemoryReplyWaitMs = 100;
 constexpr int16_t kFrequencyReplyWaitMs = 220;
 constexpr int16_t kModeReplyWaitMs = 160;
 constexpr int kMemoryReplyLength = 6;
+constexpr int kAnswerLength = 6;  // FE FE E0 <address> FB|FA FD
 constexpr int kFrequencyReplyMax = 11;
 constexpr int kModeReplyMax = 8;
 
@@ -102,6 +103,33 @@ void civ_poll() {
   if (!civ::mode_text(buffer, radio_state.mode_text)) set_text(radio_state.freq_text, "         ");
 }
 
+// The radio answers the last frame with FE FE E0 <address> FB FD, or FA in
+// place of FB when it refuses (a frequency outside its bands). Where no
+// answer came (a reader took it, or the radio does not send one) a
+// frequency read tells whether a radio is there or only its interface,
+// which echoes with the radio off.
+Presence civ_confirm() {
+  delay_ms(kMemoryReplyWaitMs);
+  uint8_t got[2 * kAnswerLength];
+  int n = gather_reply(got, static_cast<int>(sizeof got));
+  for (int i = 0; i + kAnswerLength <= n; ++i) {
+    const uint8_t* f = got + i;
+    if (f[0] != civ::kPreamble || f[1] != civ::kPreamble || f[civ::kToPos] != civ::kController ||
+        f[civ::kFromPos] != address() || f[kAnswerLength - 1] != civ::kEndOfMessage)
+      continue;
+    if (f[civ::kCommandPos] == civ::kOk) return Presence::answered;
+    if (f[civ::kCommandPos] == civ::kRefused) return Presence::refused;
+  }
+  civ::ReplyBuffer buffer{};
+  civ::put_request(buffer, address(), civ::kReadFrequency);
+  if (send_to_radio(buffer.data(), 6) != SendResult::sent) return Presence::no_reply;
+  delay_ms(kFrequencyReplyWaitMs);
+  n = gather_reply(buffer.data(), kFrequencyReplyMax);
+  bool reply = n > civ::kCommandPos && buffer[civ::kToPos] == civ::kController && buffer[civ::kFromPos] == address() &&
+               buffer[civ::kCommandPos] == civ::kReadFrequency;
+  return reply ? Presence::answered : Presence::no_reply;
+}
+
 }  // namespace
 
-const FamilyOps civ_ops = {civ_freq, civ_mode, civ_memo, civ_vfo, civ_scan, civ_poll};
+const FamilyOps civ_ops = {civ_freq, civ_mode, civ_memo, civ_vfo, civ_scan, civ_poll, civ_confirm};

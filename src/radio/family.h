@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "radio/radio.h"
 #include "state/catalogue.h"
 
 // What a family does for each radio command, once the interpreter has put
@@ -14,6 +15,7 @@ struct FamilyOps {
   void (*vfo)(char letter);  // 'A' or 'B'
   void (*scan)(bool start);
   void (*poll)();
+  Presence (*confirm)();  // after a batch run's last command
 };
 
 extern const FamilyOps civ_ops;

@@ -56,6 +56,14 @@ void poll() {
   show_status_texts(kenwood::decode_status(reply, n));
 }
 
+// One status read: any answer, even a refusal, is a radio that is there.
+Presence confirm() {
+  send(kenwood::status_request());
+  delay_ms(kStatusWaitMs);
+  uint8_t reply[kenwood::kStatusReplyLength];
+  return gather_reply(reply, kenwood::kStatusReplyLength) > 0 ? Presence::answered : Presence::no_reply;
+}
+
 }  // namespace
 
-const FamilyOps kenwood_ops = {set_frequency, set_mode, select_memory, select_vfo, scan, poll};
+const FamilyOps kenwood_ops = {set_frequency, set_mode, select_memory, select_vfo, scan, poll, confirm};

@@ -22,6 +22,19 @@ extern void (*radio_error_hook)(const char* message);
 // the first byte that does not come. Returns how many were read.
 int gather_reply(uint8_t* buffer, int max);
 
+// What the radio said when asked, after a batch run's last command,
+// whether it is there.
+enum class Presence {
+  answered,
+  no_reply,  // nothing came back
+  refused,   // CI-V: FA to the last frame
+};
+
+// Confirms that the radio is there: on a CI-V bus the FB or FA of the last
+// frame, or, where none came, one frequency read; in the other families one
+// status read of the family's poll.
+Presence confirm_radio();
+
 // Asks the radio for frequency, mode and (where the family can tell) VFO or
 // memory channel, leaving the display texts in radio_state.
 void poll_radio_status();

@@ -31,8 +31,15 @@ const FamilyPacing kPacing[] = {
 };
 
 // A frame whose echo keeps differing (a wrong speed, a noisy bus) is sent
-// this many times in all, then abandoned like a missing echo.
+// this many times in all, then abandoned.
 constexpr int kCivAttempts = 3;
+
+// A CI-V radio answers every command with FE FE E0 <addr> FB FD, six bytes
+// or 50 ms at 1200 bit/s, starting some milliseconds after the frame. A
+// frame sent into that answer collides with it. Before each frame the
+// line must have been quiet for one read time-out; a line that never goes
+// quiet (a second controller polling) is waited on this long at most.
+constexpr int kCivQuietMaxMs = 250;
 
 const Pacing& pacing_of(Family family) {
   for (const FamilyPacing& f : kPacing) {
@@ -63,30 +70,36 @@ SendResult send_to_radio(const uint8_t* bytes, int length) {
   SerialPort* port = radio_state.port;
   if (port == nullptr || length <= 0) return SendResult::sent;
   const Pacing& p = pacing_of(radio_family(settings.radio_code));
-  for (int attempt = 1;; ++attempt) {
+  Echo echo = Echo::missing;
+  for (int attempt = 1; attempt <= kCivAttempts; ++attempt) {
     delay_ms(p.pause_before_ms);
+    if (p.block_with_echo) serial_wait_quiet(port, kCivQuietMaxMs);
     serial_flush(port, kFlushReceive);
+    // Every pause after a byte runs from the moment the byte has left the
+    // transmitter: on a busy host that moment comes late, and a pause
+    // counted from the write into the UART would come out short.
     if (!p.block_with_echo) {
       for (int i = 0; i < length; ++i) {
         serial_put_byte(bytes[i], port);
+        serial_drain(port);
         delay_ms(p.between_bytes_ms);
       }
       return SendResult::sent;
     }
     serial_write(port, bytes, length);
+    serial_drain(port);
     delay_ms(p.after_block_ms);
-    Echo echo = read_echo(port, bytes, length);
+    echo = read_echo(port, bytes, length);
     if (echo == Echo::same) return SendResult::sent;
-    if (echo == Echo::missing || attempt == kCivAttempts) {
-      // A batch run must not end with success for a command that never
-      // reached the radio; from the main screen a silent radio shows as
-      // blank texts.
-      if (!radio_state.interactive && !main_screen_open && radio_error_hook != nullptr) {
-        radio_error_hook("No echo from radio");
-      }
-      return echo == Echo::missing ? SendResult::no_echo : SendResult::abandoned;
-    }
+    if (echo == Echo::missing) break;
   }
+  // A batch run must not end with success for a command that never reached
+  // the radio; from the main screen a silent radio shows as blank texts.
+  // An echo that came but kept differing is a wrong speed or a second
+  // controller on the bus, not a missing radio.
+  if (!radio_state.interactive && !main_screen_open && radio_error_hook != nullptr)
+    radio_error_hook(echo == Echo::missing ? "No echo from radio" : "Garbled echo from radio");
+  return echo == Echo::missing ? SendResult::no_echo : SendResult::abandoned;
 }
 
 int gather_reply(uint8_t* buffer, int max) {

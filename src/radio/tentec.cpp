@@ -40,6 +40,16 @@ void poll() {
   show_status_texts(tentec::decode_status(reply, n));
 }
 
+// One status read. A model that has no status reply cannot be asked.
+Presence confirm() {
+  const RadioModel* model = find_model_by_code(settings.radio_code);
+  if (model == nullptr || !model->status_reply) return Presence::answered;
+  send_byte(tentec::kStatusRequest);
+  delay_ms(kStatusWaitMs);
+  uint8_t reply[tentec::kStatusReplyLength];
+  return gather_reply(reply, tentec::kStatusReplyLength) > 0 ? Presence::answered : Presence::no_reply;
+}
+
 }  // namespace
 
-const FamilyOps tentec_ops = {set_frequency, set_mode, select_memory, select_vfo, scan, poll};
+const FamilyOps tentec_ops = {set_frequency, set_mode, select_memory, select_vfo, scan, poll, confirm};

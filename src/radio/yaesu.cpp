@@ -50,6 +50,18 @@ void poll() {
   show_status_texts(v->decode(reply, n));
 }
 
+// One status read, at once: the poll's pacing of the FT-990 and FT-1000
+// to every fourth second is for the display. A variant the program does
+// not know has no status block to ask for.
+Presence confirm() {
+  const yaesu::Variant* v = variant();
+  if (v == nullptr) return Presence::answered;
+  send(yaesu::status_request());
+  delay_ms(static_cast<int16_t>(v->status_wait_ms));
+  uint8_t reply[32];
+  return gather_reply(reply, v->status_read) > 0 ? Presence::answered : Presence::no_reply;
+}
+
 }  // namespace
 
-const FamilyOps yaesu_ops = {set_frequency, set_mode, select_memory, select_vfo, scan, poll};
+const FamilyOps yaesu_ops = {set_frequency, set_mode, select_memory, select_vfo, scan, poll, confirm};

@@ -299,3 +299,23 @@ int serial_write(SerialPort* p, const uint8_t* bytes, int n) {
 }
 
 int serial_put_byte(uint8_t byte, SerialPort* p) { return serial_write(p, &byte, 1) == 1 ? 0 : -1; }
+
+void serial_drain(SerialPort* p) {
+  if (p == nullptr) return;
+  // Each read of the line status lets the machine's time run to the end of
+  // the character being sent. A transmit queue held back by a handshake
+  // line that never comes up is given up after its bytes' time, twice over.
+  uint64_t character_us = 11ULL * p->divisor * 1000000ULL / 115200ULL;
+  uint64_t deadline = m().now_us() + 2 * (p->transmit.count + 1ULL) * character_us + kAdapterAllowanceUs;
+  while ((p->transmit.count != 0 || !(in(p, kLineStatus) & kLsrTransmitterEmpty)) && m().now_us() < deadline)
+    m().idle(1000);
+}
+
+bool serial_wait_quiet(SerialPort* p, int max_ms) {
+  if (p == nullptr) return true;
+  uint64_t deadline = m().now_us() + static_cast<uint64_t>(max_ms) * 1000;
+  while (m().now_us() < deadline) {
+    if (serial_get_byte(p) < 0) return true;
+  }
+  return false;
+}

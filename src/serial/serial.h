@@ -48,3 +48,12 @@ int serial_read(SerialPort* port, uint8_t* buffer, int n);
 int serial_get_byte(SerialPort* port);
 int serial_write(SerialPort* port, const uint8_t* bytes, int n);
 int serial_put_byte(uint8_t byte, SerialPort* port);
+// Waits until the last byte written has left the transmitter (with no
+// transmit queue: the UART's transmitter-empty bit). A pause after a byte
+// starts from here, not from the moment the byte went into the holding
+// register.
+void serial_drain(SerialPort* port);
+// Reads and drops received bytes until none has come for one read time-out
+// (the line is quiet) or `max_ms` have passed. True when the line went
+// quiet.
+bool serial_wait_quiet(SerialPort* port, int max_ms);

@@ -41,7 +41,10 @@ enum Command : uint8_t {
 };
 
 constexpr size_t kLongestFrame = 16;  // anything longer is noise
-// The radio starts answering this long after the frame's FD.
+// The radio starts answering this long after the frame's FD, and then
+// sends its answer at line speed to the end: it does not listen for a
+// controller talking meanwhile. An FB to a command is six bytes, 50 ms at
+// 1200 bit/s.
 constexpr uint64_t kTurnaroundUs = 2000;
 
 struct ModeCode {
@@ -62,13 +65,6 @@ CivSim::CivSim(uint8_t address, bool four_byte_freq) : address_(address), four_b
 void CivSim::hear(uint8_t byte) {
   if (frame_.empty() && byte == kPreamble) {
     garble_this_frame_ = faults.garbled_echo || faults.garbled_echo_frames > 0;
-    collided_ = false;
-  }
-  // The controller starts talking while the radio is still answering: a
-  // collision. The radio stops, and neither side gets a clean frame.
-  if (replying()) {
-    cancel_replies();
-    collided_ = true;
   }
   if (byte == kPreamble && frame_.size() >= 2) frame_.clear();  // a new frame after a broken one
   size_t position = frame_.size();
@@ -80,7 +76,7 @@ void CivSim::hear(uint8_t byte) {
     std::vector<uint8_t> frame;
     frame.swap(frame_);
     // A garbled echo means a disturbed bus: the radio heard the same noise.
-    if (!collided_ && !garble_this_frame_) handle(frame);
+    if (!garble_this_frame_) handle(frame);
   } else if (frame_.size() > kLongestFrame) {
     frame_.clear();
   }
@@ -131,6 +127,7 @@ void CivSim::answer(uint8_t command, const std::vector<uint8_t>& data) {
       if (data.size() != (four_byte_ ? 4u : 5u)) return acknowledge(false);
       uint64_t hz = 0;
       for (size_t i = data.size(); i-- > 0;) hz = hz * 100 + static_cast<uint64_t>(bcd(data[i]));
+      if (hz < lowest_hz || hz > highest_hz) return acknowledge(false);
       set_frequency_hz(hz);
       return acknowledge(true);
     }

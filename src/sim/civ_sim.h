@@ -31,6 +31,9 @@ class CivSim final : public SimRadio {
   // The read-mode reply carries the filter byte after the mode (old radios
   // send the mode alone).
   bool sends_filter_byte = true;
+  // The frequencies the radio tunes; it refuses (FA) any other.
+  uint64_t lowest_hz = 10000;
+  uint64_t highest_hz = 1999999990;
   uint8_t filter = 0x01;
   // Frames addressed to this radio that it has acted on.
   int frames_handled() const { return frames_handled_; }
@@ -48,7 +51,6 @@ class CivSim final : public SimRadio {
   bool four_byte_;
   std::vector<uint8_t> frame_;
   bool garble_this_frame_ = false;
-  bool collided_ = false;
   int frames_handled_ = 0;
 };
 

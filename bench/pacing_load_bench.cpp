@@ -1,0 +1,136 @@
+// Pauses after a byte with every core busy: the program sends through a
+// host serial device (a pty) while one spinning thread per core loads the
+// machine; the far end (a thread on the pty master) notes when each byte
+// arrives and, for CI-V, echoes it. Reports the shortest pause per family
+// against the pause the family needs: Kenwood 8 ms and Yaesu and Ten-Tec
+// 50 ms after each byte, CI-V 36 ms (16 + 20) from one frame's last byte
+// to the next frame.
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "state/radio_state.h"
+#include "state/settings.h"
+#include "host/real_clock.h"
+#include "host/serial_device.h"
+#include "pc/machine.h"
+#include "pc/uart.h"
+#include "radio/radio.h"
+#include "serial/delay.h"
+#include "serial/serial.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class FarEnd {
+ public:
+  FarEnd(int master, bool echo) : master_(master), echo_(echo), thread_([this] { run(); }) {}
+  ~FarEnd() {
+    stop_ = true;
+    thread_.join();
+  }
+  std::vector<Clock::time_point> arrivals() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return arrivals_;
+  }
+
+ private:
+  void run() {
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 5) <= 0) continue;
+      uint8_t buf[64];
+      ssize_t n = read(master_, buf, sizeof buf);
+      auto now = Clock::now();
+      if (n <= 0) continue;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (ssize_t i = 0; i < n; ++i) arrivals_.push_back(now);
+      }
+      if (echo_) (void)!write(master_, buf, static_cast<size_t>(n));
+    }
+  }
+  int master_;
+  bool echo_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<Clock::time_point> arrivals_;
+  std::thread thread_;
+};
+
+struct Family {
+  const char* name;
+  uint16_t radio_code, divisor, options;
+  int length;
+  double needed_ms;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int sends = argc > 1 ? std::atoi(argv[1]) : 10;
+  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::atomic<bool> stop_load{false};
+  std::vector<std::thread> load;
+  for (unsigned i = 0; i < cores; ++i) {
+    load.emplace_back([&] {
+      volatile uint64_t x = 0;
+      while (!stop_load) x = x + 1;
+    });
+  }
+  std::printf("%u spinning threads, %d sends per family\n", cores, sends);
+  const Family families[] = {{"Kenwood", 0x0100, 24, 0x0731, 14, 8.0},
+                             {"Yaesu", 0x0205, 24, 0x0731, 5, 50.0},
+                             {"Ten-Tec", 0x0302, 96, 0x0331, 5, 50.0},
+                             {"CI-V", 0x0020, 96, 0x0331, 11, 36.0}};
+  for (const Family& f : families) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 1;
+    std::string slave = ptsname(master);
+    bool civ = f.radio_code >> 8 == 0;
+    {
+      pc::Machine machine(std::make_unique<pc::RealClock>());
+      pc::set_machine(&machine);
+      host::SerialDevice device(machine, slave, "COM1");
+      machine.com(0).set_backend(&device);
+      delay_ms(0);
+      radio_state = RadioState{};
+      settings.radio_code = f.radio_code;
+      radio_state.port = serial_open(0x3F8, 4, f.divisor, f.options, 2048);
+      FarEnd far(master, civ);
+      std::vector<uint8_t> frame(f.length, 0x11);
+      frame.front() = 0xFE;
+      frame.back() = 0xFD;
+      for (int i = 0; i < sends; ++i) send_to_radio(frame.data(), f.length);
+      machine.wait_us(50000);
+      serial_close(radio_state.port);
+      radio_state.port = nullptr;
+      machine.com(0).set_backend(nullptr);
+      pc::set_machine(nullptr);
+      std::vector<Clock::time_point> at = far.arrivals();
+      double shortest = 1e9;
+      for (size_t i = 1; i < at.size(); ++i) {
+        if (civ && i % f.length != 0) continue;
+        shortest = std::min(shortest, std::chrono::duration<double, std::milli>(at[i] - at[i - 1]).count());
+      }
+      std::printf("%-8s %3zu bytes, shortest pause %.1f ms (needs %.0f ms)\n", f.name, at.size(), shortest,
+                  f.needed_ms);
+    }
+    close(master);
+  }
+  stop_load = true;
+  for (std::thread& t : load) t.join();
+  return 0;
+}
