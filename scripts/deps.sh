@@ -9,7 +9,8 @@ set -euo pipefail
 command -v dpkg-query >/dev/null || exit 0
 
 # groff-base: the test that checks the manual page renders cleanly.
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base)
+# libhamlib-utils: rigctl, the client the control port is tested against.
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base libhamlib-utils)
 # dpkg-dev (dpkg-shlibdeps) and file: CPack's Debian packager finds the
 # runtime libraries' packages with them.
 [ "${1:-}" = "--package" ] && packages+=(dpkg-dev file)

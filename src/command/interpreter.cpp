@@ -289,6 +289,8 @@ void reopen_serial_port() {
   if (radio_state.port == nullptr) report_error("Can't open com_port");
 }
 
+void (*batch_error_hook)() = nullptr;
+
 void report_error(const char* message) {
   if (radio_state.interactive) {
     int length = static_cast<int>(strnlen(message, kMessageBarWidth));
@@ -304,6 +306,10 @@ void report_error(const char* message) {
   }
   pc::machine().dos().print(std::string("ERROR! - ") + message + "\n");
   beep(1);
+  if (batch_error_hook != nullptr) {
+    batch_error_hook();
+    return;
+  }
   pc::machine().dos().exit(1);
 }
 

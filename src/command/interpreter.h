@@ -17,6 +17,11 @@ bool is_radio_command(const char* text);
 // output, ending the program with status 1 (interactive flag 0).
 void report_error(const char* message);
 
+// While set, an error that would end a batch run is handed to this instead
+// after its message, and report_error returns: the commands of a batch run
+// that another Tovril took over end that run, not the Tovril running them.
+extern void (*batch_error_hook)();
+
 // Colour number 0-15 for a colour name (a name beginning with none is 0).
 int find_color_name(const char* name);
 // Selects a COM port by name: copies its table entry into the settings.

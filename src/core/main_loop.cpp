@@ -5,6 +5,7 @@
 #include "command/interpreter.h"
 #include "state/radio_state.h"
 #include "command/stepping.h"
+#include "core/control_port.h"
 #include "state/settings.h"
 #include "state/state_reset.h"
 #include "pc/machine.h"
@@ -156,5 +157,7 @@ void run_main_loop() {
     check_alarms();
     poll_radio_status();
     update_status();
+    // The control port's clients, after the poll they read from.
+    control::serve_control_port();
   }
 }

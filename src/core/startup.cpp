@@ -68,6 +68,8 @@ void shut_down() {
   if (g_saved_dos_break != nullptr) m.set_vector(kDosBreakVector, g_saved_dos_break);
 }
 
+std::optional<int> (*batch_handoff_hook)(const std::vector<std::string>& commands, bool confirm) = nullptr;
+
 int program_main(const std::vector<std::string>& commands, const RunOptions& options) {
   try {
     // A command line with a radio command, or a run that reports the
@@ -78,6 +80,13 @@ int program_main(const std::vector<std::string>& commands, const RunOptions& opt
     bool batch = options.report_status;
     for (const std::string& c : commands) batch = batch || is_radio_command(c.c_str());
     if (batch) radio_state.interactive = 0;
+    // Before start-up opens the port: a running Tovril that holds it takes
+    // the run over, found by the port the settings name (a status run reads
+    // the radio itself).
+    if (batch && !options.report_status && batch_handoff_hook != nullptr) {
+      load_settings();
+      if (std::optional<int> status = batch_handoff_hook(commands, options.confirm)) return *status;
+    }
     start_up();
     for (const std::string& c : commands) execute_command(c);
     if (radio_state.interactive) run_main_loop();

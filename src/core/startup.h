@@ -1,5 +1,6 @@
 // Start-up, command-line operation and shut-down.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,3 +25,9 @@ struct RunOptions {
 // The program: start-up, each command in order, then the main screen while
 // the interactive flag is still 1, else the end. Returns the exit status.
 int program_main(const std::vector<std::string>& commands, const RunOptions& options = {});
+
+// Set by the host: when the serial port the settings name is held by a
+// running Tovril, hands the commands of a batch run to it and gives the
+// run's exit status; nullopt when there is nobody to hand them to.
+// `confirm` as the run's own end would confirm the radio.
+extern std::optional<int> (*batch_handoff_hook)(const std::vector<std::string>& commands, bool confirm);

@@ -12,6 +12,8 @@
 #include "command/interpreter.h"
 #include "core/startup.h"
 #include "host/display.h"
+#include "host/handoff.h"
+#include "host/network.h"
 #include "host/files.h"
 #include "host/options.h"
 #include "host/process.h"
@@ -104,10 +106,11 @@ int run(int argc, char** argv) {
   }
 
   // Without a radio command the run is the operating display: with nothing
-  // to show it on, it would run unseen for ever.
+  // to show it on, it would run unseen for ever. Serving the control port,
+  // it runs headless (a service) and the clients see it.
   bool batch = options.report_status;
   for (const std::string& c : options.commands) batch = batch || is_radio_command(c.c_str());
-  if (!batch) {
+  if (!batch && !options.listen) {
     std::string why;
     if (!display_can_start(why)) {
       std::fprintf(stderr, "tovril: %s\n", why.c_str());
@@ -134,8 +137,13 @@ int run(int argc, char** argv) {
     std::unique_ptr<pc::Display> display = make_display(machine);
     machine.set_display(display.get());
     SerialBindings serial(machine, {}, trace.get());
-    status = program_main(options.commands,
-                          RunOptions{.report_status = options.report_status, .confirm = options.confirm});
+    Handoff handoff(machine, serial);
+    std::unique_ptr<ControlListener> control_port;
+    if (options.listen) control_port = start_control_port(machine, *parse_listen_address(options.listen_address));
+    status = options.listen && control_port == nullptr
+                 ? 1
+                 : program_main(options.commands,
+                                RunOptions{.report_status = options.report_status, .confirm = options.confirm});
     machine.set_display(nullptr);
   }
   out.release();

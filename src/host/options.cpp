@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "host/model_list.h"
+#include "host/network.h"
 #include "host/port_list.h"
 
 namespace host {
@@ -53,6 +54,21 @@ const HostOption kOptions[] = {
        o.report_status = true;
        return kGoOn;
      }},
+    {"--listen", nullptr, "ADDR:PORT", nullptr,
+     "share the radio on TCP with loggers (rig model\n"
+     "                         \"NET rigctl\"), at 127.0.0.1:4532 unless told; the\n"
+     "                         protocol has no authentication",
+     [](HostOptions& o, const std::string& value) {
+       if (!parse_listen_address(value)) {
+         std::fprintf(stderr, "tovril: --listen=%s: not an address and port such as 127.0.0.1:4532\n",
+                      value.c_str());
+         return 2;
+       }
+       o.listen = true;
+       o.listen_address = value;
+       return kGoOn;
+     },
+     true},
 };
 
 const HostOption* find_option(const std::string& name) {
@@ -93,7 +109,7 @@ int parse_command_line(int argc, const char* const* argv, HostOptions& options, 
     std::string name = arg.substr(0, eq);
     const HostOption* option = find_option(name);
     if (option == nullptr) return usage_error("unknown option " + name);
-    if (option->value != nullptr && eq == std::string::npos) {
+    if (option->value != nullptr && eq == std::string::npos && !option->value_optional) {
       return usage_error(name + " needs a value: " + option->name + "=" + option->value);
     }
     if (option->value == nullptr && eq != std::string::npos) {
@@ -146,7 +162,7 @@ std::string usage_text() {
     std::string left = "  ";
     if (o.alias != nullptr) left += std::string(o.alias) + ", ";
     left += o.name;
-    if (o.value != nullptr) left += std::string("=") + o.value;
+    if (o.value != nullptr) left += o.value_optional ? std::string("[=") + o.value + "]" : std::string("=") + o.value;
     if (left.size() < 25) left.resize(25, ' ');
     else left += "\n" + std::string(25, ' ');
     text += left + o.help + "\n";

@@ -18,6 +18,8 @@ struct HostOptions {
   std::string trace_path;      // --trace=FILE, TOVRIL_TRACE
   bool report_status = false;  // --status
   bool confirm = true;         // --no-verify clears it
+  bool listen = false;         // --listen[=ADDR:PORT]
+  std::string listen_address;  // what followed "--listen=", checked
   std::vector<std::string> commands;  // every other argument, in order
 };
 
@@ -33,6 +35,7 @@ struct HostOption {
   const char* variable;  // environment variable giving the value when the option is absent, or nullptr
   const char* help;      // its line in --help
   OptionAction action;
+  bool value_optional = false;  // --name alone is also right
 };
 
 std::span<const HostOption> host_options();

@@ -23,8 +23,9 @@ void RealClock::sleep_until(uint64_t deadline_us, std::span<HostSource* const> s
   std::vector<pollfd> fds;
   std::vector<HostSource*> owners;
   for (HostSource* s : sources) {
-    if (s->fd() >= 0) {
-      fds.push_back(pollfd{s->fd(), POLLIN, 0});
+    short events = static_cast<short>((s->wants_input() ? POLLIN : 0) | (s->wants_output() ? POLLOUT : 0));
+    if (s->fd() >= 0 && events != 0) {
+      fds.push_back(pollfd{s->fd(), events, 0});
       owners.push_back(s);
     }
   }

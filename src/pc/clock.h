@@ -14,6 +14,10 @@ class HostSource {
   virtual ~HostSource() = default;
   virtual int fd() const = 0;  // -1: nothing to poll right now
   virtual void on_ready() = 0;
+  // What wakes it: input (unless it is holding its input back), and room to
+  // write while it has something waiting to go out.
+  virtual bool wants_input() const { return true; }
+  virtual bool wants_output() const { return false; }
 };
 
 class Clock {

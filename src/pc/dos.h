@@ -133,6 +133,7 @@ class Dos {
 
   // Standard output.
   void set_output(OutputSink* sink) { out_ = sink; }
+  OutputSink* output() const { return out_; }
   void print(std::string_view text);
 
   // The exit handler list and the end of the program.

@@ -24,3 +24,7 @@ extern const FamilyOps yaesu_ops;
 extern const FamilyOps tentec_ops;
 
 const FamilyOps& family_ops(uint16_t radio_code);
+
+// Calls of send_to_radio so far: the status poll tells by it whether it
+// asked the radio.
+extern uint32_t radio_sends;

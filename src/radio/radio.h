@@ -38,3 +38,13 @@ Presence confirm_radio();
 // Asks the radio for frequency, mode and (where the family can tell) VFO or
 // memory channel, leaving the display texts in radio_state.
 void poll_radio_status();
+
+// How many status polls so far have put their request on the line (an
+// FT-990 outside its seconds asks nothing). Texts read after this count has
+// moved past a moment are newer than that moment.
+uint32_t status_polls_asked();
+
+// The highest frequency, in Hz, that the selected radio's frequency frame
+// can carry (a four-byte CI-V field and the Paragon's two MHz digits stop
+// below 100 MHz; the command language itself stops below 1000 MHz).
+uint32_t highest_frequency_hz();

@@ -4,6 +4,7 @@
 
 #include "state/radio_state.h"
 #include "state/settings.h"
+#include "state/state_reset.h"
 #include "radio/family.h"
 #include "radio/radio.h"
 #include "serial/delay.h"
@@ -66,7 +67,13 @@ Echo read_echo(SerialPort* port, const uint8_t* bytes, int length) {
 
 void (*radio_error_hook)(const char* message) = nullptr;
 
+uint32_t radio_sends = 0;
+namespace {
+state::StateReset registered([] { radio_sends = 0; });
+}
+
 SendResult send_to_radio(const uint8_t* bytes, int length) {
+  ++radio_sends;
   SerialPort* port = radio_state.port;
   if (port == nullptr || length <= 0) return SendResult::sent;
   const Pacing& p = pacing_of(radio_family(settings.radio_code));

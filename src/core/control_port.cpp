@@ -1,0 +1,359 @@
+#include "core/control_port.h"
+
+#include <array>
+#include <deque>
+#include <vector>
+
+#include "command/interpreter.h"
+#include "core/rig_protocol.h"
+#include "pc/machine.h"
+#include "radio/radio.h"
+#include "state/radio_state.h"
+#include "state/state_reset.h"
+
+namespace control {
+
+void (*output_hook)(bool between_passes) = nullptr;
+void (*serving_hook)() = nullptr;
+
+namespace {
+
+// Requests waiting in one session before its client is read no more.
+constexpr size_t kMaxPending = 64;
+// Output waiting in one session before its requests are served no more: a
+// client that does not read holds back only itself.
+constexpr size_t kMaxOutput = 16 * 1024;
+// A get waits for the next status poll at most this long (a radio whose
+// poll asks nothing, an FT-990 between its seconds) and is then answered
+// from what there is.
+constexpr uint64_t kMaxPollWaitUs = 5'000'000;
+
+struct Session {
+  Protocol protocol = Protocol::rig;
+  bool open = false;
+  unsigned generation = 0;  // changes when the place is taken anew
+  std::string partial;      // the line being received
+  std::deque<Request> pending;
+  std::string out;
+  bool closing = false;     // ends once `out` is sent
+  bool setting = false;     // one of its sets (or its handed-over run) is under way
+  uint64_t waiting_since_us = 0;
+  // A batch run handed over: its commands, complete at the empty line.
+  std::vector<std::string> commands;
+  bool commands_complete = false;
+};
+
+std::array<Session, kMaxSessions> g_sessions;
+int g_next_first = 0;  // the session served first on the next pass
+
+// What the display texts are worth: the asking polls so far, when the last
+// one ended and how far apart the last two were; the count when the last
+// set ran (the texts tell of a set only from a poll that asked after it).
+struct PollRecord {
+  uint32_t seen = 0;
+  uint64_t last_end_us = 0;
+  uint64_t period_us = 0;
+  bool any_set = false;
+  uint32_t at_last_set = 0;
+};
+PollRecord g_polls;
+bool g_served = false;
+
+void reset_control_port() {
+  for (Session& s : g_sessions) s = Session{};
+  g_next_first = 0;
+  g_polls = PollRecord{};
+  g_served = false;
+  output_hook = nullptr;
+  serving_hook = nullptr;
+  batch_error_hook = nullptr;
+}
+state::StateReset registered(&reset_control_port);
+
+Session* session(SessionId id) {
+  if (id < 0 || id >= kMaxSessions || !g_sessions[id].open) return nullptr;
+  return &g_sessions[id];
+}
+
+void notify(bool between_passes) {
+  if (output_hook != nullptr) output_hook(between_passes);
+}
+
+uint64_t now_us() { return pc::machine().now_us(); }
+
+// Called where a poll may just have ended.
+void note_polls() {
+  uint32_t asked = status_polls_asked();
+  if (asked == g_polls.seen) return;
+  uint64_t now = now_us();
+  if (g_polls.seen != 0) g_polls.period_us = now - g_polls.last_end_us;
+  g_polls.seen = asked;
+  g_polls.last_end_us = now;
+}
+
+// The texts may answer a get: a poll has asked since the last set, and not
+// longer ago than the time between two polls.
+bool texts_are_fresh() {
+  if (g_polls.seen == 0) return false;
+  if (g_polls.any_set && g_polls.seen == g_polls.at_last_set) return false;
+  if (g_polls.period_us == 0) return true;
+  return now_us() - g_polls.last_end_us <= g_polls.period_us;
+}
+
+// Standard output of a batch run taken over, for its own Tovril to print.
+class Capture final : public pc::OutputSink {
+ public:
+  void write(std::string_view text) override { text_.append(text); }
+  std::string text_;
+};
+
+// The bell of a batch run taken over rings where the run would have rung
+// it: on its own output. The picture goes on as before.
+class BellToCapture final : public pc::Display {
+ public:
+  BellToCapture(pc::Display* display, Capture& capture) : display_(display), capture_(capture) {}
+  void present(const pc::Video& video) override {
+    if (display_ != nullptr) display_->present(video);
+  }
+  void bell() override { capture_.write("\a"); }
+  void suspend() override {
+    if (display_ != nullptr) display_->suspend();
+  }
+  void resume() override {
+    if (display_ != nullptr) display_->resume();
+  }
+  bool showing() const override { return display_ != nullptr && display_->showing(); }
+
+ private:
+  pc::Display* display_;
+  Capture& capture_;
+};
+
+bool g_batch_failed = false;
+
+// Runs a batch run's commands as that run would have: in order, reports on
+// its standard output, the first error ending it with status 1. The
+// program running them goes on.
+std::string run_batch(const std::vector<std::string>& commands) {
+  pc::Machine& machine = pc::machine();
+  pc::Dos& dos = machine.dos();
+  Capture capture;
+  BellToCapture display(machine.display(), capture);
+  struct Restore {
+    pc::Machine& machine;
+    pc::OutputSink* output;
+    pc::Display* display;
+    ~Restore() {
+      machine.dos().set_output(output);
+      machine.set_display(display);
+      batch_error_hook = nullptr;
+    }
+  } restore{machine, dos.output(), machine.display()};
+  dos.set_output(&capture);
+  machine.set_display(&display);
+  g_batch_failed = false;
+  batch_error_hook = [] { g_batch_failed = true; };
+  // Reports as in batch operation, on the run's own output; the radio
+  // commands clear the flag in any case.
+  radio_state.interactive = 0;
+  bool confirm = true;
+  for (const std::string& c : commands) {
+    if (c == kNoVerify) {
+      confirm = false;
+      continue;
+    }
+    execute_command(c);
+    if (g_batch_failed) break;
+  }
+  // As a batch run ends here: only an answer from the radio tells the
+  // script that it was set.
+  if (!g_batch_failed && confirm) {
+    switch (confirm_radio()) {
+      case Presence::answered: break;
+      case Presence::no_reply: report_error("No reply from radio"); break;
+      case Presence::refused: report_error("Radio refused command"); break;
+    }
+  }
+  return capture.text_ + '\0' + (g_batch_failed ? "1" : "0") + "\n";
+}
+
+void batch_refused(Session& s, const char* why) {
+  s.out += std::string("ERROR! - ") + why + "\n" + '\0' + "1\n";
+  s.closing = true;
+  s.commands.clear();
+}
+
+// Answers the session's requests in order, as far as they can be answered
+// now. Sets run only from the main loop (`main_loop`), one per session and
+// pass; a get that finds the texts stale waits there for the next poll.
+// Returns whether it wrote anything.
+bool advance(SessionId id, bool main_loop) {
+  Session& s = g_sessions[id];
+  const unsigned generation = s.generation;
+  bool wrote = false;
+  bool set_done = false;
+  note_polls();
+  if (s.protocol == Protocol::batch) {
+    if (!main_loop || !s.commands_complete || s.closing) return false;
+    std::vector<std::string> commands = std::move(s.commands);
+    s.setting = true;
+    std::string result = run_batch(commands);
+    if (!s.open || s.generation != generation) return false;
+    s.setting = false;
+    s.out += result;
+    s.closing = true;
+    return true;
+  }
+  while (s.open && s.generation == generation && !s.closing && !s.setting && !s.pending.empty() &&
+         s.out.size() < kMaxOutput) {
+    const Request& front = s.pending.front();
+    if (reads_radio(front) && !texts_are_fresh()) {
+      if (!main_loop) break;
+      if (s.waiting_since_us == 0) s.waiting_since_us = now_us();
+      if (now_us() - s.waiting_since_us < kMaxPollWaitUs) break;
+    }
+    const bool set = is_set(front);
+    if (set) {
+      // The display, the poll and the other clients take their turns
+      // between two sets.
+      if (!main_loop || set_done) break;
+      set_done = true;
+    }
+    Request r = std::move(s.pending.front());
+    s.pending.pop_front();
+    s.waiting_since_us = 0;
+    std::string reply;
+    // A set waits for the radio: meanwhile this client may go and its place
+    // be taken by another, which must not get this answer.
+    s.setting = set;
+    answer(r, reply);
+    if (set) {
+      g_polls.any_set = true;
+      g_polls.at_last_set = status_polls_asked();
+    }
+    if (!s.open || s.generation != generation) break;
+    s.setting = false;
+    s.out += reply;
+    wrote = true;
+    if (is_quit(r)) {
+      s.closing = true;
+      s.pending.clear();
+    }
+  }
+  return wrote;
+}
+
+}  // namespace
+
+SessionId open_session(Protocol protocol) {
+  for (int i = 0; i < kMaxSessions; ++i) {
+    Session& s = g_sessions[i];
+    if (s.open) continue;
+    unsigned generation = s.generation + 1;
+    s = Session{};
+    s.protocol = protocol;
+    s.open = true;
+    s.generation = generation;
+    return i;
+  }
+  return -1;
+}
+
+void receive(SessionId id, std::string_view bytes) {
+  Session* s = session(id);
+  if (s == nullptr || s->closing) return;
+  for (char c : bytes) {
+    if (c == '\n') {
+      if (!s->partial.empty() && s->partial.back() == '\r') s->partial.pop_back();
+      if (s->protocol == Protocol::batch) {
+        if (s->partial.empty()) {
+          s->commands_complete = true;
+          return;
+        }
+        if (s->commands.size() == kMaxBatchCommands) {
+          batch_refused(*s, "Too many commands");
+          notify(false);
+          return;
+        }
+        s->commands.push_back(s->partial);
+      } else {
+        parse_line(s->partial, s->pending);
+      }
+      s->partial.clear();
+      continue;
+    }
+    if (s->partial.size() >= kMaxLine) {
+      // An endless line: refused, and the client goes.
+      s->pending.clear();
+      s->partial.clear();
+      if (s->protocol == Protocol::batch) {
+        batch_refused(*s, "Command too long");
+      } else {
+        s->out += "RPRT " + std::to_string(kInvalid) + "\n";
+        s->closing = true;
+      }
+      notify(false);
+      return;
+    }
+    s->partial += c;
+  }
+  // What needs no set and no newer poll is answered at once, even while the
+  // program waits inside a poll or a command.
+  if (advance(id, false)) notify(false);
+}
+
+bool wants_input(SessionId id) {
+  Session* s = session(id);
+  return s != nullptr && !s->closing && !s->commands_complete && s->pending.size() < kMaxPending;
+}
+
+const std::string& output(SessionId id) {
+  static const std::string none;
+  Session* s = session(id);
+  return s != nullptr ? s->out : none;
+}
+
+void sent(SessionId id, size_t count) {
+  Session* s = session(id);
+  if (s != nullptr) s->out.erase(0, count);
+}
+
+bool finished(SessionId id) {
+  Session* s = session(id);
+  return s == nullptr || (s->closing && s->out.empty());
+}
+
+void close_session(SessionId id) {
+  Session* s = session(id);
+  if (s == nullptr) return;
+  unsigned generation = s->generation;
+  *s = Session{};
+  s->generation = generation;
+}
+
+size_t waiting_requests(SessionId id) {
+  Session* s = session(id);
+  return s != nullptr ? s->pending.size() : 0;
+}
+
+int open_sessions() {
+  int n = 0;
+  for (const Session& s : g_sessions) n += s.open ? 1 : 0;
+  return n;
+}
+
+void serve_control_port() {
+  if (!g_served) {
+    g_served = true;
+    if (serving_hook != nullptr) serving_hook();
+  }
+  int first = g_next_first;
+  g_next_first = (g_next_first + 1) % kMaxSessions;
+  for (int k = 0; k < kMaxSessions; ++k) {
+    int id = (first + k) % kMaxSessions;
+    if (g_sessions[id].open) advance(id, true);
+  }
+  notify(true);
+}
+
+}  // namespace control

@@ -1,0 +1,75 @@
+// The control port as the program sees it: the clients of the network
+// protocol that loggers and digital-mode programs use to share a radio, each
+// a session of bytes in and bytes out. The host moves those bytes to and from
+// its sockets; the main loop serves the sessions between its idle passes, so
+// that every set is a command of the command language and every get is
+// answered from the status poll.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace control {
+
+using SessionId = int;
+
+// What a session speaks: the shared-radio protocol, or the hand-over of a
+// batch run from another Tovril (its commands one a line, an empty line at
+// the end; answered with what the run printed, a NUL, and its exit status
+// on a line).
+enum class Protocol { rig, batch };
+
+// A line longer than this (without its end) is refused and its client
+// dropped.
+constexpr size_t kMaxLine = 1024;
+// Clients served at once; one more is turned away.
+constexpr int kMaxSessions = 32;
+
+// ---- for the host binding
+
+// A new client, or -1 when all places are taken.
+SessionId open_session(Protocol protocol = Protocol::rig);
+// Bytes the client sent.
+void receive(SessionId id, std::string_view bytes);
+// False while the session has enough waiting to be served (its client is
+// then not read, so that the network holds the rest back), or once it is
+// closing.
+bool wants_input(SessionId id);
+// What is to go to the client: the host writes what it can and drops that
+// much with `sent`.
+const std::string& output(SessionId id);
+void sent(SessionId id, size_t count);
+// The session asked to end (or broke the line limit) and has nothing left
+// to send: the host closes its connection.
+bool finished(SessionId id);
+// The client is gone: its session ends, whatever it was waiting for.
+void close_session(SessionId id);
+// Called whenever a session may have new output, so that the host sends it
+// without waiting for the client's next bytes: by the main loop after every
+// pass, and from wherever bytes that were answered at once came in.
+extern void (*output_hook)(bool between_passes);
+
+// Called once, when the main loop first serves: from then on this program
+// can take over batch runs.
+extern void (*serving_hook)();
+
+// Commands of a batch run handed over, at most.
+constexpr size_t kMaxBatchCommands = 256;
+// A line of a batch run handed over that is no command (commands never
+// begin with '-'): the run ends without confirming that the radio is there.
+inline constexpr char kNoVerify[] = "--no-verify";
+
+// ---- for the main loop
+
+// Serves what the sessions have asked, between two idle passes: answers
+// that need no radio, gets from the last status poll, and sets as commands
+// of the command language (one set per session per pass).
+void serve_control_port();
+
+// Sessions open now.
+int open_sessions();
+// Requests of the session still to be answered.
+size_t waiting_requests(SessionId id);
+
+}  // namespace control

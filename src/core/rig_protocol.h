@@ -1,0 +1,58 @@
+// The text protocol of the control port, as loggers and digital-mode
+// programs speak it to a shared radio: one command per token group, in a
+// short form (F 14250000) or a long one (\set_freq 14250000), answered
+// plainly (values, or "RPRT n" for a set) or, with a '+' (or ';', '|', ',')
+// before the command, in the extended form that names every value and ends
+// with "RPRT n".
+#pragma once
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace control {
+
+// The protocol's result codes.
+constexpr int kOk = 0;
+constexpr int kInvalid = -1;       // an argument the radio or the language cannot take
+constexpr int kTimeout = -5;       // the radio did not answer the last poll
+constexpr int kNotAvailable = -11; // a command this radio control does not offer
+
+struct RigCommand;
+
+// One command of a line with its arguments.
+struct Request {
+  const RigCommand* command = nullptr;  // nullptr: not a command we know
+  std::vector<std::string> args;
+  char separator = 0;  // 0: plain answers; else extended, records end with it
+};
+
+// Splits one line (without its end) into requests. An unknown command ends
+// the line: its arguments cannot be told from the next command.
+void parse_line(std::string_view line, std::deque<Request>& into);
+
+// What the request needs before it can be answered.
+bool reads_radio(const Request& request);  // the texts of a status poll
+bool is_set(const Request& request);        // a command of the language
+bool is_quit(const Request& request);
+
+// Answers the request, appending the protocol text to `out`. A set runs its
+// command of the command language here.
+void answer(const Request& request, std::string& out);
+
+// The state dump a client reads when it connects: what the radio in use can
+// do, from its catalogue row.
+std::string dump_state();
+
+// ---- the conversions, for tests
+
+// The command-language text for a frequency in Hz written as the protocol
+// writes it ("14250000", "14250000.000000"); empty when the language or the
+// radio cannot take it (not a number, below 10 Hz, a step finer than 10 Hz,
+// beyond what the radio's frequency frame carries).
+std::string frequency_command(std::string_view hz);
+// The frequency in Hz of a display text ("14.250.00", "144.250.0",
+// " 7.050.00"), or -1 when it holds none (a radio that did not answer).
+long long frequency_of_text(const char* text);
+
+}  // namespace control

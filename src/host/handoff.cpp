@@ -1,0 +1,179 @@
+#include "host/handoff.h"
+
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "core/control_port.h"
+#include "core/startup.h"
+#include "host/app.h"
+#include "host/network.h"
+#include "host/serial_binding.h"
+#include "host/serial_device.h"
+#include "state/settings.h"
+
+namespace host {
+
+namespace {
+
+// A batch run waits this long for the running Tovril to take its commands
+// and answer (it may be showing a dialog meanwhile).
+constexpr int kAnswerTimeoutMs = 120000;
+
+pc::Machine* g_machine = nullptr;
+const SerialBindings* g_serial = nullptr;
+std::unique_ptr<ControlListener> g_listener;
+
+// A directory of this user's alone: made if missing, refused if it is
+// anything else (a link, another user's, open to others).
+bool private_directory(const std::string& dir) {
+  ::mkdir(dir.c_str(), 0700);
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+// The serial device behind the COM port the settings select, if that port
+// is bound to one.
+const SerialDevice* selected_device() {
+  if (g_serial == nullptr) return nullptr;
+  for (int i = 0; i < pc::Machine::kComPorts; ++i) {
+    std::string name = "COM" + std::to_string(i + 1);
+    if (strncasecmp(settings.port_name, name.c_str(), 4) == 0) {
+      return dynamic_cast<const SerialDevice*>(g_serial->backend(i));
+    }
+  }
+  return nullptr;
+}
+
+void start_serving() {
+  const SerialDevice* device = selected_device();
+  if (device == nullptr || !device->is_open()) return;
+  std::optional<std::string> path = handoff_socket_path(device->path());
+  if (!path) return;
+  std::string problem;
+  g_listener = ControlListener::open_local(*g_machine, *path, problem);
+  if (g_listener == nullptr) {
+    tell_operator("tovril: batch runs for " + device->path() + " cannot be handed over (" + *path + ": " +
+                  problem + ")\n");
+  }
+}
+
+bool send_all(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::optional<int> hand_over(const std::vector<std::string>& commands, bool confirm) {
+  const SerialDevice* device = selected_device();
+  if (device == nullptr || commands.size() > control::kMaxBatchCommands) return std::nullopt;
+  std::optional<std::string> path = handoff_socket_path(device->path());
+  if (!path) return std::nullopt;
+  // Each command is one line, cut at a newline as the interpreter cuts it;
+  // one that a line cannot carry as it is (empty, a carriage return, too
+  // long) is not handed over: the run goes on here.
+  std::string request = confirm ? "" : std::string(control::kNoVerify) + "\n";
+  for (const std::string& c : commands) {
+    std::string line = c.substr(0, c.find('\n'));
+    if (line.empty() || line.find('\r') != std::string::npos || line.size() > control::kMaxLine) {
+      return std::nullopt;
+    }
+    request += line + "\n";
+  }
+  request += "\n";
+
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  if (path->size() >= sizeof a.sun_path) return std::nullopt;
+  std::memcpy(a.sun_path, path->c_str(), path->size() + 1);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  // Nobody listening (no Tovril holds the device, or one ended): not ours.
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || !send_all(fd, request)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string answer;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+  bool ended = false;
+  while (!ended) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[4096];
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ended = true;
+    } else if (answer.size() < (1u << 20)) {
+      answer.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  ::close(fd);
+  size_t end = answer.find('\0');
+  if (end == std::string::npos) {
+    g_machine->dos().print(answer + "ERROR! - No answer from the Tovril that holds the radio\n");
+    return 1;
+  }
+  g_machine->dos().print(answer.substr(0, end));
+  return answer.compare(end + 1, 2, "0\n") == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+std::optional<std::string> handoff_socket_path(const std::string& device_path) {
+  std::string dir;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') {
+    dir = std::string(runtime) + "/tovril";
+  } else {
+    dir = "/tmp/tovril-" + std::to_string(::geteuid());
+  }
+  if (!private_directory(dir)) return std::nullopt;
+  // Named after the device itself, so that a link to it (a by-id name)
+  // finds the same Tovril.
+  std::error_code ec;
+  std::string device = std::filesystem::weakly_canonical(device_path, ec).string();
+  if (ec || device.empty()) device = device_path;
+  std::string name;
+  for (char c : device) name += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
+  if (name.size() > 60) name = std::to_string(std::hash<std::string>{}(device));
+  return dir + "/" + name + ".sock";
+}
+
+Handoff::Handoff(pc::Machine& machine, const SerialBindings& serial) {
+  g_machine = &machine;
+  g_serial = &serial;
+  control::serving_hook = &start_serving;
+  batch_handoff_hook = &hand_over;
+}
+
+Handoff::~Handoff() {
+  g_listener.reset();
+  control::serving_hook = nullptr;
+  batch_handoff_hook = nullptr;
+  g_serial = nullptr;
+  g_machine = nullptr;
+}
+
+}  // namespace host

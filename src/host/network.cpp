@@ -1,0 +1,297 @@
+#include "host/network.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+
+#include "core/control_port.h"
+#include "host/app.h"
+
+namespace host {
+
+namespace {
+
+// How much is taken from a client at a time.
+constexpr size_t kReadChunk = 4096;
+
+std::vector<ControlListener*> g_listeners;
+
+bool all_digits(const std::string& s) {
+  if (s.empty() || s.size() > 5) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<ListenAddress> parse_listen_address(const std::string& text) {
+  ListenAddress a;
+  if (text.empty()) return a;
+  std::string host = text, port;
+  if (text[0] == '[') {
+    size_t close = text.find(']');
+    if (close == std::string::npos) return std::nullopt;
+    host = text.substr(1, close - 1);
+    std::string rest = text.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest[0] != ':') return std::nullopt;
+      port = rest.substr(1);
+      if (port.empty()) return std::nullopt;
+    }
+  } else if (size_t colon = text.rfind(':'); colon != std::string::npos) {
+    if (text.find(':') != colon) return std::nullopt;  // a bare IPv6 address needs brackets
+    host = text.substr(0, colon);
+    port = text.substr(colon + 1);
+    if (port.empty()) return std::nullopt;
+  }
+  if (!host.empty()) a.host = host;
+  if (!port.empty()) {
+    if (!all_digits(port)) return std::nullopt;
+    a.port = std::stoi(port);
+    if (a.port < 1 || a.port > 65535) return std::nullopt;
+  }
+  return a;
+}
+
+// One client: its socket and its session.
+class ControlListener::Client final : public pc::HostSource {
+ public:
+  explicit Client(pc::Machine& machine) : machine_(machine) {}
+  ~Client() override { close(); }
+
+  bool open() const { return fd_ >= 0; }
+  void attach(int fd, control::SessionId id) {
+    fd_ = fd;
+    id_ = id;
+    machine_.add_source(this);
+  }
+
+  int fd() const override { return fd_; }
+  bool wants_input() const override { return control::wants_input(id_); }
+  bool wants_output() const override { return !control::output(id_).empty(); }
+
+  void on_ready() override {
+    if (fd_ < 0) return;
+    pollfd p{fd_, static_cast<short>(POLLIN | POLLOUT), 0};
+    if (::poll(&p, 1, 0) < 0) return;
+    if ((p.revents & POLLIN) && control::wants_input(id_)) {
+      char buffer[kReadChunk];
+      ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        close();
+        return;
+      }
+      if (n > 0) control::receive(id_, std::string_view(buffer, static_cast<size_t>(n)));
+    } else if (p.revents & (POLLHUP | POLLERR)) {
+      close();
+      return;
+    }
+    flush();
+  }
+
+  // Sends what the session has waiting, as far as the socket takes it now.
+  void flush() {
+    if (fd_ < 0) return;
+    const std::string& out = control::output(id_);
+    while (!out.empty()) {
+      ssize_t n = ::send(fd_, out.data(), out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) close();
+        return;
+      }
+      control::sent(id_, static_cast<size_t>(n));
+    }
+    if (control::finished(id_)) close();
+  }
+
+  void close() {
+    if (fd_ < 0) return;
+    machine_.remove_source(this);
+    ::close(fd_);
+    fd_ = -1;
+    control::close_session(id_);
+    id_ = -1;
+  }
+
+ private:
+  pc::Machine& machine_;
+  int fd_ = -1;
+  control::SessionId id_ = -1;
+};
+
+std::unique_ptr<ControlListener> ControlListener::open(pc::Machine& machine, const ListenAddress& address,
+                                                       std::string& problem) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  std::string service = std::to_string(address.port);
+  int rc = ::getaddrinfo(address.host.c_str(), service.c_str(), &hints, &found);
+  if (rc != 0) {
+    problem = address.host + ": " + gai_strerror(rc);
+    return nullptr;
+  }
+  int fd = -1;
+  for (addrinfo* ai = found; ai != nullptr; ai = ai->ai_next) {
+    fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
+    if (fd < 0) {
+      problem = std::strerror(errno);
+      continue;
+    }
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (::bind(fd, ai->ai_addr, ai->ai_addrlen) == 0 && ::listen(fd, 16) == 0) break;
+    problem = std::strerror(errno);
+    ::close(fd);
+    fd = -1;
+  }
+  ::freeaddrinfo(found);
+  if (fd < 0) return nullptr;
+  sockaddr_storage bound{};
+  socklen_t length = sizeof bound;
+  int port = address.port;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) == 0) {
+    if (bound.ss_family == AF_INET) port = ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+    if (bound.ss_family == AF_INET6) port = ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port);
+  }
+  return std::unique_ptr<ControlListener>(new ControlListener(machine, fd, port, control::Protocol::rig));
+}
+
+std::unique_ptr<ControlListener> ControlListener::open_local(pc::Machine& machine, const std::string& path,
+                                                             std::string& problem) {
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  if (path.size() >= sizeof a.sun_path) {
+    problem = "path too long";
+    return nullptr;
+  }
+  std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    problem = std::strerror(errno);
+    return nullptr;
+  }
+  // Another Tovril that holds the port serves under this name only while it
+  // runs; what is left of one that ended is taken over.
+  ::unlink(path.c_str());
+  mode_t old_mask = ::umask(077);
+  int rc = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::umask(old_mask);
+  if (rc != 0 || ::listen(fd, 8) != 0) {
+    problem = std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<ControlListener>(new ControlListener(machine, fd, 0, control::Protocol::batch, path));
+}
+
+ControlListener::ControlListener(pc::Machine& machine, int fd, int port, control::Protocol protocol, std::string path)
+    : machine_(machine), fd_(fd), port_(port), protocol_(protocol), path_(std::move(path)) {
+  g_listeners.push_back(this);
+  control::output_hook = &ControlListener::flush_all;
+  machine_.add_source(this);
+}
+
+ControlListener::~ControlListener() {
+  machine_.remove_source(this);
+  clients_.clear();
+  ::close(fd_);
+  if (!path_.empty()) ::unlink(path_.c_str());
+  g_listeners.erase(std::remove(g_listeners.begin(), g_listeners.end(), this), g_listeners.end());
+  if (g_listeners.empty()) control::output_hook = nullptr;
+}
+
+void ControlListener::flush_all(bool) {
+  for (ControlListener* l : g_listeners) {
+    for (auto& c : l->clients_) c->flush();
+  }
+}
+
+void ControlListener::on_ready() {
+  for (;;) {
+    int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EMFILE || errno == ENFILE) paused_until_us_ = machine_.now_us() + 100000;
+      return;  // none waiting (or a client that left at once)
+    }
+    if (protocol_ == control::Protocol::batch) {
+      // Only this user's own programs may hand over commands.
+      ucred peer{};
+      socklen_t length = sizeof peer;
+      if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::geteuid()) {
+        ::close(fd);
+        continue;
+      }
+    }
+    control::SessionId id = control::open_session(protocol_);
+    if (id < 0) {
+      // Every place is taken: turned away at once.
+      ::close(fd);
+      continue;
+    }
+    if (protocol_ == control::Protocol::rig) {
+      int on = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    Client* place = nullptr;
+    for (auto& c : clients_) {
+      if (!c->open()) {
+        place = c.get();
+        break;
+      }
+    }
+    if (place == nullptr) {
+      clients_.push_back(std::make_unique<Client>(machine_));
+      place = clients_.back().get();
+    }
+    place->attach(fd, id);
+  }
+}
+
+namespace {
+
+bool is_loopback(const std::string& host) {
+  in_addr v4{};
+  if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  if (::inet_pton(AF_INET6, host.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
+  return host == "localhost";
+}
+
+std::string shown(const ListenAddress& a) {
+  bool v6 = a.host.find(':') != std::string::npos;
+  return (v6 ? "[" + a.host + "]" : a.host) + ":" + std::to_string(a.port);
+}
+
+}  // namespace
+
+std::unique_ptr<ControlListener> start_control_port(pc::Machine& machine, const ListenAddress& address) {
+  std::string problem;
+  std::unique_ptr<ControlListener> listener = ControlListener::open(machine, address, problem);
+  if (listener == nullptr) {
+    tell_operator("tovril: cannot listen on " + shown(address) + ": " + problem + "\n");
+    return nullptr;
+  }
+  if (!is_loopback(address.host)) {
+    tell_operator("tovril: listening on " + shown(address) +
+                  ": the protocol has no authentication; anyone who reaches this address can tune the radio\n");
+  }
+  return listener;
+}
+
+}  // namespace host

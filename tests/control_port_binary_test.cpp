@@ -1,0 +1,188 @@
+// The control port of the built program, headless against a simulated
+// radio: many clients on real sockets, bad ones among them, and Debian's
+// rigctl client when it is installed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/background_binary.h"
+#include "support/program_fixture.h"
+#include "support/pty.h"
+#include "support/run_binary.h"
+
+namespace {
+
+using testing_support::BackgroundTovril;
+using testing_support::TcpClient;
+
+class ControlPortBinaryTest : public testing_support::ProgramTest {
+ protected:
+  // Starts the program serving on a free port with the model given.
+  void start(const std::string& model = "IC-271") {
+    port_ = testing_support::free_tcp_port();
+    ASSERT_GT(port_, 0);
+    program_ = std::make_unique<BackgroundTovril>(
+        std::vector<std::string>{"--listen=127.0.0.1:" + std::to_string(port_), "RADIO=" + model}, dir(),
+        std::map<std::string, std::string>{{"TOVRIL_COM1", "sim"}});
+    TcpClient probe(port_, 10000);
+    ASSERT_TRUE(probe.connected()) << program_->errors();
+  }
+  // One exchange on a fresh connection.
+  std::string exchange(const std::string& lines, size_t expected) {
+    TcpClient c(port_);
+    EXPECT_TRUE(c.connected());
+    c.send(lines);
+    return c.read(expected);
+  }
+  int port_ = 0;
+  std::unique_ptr<BackgroundTovril> program_;
+};
+
+TEST_F(ControlPortBinaryTest, ServesManyClientsWhileBadOnesComeAndGo) {
+  start();
+  const std::string answer = "14250000\nUSB\n2400\n";
+  std::vector<std::unique_ptr<TcpClient>> clients;
+  for (int i = 0; i < 8; ++i) clients.push_back(std::make_unique<TcpClient>(port_));
+  // A line over the limit: refused, and that client is dropped.
+  TcpClient endless(port_);
+  endless.send(std::string(1500, 'x'));
+  EXPECT_EQ(endless.read(8), "RPRT -1\n");
+  EXPECT_TRUE(endless.closed_by_peer());
+  // One leaves in the middle of a line, one asks much and never reads.
+  {
+    TcpClient gone(port_);
+    gone.send("F 1425");
+  }
+  TcpClient deaf(port_);
+  std::string many;
+  for (int i = 0; i < 400; ++i) many += "\\dump_state\n";
+  deaf.send(many);
+  // The eight all get their answers, junk and all.
+  for (auto& c : clients) ASSERT_TRUE(c->send("f\nm\nzzz\n"));
+  for (auto& c : clients) EXPECT_EQ(c->read(answer.size() + 9), answer + "RPRT -11\n");
+  for (auto& c : clients) ASSERT_TRUE(c->send("\\chk_vfo\n"));
+  for (auto& c : clients) EXPECT_EQ(c->read(2), "0\n");
+  EXPECT_TRUE(program_->running());
+  EXPECT_EQ(program_->stop(), 128 + 15) << "SIGTERM ends the program in order";
+}
+
+TEST_F(ControlPortBinaryTest, SetsReachTheRadioAndTheDisplaySeesThem) {
+  start("TS-440");
+  EXPECT_EQ(exchange("F 21305500\nM CW 0\nf\nm\n", 22), "RPRT 0\nRPRT 0\n21305500\nCW\n500\n");
+  EXPECT_EQ(exchange("V VFOB\nv\nf\n", 20), "RPRT 0\nVFOB\n7050000\n");
+  EXPECT_EQ(program_->stop(), 128 + 15);
+}
+
+TEST_F(ControlPortBinaryTest, AnAddressInUseStopsTheStartWithAClearReason) {
+  start();
+  std::filesystem::create_directories(dir() / "second");
+  BackgroundTovril second({"--listen=127.0.0.1:" + std::to_string(port_)}, dir() / "second",
+                          {{"TOVRIL_COM1", "sim"}});
+  for (int i = 0; i < 500 && second.running(); ++i) usleep(10000);
+  EXPECT_EQ(second.stop(), 1);
+  EXPECT_NE(second.errors().find("cannot listen on 127.0.0.1:" + std::to_string(port_)), std::string::npos)
+      << second.errors();
+}
+
+// ---- a batch run for a port that a running Tovril holds
+
+TEST_F(ControlPortBinaryTest, ABatchRunForAHeldPortIsHandedToTheTovrilHoldingIt) {
+  testing_support::Pty pty;
+  ASSERT_TRUE(pty.ok());
+  testing_support::PtyBus bus(pty.master(), true);
+  // A short runtime directory: a local socket's name has room for about
+  // a hundred characters.
+  char runtime_name[] = "/tmp/tovril-run-XXXXXX";
+  ASSERT_NE(mkdtemp(runtime_name), nullptr);
+  std::filesystem::path runtime = runtime_name;
+  std::map<std::string, std::string> env{{"TOVRIL_COM1", pty.slave()}, {"XDG_RUNTIME_DIR", runtime.string()}};
+  std::filesystem::path sockets = runtime / "tovril";
+  auto socket_count = [&] {
+    std::error_code ec;
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(sockets, ec)) n += e.path().extension() == ".sock";
+    return n;
+  };
+  {
+    // The display, headless while it serves the control port, holding the
+    // serial port.
+    BackgroundTovril holder({"--listen=127.0.0.1:" + std::to_string(testing_support::free_tcp_port())}, dir(), env);
+    for (int i = 0; i < 500 && socket_count() == 0; ++i) usleep(10000);
+    ASSERT_EQ(socket_count(), 1) << holder.errors();
+
+    // The far end here only echoes: it cannot confirm, so the run is told
+    // not to ask.
+    auto r = testing_support::run_tovril({"--no-verify", "FREQ=14.250.00", "HELLO"}, dir(), env);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "ERROR! Unknown command: HELLO\n\a");
+    std::vector<uint8_t> heard = bus.heard();
+    const std::vector<uint8_t> frame{0xFE, 0xFE, 0x20, 0xE0, 0x05, 0x00, 0x00, 0x25, 0x14, 0x00, 0xFD};
+    EXPECT_NE(std::search(heard.begin(), heard.end(), frame.begin(), frame.end()), heard.end())
+        << "the holder sent the frequency";
+
+    // Asked, the holder confirms as the run would have: nobody answers.
+    r = testing_support::run_tovril({"FREQ=14.250.00"}, dir(), env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "ERROR! - No reply from radio\n\a");
+
+    r = testing_support::run_tovril({"MODE=XYZ"}, dir(), env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "ERROR! - Unknown mode\n\a");
+    EXPECT_TRUE(holder.running()) << "the run's error ends the run, not the display";
+    EXPECT_EQ(holder.stop(), 128 + 15);
+  }
+  EXPECT_EQ(socket_count(), 0) << "the socket goes with the program";
+  // Nobody holds the port now: the batch run sets the radio itself (whose
+  // far end here only echoes, and so cannot confirm it).
+  auto r = testing_support::run_tovril({"--no-verify", "FREQ=7.050.00"}, dir(), env);
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::filesystem::remove_all(runtime);
+}
+
+// ---- Debian's client of the protocol
+
+bool have_rigctl() { return std::system("command -v rigctl >/dev/null 2>&1") == 0; }
+
+std::string run_rigctl(int port, const std::string& commands) {
+  std::string line = "rigctl -m 2 -r 127.0.0.1:" + std::to_string(port) + " " + commands + " 2>/dev/null";
+  std::string out;
+  FILE* p = popen(line.c_str(), "r");
+  if (p == nullptr) return out;
+  char buffer[512];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  pclose(p);
+  return out;
+}
+
+class RigctlClient : public ControlPortBinaryTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RigctlClient, OpensTheRadioAndSetsAndReadsIt) {
+  if (!have_rigctl()) GTEST_SKIP() << "rigctl (libhamlib-utils) is not installed";
+  start(GetParam());
+  EXPECT_EQ(run_rigctl(port_, "F 14250000 f M USB 0 m V VFOB v"), "14250000\nUSB\n2400\nVFOB\n");
+  // A client sets a mode only once it knows the radio is not locked.
+  EXPECT_EQ(run_rigctl(port_, "M CW 0"), "");
+  EXPECT_EQ(exchange("m\n", 7), "CW\n500\n");
+  // The radio itself followed: its own answers through the next polls.
+  EXPECT_EQ(exchange("v\nV VFOA\nf\nm\n", 30), "VFOB\nRPRT 0\n14250000\nUSB\n2400\n");
+  EXPECT_EQ(program_->stop(), 128 + 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, RigctlClient, ::testing::Values("IC-271", "TS-440", "FT-990"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string n = info.param;
+                           for (char& c : n) {
+                             if (c == '-') c = '_';
+                           }
+                           return n;
+                         });
+
+}  // namespace

@@ -1,0 +1,468 @@
+// The control port in-process: clients' lines through the protocol, the
+// main loop and the command language to the simulated radio, on the virtual
+// clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/control_port.h"
+#include "core/main_loop.h"
+#include "core/rig_protocol.h"
+#include "pc/uart.h"
+#include "radio/radio.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
+#include "support/sim_fixture.h"
+
+namespace {
+
+using control::SessionId;
+using testing_support::SimRadioTest;
+
+class ControlPortTest : public SimRadioTest {
+ protected:
+  // Runs the main loop until `done` holds, checked whenever a session has
+  // new output, so that the loop stops between two passes and never inside
+  // a poll or a command; at most `ms`.
+  void run_until(bool (*done)(), uint64_t ms) {
+    struct Done {};
+    static bool (*check)();
+    check = done;
+    control::output_hook = [](bool between_passes) {
+      if (between_passes && check()) throw Done{};
+    };
+    machine().set_time_limit(machine().now_us() + ms * 1000);
+    try {
+      run_main_loop();
+    } catch (const Done&) {
+    } catch (const pc::TimeLimitReached&) {
+      ADD_FAILURE() << "the main loop did not get there in time";
+    }
+    control::output_hook = nullptr;
+    machine().set_time_limit(machine().now_us() + 3600ULL * 1000000ULL);
+  }
+  // Runs the main loop for `ms` of station time, to the end of the pass
+  // then under way.
+  void run_loop(uint64_t ms) {
+    static uint64_t until;
+    until = machine().now_us() + ms * 1000;
+    run_until([] { return pc::machine().now_us() >= until; }, ms + 60000);
+  }
+  SessionId connect() {
+    SessionId id = control::open_session();
+    EXPECT_GE(id, 0);
+    return id;
+  }
+  std::string take(SessionId id) {
+    std::string out = control::output(id);
+    control::sent(id, out.size());
+    return out;
+  }
+  // Sends one line and runs the main loop until every request of it has
+  // its answer.
+  std::string ask(SessionId id, const std::string& line) {
+    static SessionId asking;
+    asking = id;
+    control::receive(id, line + "\n");
+    if (control::waiting_requests(id) > 0) run_until([] { return control::waiting_requests(asking) == 0; }, 60000);
+    return take(id);
+  }
+};
+
+// ---- the protocol table, one client, in order against an IC-271
+
+struct Exchange {
+  const char* line;
+  const char* answer;
+};
+
+TEST_F(ControlPortTest, ProtocolTable) {
+  const Exchange table[] = {
+      {"f", "14250000\n"},
+      {"F 7050000", "RPRT 0\n"},
+      {"f", "7050000\n"},
+      {"\\set_freq 14070000.000000", "RPRT 0\n"},
+      {"+\\get_freq", "get_freq:\nFrequency: 14070000\nRPRT 0\n"},
+      {"+F 14250000", "set_freq: 14250000\nRPRT 0\n"},
+      {"M USB 0", "RPRT 0\n"},
+      {"m", "USB\n2400\n"},
+      {"+M CW 500", "set_mode: CW 500\nRPRT 0\n"},
+      {";\\get_mode", "get_mode:;Mode: CW;Passband: 500;RPRT 0\n"},
+      {"\\set_mode LSB", "RPRT 0\n"},
+      {"m", "LSB\n2400\n"},
+      {"V VFOB", "RPRT 0\n"},
+      {"v", "VFOB\n"},
+      {"+\\set_vfo VFOA", "set_vfo: VFOA\nRPRT 0\n"},
+      {"|v", "get_vfo:|VFO: VFOA|RPRT 0\n"},
+      {"E 12", "RPRT 0\n"},
+      {"+e", "get_mem:\nMemory#: 12\nRPRT 0\n"},
+      {"\\chk_vfo", "0\n"},
+      {"+\\chk_vfo", "ChkVFO: 0\n"},
+      {"\\get_powerstat", "1\n"},
+      {"+\\get_powerstat", "get_powerstat:\nPower Status: 1\nRPRT 0\n"},
+      {"t", "0\n"},
+      {"+t", "get_ptt:\nPTT: 0\nRPRT 0\n"},
+      {"\\get_lock_mode", "0\n"},
+      // Two commands on one line; CR LF line ends.
+      {"F 21305000 f", "RPRT 0\n21305000\n"},
+      {"f\r", "21305000\n"},
+      // Refused arguments: nothing reaches the radio.
+      {"F abc", "RPRT -1\n"},
+      {"F 14250005", "RPRT -1\n"},
+      {"F 14250000.5", "RPRT -1\n"},
+      {"F 0", "RPRT -1\n"},
+      {"F 5", "RPRT -1\n"},
+      {"F -7050000", "RPRT -1\n"},
+      {"F 1000000000", "RPRT -1\n"},
+      {"F", "RPRT -1\n"},
+      {"+F", "set_freq:\nRPRT -1\n"},
+      {"M XYZ 0", "RPRT -1\n"},
+      {"M PKTUSB 0", "RPRT -1\n"},
+      {"V VFOC", "RPRT -1\n"},
+      {"E abc", "RPRT -1\n"},
+      {"E 1000", "RPRT -1\n"},
+      // Junk: the "not available" report, and the connection stays.
+      {"zzz", "RPRT -11\n"},
+      {"\\foo 1 2", "RPRT -11\n"},
+      {"X", "RPRT -11\n"},
+      {"+\\get_level AF", "RPRT -11\n"},
+      {"\x01\x7f\xff", "RPRT -11\n"},
+      {"", ""},
+      {"   ", ""},
+      {"f", "21305000\n"},
+  };
+  SessionId id = connect();
+  run_loop(1000);
+  for (const Exchange& e : table) {
+    EXPECT_EQ(ask(id, e.line), e.answer) << "line: " << e.line;
+  }
+  EXPECT_EQ(radio().frequency_hz(), 21305000u);
+  EXPECT_TRUE(radio().memory_mode());
+  EXPECT_EQ(radio().channel(), 12);
+  EXPECT_FALSE(control::finished(id));
+}
+
+TEST_F(ControlPortTest, QuitEndsTheSessionAfterItsAnswer) {
+  for (const char* quit : {"q", "Q", "\\quit"}) {
+    SessionId id = connect();
+    control::receive(id, std::string(quit) + "\nf\n");
+    run_loop(1000);
+    EXPECT_EQ(take(id), "RPRT 0\n") << quit;
+    EXPECT_TRUE(control::finished(id)) << quit;
+    EXPECT_FALSE(control::wants_input(id));
+    control::close_session(id);
+  }
+  EXPECT_EQ(control::open_sessions(), 0);
+}
+
+// ---- what a set does is what the same command of the language does
+
+TEST_F(ControlPortTest, SetsPutTheLanguagesOwnBytesOnTheWire) {
+  struct Case {
+    const char* line;
+    const char* command;
+  };
+  const Case cases[] = {
+      {"F 14250000", "FREQ=14.250.00"}, {"F 144250000", "FREQ=144.250.00"}, {"F 1800010", "FREQ=1.800.01"},
+      {"M USB 2400", "MODE=USB"},        {"V VFOB", "VFO=B"},                {"E 12", "MEMO=12"},
+  };
+  SessionId id = connect();
+  for (const Case& c : cases) {
+    take_heard();
+    control::receive(id, std::string(c.line) + "\n");
+    control::serve_control_port();
+    machine().wait_us(500000);
+    std::vector<uint8_t> remote = take_heard();
+    command(c.command);
+    machine().wait_us(500000);
+    EXPECT_EQ(remote, take_heard()) << c.line;
+    EXPECT_EQ(take(id), "RPRT 0\n") << c.line;
+  }
+}
+
+TEST_F(ControlPortTest, FrequencyTextsTheLanguageCannotTakeAreRefused) {
+  struct Case {
+    const char* model;
+    const char* hz;
+    const char* command;  // "" refused
+  };
+  const Case cases[] = {
+      {"IC-271", "10", "FREQ=0.000.01"},          {"IC-271", "999999990", "FREQ=999.999.99"},
+      {"IC-271", "14250000.000000", "FREQ=14.250.00"}, {"IC-271", "9", ""},
+      {"IC-271", "1000000000", ""},                {"IC-271", "14250001", ""},
+      {"IC-271", "+14250000", ""},                 {"IC-271", "1.425e7", ""},
+      {"IC-271", "", ""},                           {"IC-271", "99999999999999999999", ""},
+      {"IC-735", "99999990", "FREQ=99.999.99"},     {"IC-735", "100000000", ""},
+      {"Paragon", "100000000", ""},                 {"TS-440", "439000000", "FREQ=439.000.00"},
+      {"FT-990", "999999990", "FREQ=999.999.99"},
+  };
+  for (const Case& c : cases) {
+    use_radio(c.model);
+    EXPECT_EQ(control::frequency_command(c.hz), c.command) << c.model << " " << c.hz;
+  }
+}
+
+TEST_F(ControlPortTest, DisplayTextsReadBackAsHertz) {
+  EXPECT_EQ(control::frequency_of_text("14.250.00"), 14250000);
+  EXPECT_EQ(control::frequency_of_text(" 7.050.10"), 7050100);
+  EXPECT_EQ(control::frequency_of_text("07.050.10"), 7050100);
+  EXPECT_EQ(control::frequency_of_text("144.250.5"), 144250500);
+  EXPECT_EQ(control::frequency_of_text("         "), -1);
+  EXPECT_EQ(control::frequency_of_text(""), -1);
+  EXPECT_EQ(control::frequency_of_text("14.2A0.00"), -1);
+  EXPECT_EQ(control::frequency_of_text("0.000.00"), -1);
+}
+
+// ---- the radio's own answers, across the families
+
+struct Model {
+  const char* name;
+};
+std::ostream& operator<<(std::ostream& os, const Model& m) { return os << m.name; }
+
+class EveryFamilyControl : public ControlPortTest, public ::testing::WithParamInterface<Model> {
+ protected:
+  EveryFamilyControl() { use_radio(GetParam().name); }
+};
+
+TEST_P(EveryFamilyControl, SetsTuneTheRadioAndGetsReadTheDisplay) {
+  SessionId id = connect();
+  run_loop(4500);
+  EXPECT_EQ(ask(id, "V VFOB"), "RPRT 0\n");
+  EXPECT_EQ(ask(id, "v"), "VFOB\n");
+  EXPECT_EQ(radio().vfo(), 1);
+  EXPECT_EQ(ask(id, "F 21305500"), "RPRT 0\n");
+  EXPECT_EQ(ask(id, "f"), "21305500\n");
+  EXPECT_EQ(radio().frequency_hz(), 21305500u);
+  EXPECT_EQ(ask(id, "M CW 0"), "RPRT 0\n");
+  EXPECT_EQ(ask(id, "m"), "CW\n500\n");
+  EXPECT_EQ(radio().mode(), sim::Mode::cw);
+  // The display shows what the client set.
+  run_loop(4500);
+  EXPECT_EQ(text_at(16, 32, 4), "CW  ");
+  EXPECT_NE(std::string(radio_state.channel_text).find("VFO-B"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, EveryFamilyControl,
+                         ::testing::Values(Model{"IC-271"}, Model{"TS-440"}, Model{"FT-990"}, Model{"FT-747"},
+                                           Model{"Paragon"}),
+                         [](const ::testing::TestParamInfo<Model>& info) {
+                           std::string n = info.param.name;
+                           for (char& c : n) {
+                             if (c == '-') c = '_';
+                           }
+                           return n;
+                         });
+
+// ---- sharing adds no traffic and waits on nobody
+
+TEST_F(ControlPortTest, GetsAddNoTrafficToTheRadioLine) {
+  run_loop(1000);
+  take_heard();
+  run_loop(10000);
+  size_t alone = take_heard().size();
+  std::vector<SessionId> clients;
+  for (int i = 0; i < 8; ++i) clients.push_back(connect());
+  // Each client asks again as soon as it has its answer.
+  for (int step = 0; step < 200; ++step) {
+    machine().schedule_in(step * 50000ULL, [&clients] {
+      for (SessionId id : clients) {
+        if (control::output(id).empty()) {
+          control::receive(id, "f\nm\nv\n");
+        } else {
+          control::sent(id, control::output(id).size());
+        }
+      }
+    });
+  }
+  run_loop(10000);
+  size_t shared = take_heard().size();
+  // The same polls, give or take the one the window boundary cuts.
+  EXPECT_NEAR(static_cast<double>(shared), static_cast<double>(alone), 12.0);
+  for (SessionId id : clients) EXPECT_TRUE(control::wants_input(id));
+}
+
+TEST_F(ControlPortTest, AGetAfterASetWaitsForTheNextPoll) {
+  SessionId setter = connect();
+  SessionId reader = connect();
+  run_loop(1000);
+  control::receive(setter, "F 7050000\n");
+  control::serve_control_port();
+  EXPECT_EQ(take(setter), "RPRT 0\n");
+  control::receive(reader, "f\n");
+  control::serve_control_port();
+  EXPECT_EQ(take(reader), "") << "the texts still show the frequency before the set";
+  run_loop(1500);
+  EXPECT_EQ(take(reader), "7050000\n");
+}
+
+TEST_F(ControlPortTest, GetsAreAnsweredAtOnceWhileThePollIsRecent) {
+  SessionId id = connect();
+  run_loop(1000);
+  std::string at_once;
+  // In the middle of the next poll's wait.
+  machine().schedule_in(100000, [&] {
+    control::receive(id, "f\n+\\get_powerstat\n");
+    at_once = take(id);
+  });
+  run_loop(1000);
+  EXPECT_EQ(at_once, "14250000\nget_powerstat:\nPower Status: 1\nRPRT 0\n");
+}
+
+TEST_F(ControlPortTest, GetsWaitForAPollWhenThereHasBeenNoneForAWhile) {
+  SessionId id = connect();
+  run_loop(1000);
+  radio().set_frequency_hz(7050000);
+  // No poll meanwhile, as while a dialog is open.
+  machine().wait_us(3000000);
+  control::receive(id, "f\nt\n");
+  EXPECT_EQ(take(id), "") << "nothing may overtake the waiting get";
+  run_loop(1000);
+  EXPECT_EQ(take(id), "7050000\n0\n");
+}
+
+TEST_F(ControlPortTest, ASilentRadioAnswersGetsWithATimeout) {
+  radio().faults.silent = true;
+  SessionId id = connect();
+  run_loop(1500);
+  EXPECT_EQ(ask(id, "f"), "RPRT -5\n");
+  EXPECT_EQ(ask(id, "+m"), "get_mode:\nRPRT -5\n");
+  // Sets still run, and the gets after them do not wait for ever.
+  control::receive(id, "F 7050000\nf\n");
+  run_loop(8000);
+  EXPECT_EQ(take(id), "RPRT 0\nRPRT -5\n");
+}
+
+// ---- bounded lines, vanishing clients
+
+TEST_F(ControlPortTest, ALineOverTheLimitIsRefusedAndItsClientDropped) {
+  SessionId id = connect();
+  SessionId other = connect();
+  control::receive(id, std::string(control::kMaxLine, 'x'));
+  EXPECT_FALSE(control::finished(id)) << "a line of exactly the limit is still a line";
+  control::receive(id, "x");
+  EXPECT_EQ(take(id), "RPRT -1\n");
+  EXPECT_TRUE(control::finished(id));
+  control::receive(id, "f\n");
+  control::receive(other, std::string(control::kMaxLine - 1, ' ') + "f\n");
+  run_loop(1500);
+  EXPECT_EQ(take(id), "");
+  EXPECT_EQ(take(other), "14250000\n");
+}
+
+TEST_F(ControlPortTest, AClientThatGoesDuringItsSetLeavesNoAnswerForTheNext) {
+  SessionId id = connect();
+  run_loop(1000);
+  control::receive(id, "F 7050000\n");
+  // Gone while the set's frame is on the wire; its place taken at once.
+  SessionId newcomer = -1;
+  machine().schedule_in(30000, [&] {
+    control::close_session(id);
+    newcomer = control::open_session();
+  });
+  control::serve_control_port();
+  run_loop(1000);
+  EXPECT_EQ(newcomer, id) << "the freed place is the one taken";
+  EXPECT_EQ(take(newcomer), "");
+  EXPECT_EQ(radio().frequency_hz(), 7050000u) << "the set itself went through";
+  EXPECT_EQ(ask(newcomer, "f"), "7050000\n");
+}
+
+TEST_F(ControlPortTest, ClientsThatDoNotReadHoldBackOnlyThemselves) {
+  SessionId idle_reader = connect();
+  SessionId other = connect();
+  run_loop(1000);
+  std::string many;
+  for (int i = 0; i < 200; ++i) many += "\\dump_state\n";
+  control::receive(idle_reader, many);
+  run_loop(1500);
+  EXPECT_FALSE(control::wants_input(idle_reader)) << "its requests wait: nothing more is read from it";
+  EXPECT_LT(control::output(idle_reader).size(), 20000u);
+  EXPECT_EQ(ask(other, "f"), "14250000\n");
+}
+
+TEST_F(ControlPortTest, ThePlacesAreBounded) {
+  std::vector<SessionId> ids;
+  for (int i = 0; i < control::kMaxSessions; ++i) ids.push_back(connect());
+  EXPECT_EQ(control::open_session(), -1);
+  control::close_session(ids[3]);
+  EXPECT_EQ(control::open_session(), ids[3]);
+}
+
+TEST_F(ControlPortTest, TheStateDumpDescribesTheRadioInUse) {
+  use_radio("IC-735");
+  std::string dump = control::dump_state();
+  EXPECT_EQ(dump.substr(0, 6), "1\n2\n0\n");
+  EXPECT_NE(dump.find("10.000000 99999990.000000 0x2f"), std::string::npos) << dump;
+  EXPECT_EQ(dump.substr(dump.size() - 5), "done\n");
+  use_radio("IC-271");
+  EXPECT_NE(control::dump_state().find("10.000000 999999990.000000 0x2f -1 -1 0x10000003 "), std::string::npos);
+  use_radio("IC-R7000");
+  EXPECT_NE(control::dump_state().find(" 0x2f -1 -1 0x10000001 "), std::string::npos) << "no VFO B";
+}
+
+}  // namespace
+
+// ---- batch runs handed over by another Tovril
+
+namespace {
+
+class BatchHandoverTest : public ControlPortTest {
+ protected:
+  // Hands the commands over as the other Tovril does and runs the loop
+  // until the answer is complete.
+  std::string hand_over(const std::vector<std::string>& commands) {
+    SessionId id = control::open_session(control::Protocol::batch);
+    EXPECT_GE(id, 0);
+    std::string request;
+    for (const std::string& c : commands) request += c + "\n";
+    control::receive(id, request + "\n");
+    static SessionId asked;
+    asked = id;
+    run_until([] { return control::finished(asked) || control::output(asked).find('\0') != std::string::npos; },
+              60000);
+    std::string answer = take(id);
+    control::close_session(id);
+    return answer;
+  }
+};
+
+TEST_F(BatchHandoverTest, CommandsRunHereAndTheRunGetsItsOutputAndStatus) {
+  run_loop(1000);
+  EXPECT_EQ(hand_over({"FREQ=7.050.00", "mode=cw"}), std::string("\0" "0\n", 3));
+  EXPECT_EQ(radio().frequency_hz(), 7050000u);
+  EXPECT_EQ(radio().mode(), sim::Mode::cw);
+  EXPECT_EQ(hand_over({"HELLO", "FREQ=7.060.00"}), std::string("ERROR! Unknown command: HELLO\n\a\0" "0\n", 34));
+  EXPECT_EQ(radio().frequency_hz(), 7060000u);
+}
+
+TEST_F(BatchHandoverTest, AnErrorEndsTheRunNotTheProgramRunningIt) {
+  run_loop(1000);
+  EXPECT_EQ(hand_over({"MODE=XYZ", "FREQ=7.050.00"}), std::string("ERROR! - Unknown mode\n\a\0" "1\n", 26));
+  EXPECT_EQ(radio().frequency_hz(), 14250000u) << "the commands after the error do not run";
+  EXPECT_EQ(hand_over({"FREQ=14.25"}), std::string("ERROR! - Incomplete or invalid frequency\n\a\0" "1\n", 45));
+  // This program goes on: its loop still polls and serves.
+  SessionId id = connect();
+  EXPECT_EQ(ask(id, "f"), "14250000\n");
+  EXPECT_EQ(output_.text(), "") << "nothing on this program's own output";
+  EXPECT_EQ(display_.bells, 0) << "nor on its display";
+}
+
+TEST_F(BatchHandoverTest, TheRunEndsByConfirmingTheRadioUnlessToldNot) {
+  run_loop(1000);
+  radio().faults.silent = true;
+  EXPECT_EQ(hand_over({"FREQ=7.050.00"}), std::string("ERROR! - No reply from radio\n\a\0" "1\n", 33));
+  EXPECT_EQ(hand_over({control::kNoVerify, "FREQ=7.050.00"}), std::string("\0" "0\n", 3));
+}
+
+TEST_F(BatchHandoverTest, ARunTooLargeIsRefused) {
+  SessionId id = control::open_session(control::Protocol::batch);
+  std::string request;
+  for (size_t i = 0; i <= control::kMaxBatchCommands; ++i) request += "CALLSIGN=W1AW\n";
+  control::receive(id, request);
+  EXPECT_EQ(take(id), std::string("ERROR! - Too many commands\n\0" "1\n", 30));
+  EXPECT_TRUE(control::finished(id));
+}
+
+}  // namespace
