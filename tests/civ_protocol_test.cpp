@@ -147,6 +147,7 @@ TEST_F(CivTest, PollOfASilentOrMissingRadioGivesBlankTexts) {
   take_heard();
   serial_close(radio_state.port);
   radio_state.port = nullptr;
+  settings.port_irq = 0;  // and it cannot be opened again
   radio().faults.silent = false;
   set_text(radio_state.freq_text, "14.250.00");
   poll_radio_status();

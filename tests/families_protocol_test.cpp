@@ -82,6 +82,7 @@ TEST_P(EveryFamily, ShortOrBrokenRepliesNeverShowAFrequency) {
 
 TEST_P(EveryFamily, NoPortMeansBlankTextsAndNothingSent) {
   use_radio(GetParam().name, /*open=*/false);
+  settings.port_irq = 0;  // a port the driver cannot open
   command("FREQ=14.250.00");
   poll();
   EXPECT_TRUE(take_heard().empty());

@@ -72,6 +72,21 @@ TEST_F(KenwoodTest, RefusalOfChannelZeroEndsTheWalk) {
   EXPECT_EQ(radio_state.memory_channel, 0);
 }
 
+// A radio that refuses everything (or is not a Kenwood): the walk stops
+// after as many channels as the model has, with the same traffic as before.
+TEST_F(KenwoodTest, WalkDownIsBoundedByTheModelsChannels) {
+  for (int c = 0; c < sim::SimRadio::kChannels; ++c) radio().memory(c).used = false;
+  uint64_t start = machine().now_us();
+  command("MEMO=FFF");
+  std::string wire = heard();
+  size_t sends = 0;
+  for (size_t at = wire.find("FN2;MC1"); at != std::string::npos; at = wire.find("FN2;MC1", at + 1)) ++sends;
+  EXPECT_EQ(sends, 100u);
+  EXPECT_EQ(wire.substr(0, 30), "FN2;MC1ff;FN2;MC1fe;FN2;MC1fd;");
+  EXPECT_EQ(radio_state.memory_channel, 0xFFF - 99);
+  EXPECT_LT(machine().now_us() - start, 30u * 1000000u);
+}
+
 TEST_F(KenwoodTest, SilentRadioEndsTheMemoryCommand) {
   radio().faults.silent = true;
   command("MEMO=10");

@@ -132,8 +132,9 @@ TEST_F(MainLoopTest, AltZRunsTheShellWithThePromptAndRedraws) {
     machine().dos().set_environment({{"COMSPEC", "/bin/bash"}, {"PROMPT", "$P$G"}});
     key_at(400, ext(key::kAltZ));
     EXPECT_EQ(run_loop(1500), std::nullopt);
-    EXPECT_EQ(shell.runs, 1);
-    EXPECT_EQ(shell.program, "/bin/bash");
+    // A COMSPEC that cannot start falls back to the command processor.
+    EXPECT_EQ(shell.runs, result < 0 ? 2 : 1);
+    EXPECT_EQ(shell.program, result < 0 ? "command.com" : "/bin/bash");
     EXPECT_TRUE(shell.args.empty());
     EXPECT_EQ(shell.prompt, "[TOVRIL] $P$G ");
     EXPECT_TRUE(shell.blank) << "the screen is cleared for the shell";
@@ -147,13 +148,19 @@ TEST_F(MainLoopTest, AltZRunsTheShellWithThePromptAndRedraws) {
   }
 }
 
-TEST_F(MainLoopTest, AltZWithoutComspecBeepsAndStays) {
-  machine().dos().set_environment({});
-  key_at(400, ext(key::kAltZ));
-  EXPECT_EQ(run_loop(1500), std::nullopt);
-  EXPECT_TRUE(runner_.runs.empty());
-  EXPECT_EQ(display_.bells, 1);
-  EXPECT_EQ(text_at(1, 1, 13), " Tovril v1.00");
+// Without COMSPEC, or with an empty one, the shell escape still gives a
+// shell: the command processor's own (the host's /bin/sh).
+TEST_F(MainLoopTest, AltZWithoutComspecRunsTheCommandProcessor) {
+  for (auto env : {std::map<std::string, std::string>{}, std::map<std::string, std::string>{{"COMSPEC", ""}}}) {
+    runner_.runs.clear();
+    machine().dos().set_environment(env);
+    key_at(400, ext(key::kAltZ));
+    EXPECT_EQ(run_loop(1500), std::nullopt);
+    ASSERT_EQ(runner_.runs.size(), 1u);
+    EXPECT_EQ(runner_.runs[0].program, "command.com");
+    EXPECT_EQ(display_.bells, 0);
+    EXPECT_EQ(text_at(1, 1, 13), " Tovril v1.00");
+  }
 }
 
 TEST_F(MainLoopTest, ProgramWithoutRadioCommandsOpensTheDisplayAndEscEndsIt) {

@@ -179,3 +179,37 @@ TEST_F(SerialDriverTest, TransmitQueueDrainsByInterrupt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Option bits 6 and 7: each byte waits for CTS or DSR from the device, at
+// most a few character times; a line that never raises it takes nothing.
+TEST_F(SerialDriverTest, HandshakeWaitsForTheDevicesLineAndGivesUp) {
+  struct Case {
+    uint16_t options;
+    uint8_t lines;
+    int result;
+  };
+  const Case cases[] = {
+      {0x0371, pc::kLineCts, 1}, {0x0371, pc::kLineDsr, -1}, {0x03B1, pc::kLineDsr, 1},
+      {0x03B1, 0, -1},           {0x03F1, pc::kLineCts | pc::kLineDsr, 1},
+  };
+  for (const Case& c : cases) {
+    SerialPort* p = open(96, c.options);
+    wire.lines = c.lines;
+    wire.sent.clear();
+    uint64_t t0 = machine().now_us();
+    EXPECT_EQ(serial_write(p, reinterpret_cast<const uint8_t*>("A"), 1), c.result) << std::hex << c.options;
+    if (c.result < 0) {
+      EXPECT_EQ(machine().now_us() - t0, serial_wait_bound_us(96));
+      machine().wait_us(20000);
+      EXPECT_TRUE(wire.sent.empty());
+    }
+    close(p);
+  }
+  // A few character times and an allowance, never more than 2 s.
+  EXPECT_EQ(serial_wait_bound_us(96), 100000u + 4u * 11u * 96u * 1000000u / 115200u);
+  EXPECT_EQ(serial_wait_bound_us(0xFFFF), 2000000u);
+}
+
+}  // namespace

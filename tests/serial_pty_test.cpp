@@ -3,7 +3,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sys/ioctl.h>
+
+#include <chrono>
 #include <filesystem>
+#include <memory>
 
 #include "host/serial_device.h"
 #include "support/program_fixture.h"
@@ -71,10 +75,46 @@ TEST_F(PtyBinaryTest, SimulatedRadioAndNothingAtAll) {
   EXPECT_EQ(r.output, "");
   r = run_tovril({"FREQ=14.250.00"}, dir(), {{"TOVRIL_COM1", "none"}});
   EXPECT_EQ(r.status, 1);
-  r = run_tovril({"FREQ=14.250.00"}, dir(), {{"TOVRIL_COM1", (dir() / "no-such-device").string()}});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "ERROR! - No echo from radio\n");
 }
+
+// A device the host cannot open is no port, whatever the family: the batch
+// run says so and fails, with the host's reason on standard error.
+struct UnopenableCase {
+  const char* name;
+  const char* radio;
+  const char* device;  // made in the test's folder: "missing", "file", "dir", "held"
+};
+std::ostream& operator<<(std::ostream& os, const UnopenableCase& c) { return os << c.name; }
+
+class UnopenableDeviceTest : public ProgramTest, public ::testing::WithParamInterface<UnopenableCase> {};
+
+TEST_P(UnopenableDeviceTest, BatchRunEndsWithCantOpenComPort) {
+  const UnopenableCase& c = GetParam();
+  std::filesystem::path device = dir() / c.device;
+  std::string kind = c.device;
+  Pty pty;
+  std::unique_ptr<host::SerialDevice> holder;
+  if (kind == "file") write_file(c.device, "x");
+  if (kind == "dir") std::filesystem::create_directory(device);
+  if (kind == "held") {
+    ASSERT_TRUE(pty.ok());
+    device = pty.slave();
+    holder = std::make_unique<host::SerialDevice>(machine(), pty.slave(), "COM1");
+    holder->set_lines(true, true);
+    ASSERT_TRUE(holder->is_open());
+  }
+  auto r = run_tovril({std::string("RADIO=") + c.radio, "FREQ=14.250.00"}, dir(), {{"TOVRIL_COM1", device.string()}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("ERROR! - Can't open com_port\n"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("No echo"), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Binary, UnopenableDeviceTest,
+    ::testing::Values(UnopenableCase{"MissingCiv", "IC-735", "missing"}, UnopenableCase{"MissingKenwood", "TS-440", "missing"},
+                      UnopenableCase{"FileYaesu", "FT-757", "file"}, UnopenableCase{"DirectoryTenTec", "Paragon", "dir"},
+                      UnopenableCase{"HeldKenwood", "TS-440", "held"}),
+    [](const ::testing::TestParamInfo<UnopenableCase>& info) { return std::string(info.param.name); });
 
 // The host device directly: exclusive use, and a device that goes away.
 class SerialDeviceTest : public ProgramTest {};
@@ -122,6 +162,97 @@ TEST_F(SerialDeviceTest, VanishedDeviceIsNothingAndIsTriedAgainAtTheNextOpen) {
   uint8_t b = 0;
   EXPECT_EQ(::read(back.master(), &b, 1), 1);
   EXPECT_EQ(b, 0x42);
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::ProgramTest;
+using testing_support::Pty;
+
+bool readable(int fd, int at_least) {
+  for (int i = 0; i < 200; ++i) {
+    int waiting = 0;
+    if (ioctl(fd, FIONREAD, &waiting) == 0 && waiting >= at_least) return true;
+    usleep(5000);
+  }
+  return false;
+}
+
+class SerialDeviceFaultTest : public ProgramTest {};
+
+// A burst of more than one read's worth: after a full read the raw line is
+// momentarily empty, and that read of 0 is "nothing now", not a lost device.
+TEST_F(SerialDeviceFaultTest, BurstFromTheRadioKeepsThePortOpen) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  host::SerialDevice device(machine(), pty.slave(), "COM1");
+  device.set_format(pc::LineFormat{4800, 8, 'N', 2});
+  device.set_lines(true, true);
+  ASSERT_TRUE(device.is_open()) << device.problem();
+  std::vector<uint8_t> burst(1024, 0x55);
+  ASSERT_EQ(::write(pty.master(), burst.data(), burst.size()), 1024);
+  ASSERT_TRUE(readable(device.fd(), 1024));
+  device.on_ready();
+  EXPECT_TRUE(device.is_open()) << device.problem();
+  // And the line still works both ways.
+  device.transmit(0x42);
+  uint8_t b = 0;
+  EXPECT_EQ(::read(pty.master(), &b, 1), 1);
+  EXPECT_EQ(b, 0x42);
+}
+
+// The far end stops reading: the device's output fills. A byte then waits a
+// few character times at most, and the bytes after it do not wait at all.
+TEST_F(SerialDeviceFaultTest, FarEndThatDoesNotReadCostsNoMoreThanAFewCharacters) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  host::SerialDevice device(machine(), pty.slave(), "COM1");
+  device.set_format(pc::LineFormat{4800, 8, 'N', 2});
+  device.set_lines(true, true);
+  ASSERT_TRUE(device.is_open()) << device.problem();
+  std::vector<uint8_t> fill(4096, 0x41);
+  while (::write(device.fd(), fill.data(), fill.size()) > 0) {
+  }
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) device.transmit(0x41);
+  auto took = std::chrono::steady_clock::now() - start;
+  // Before, each byte waited 200 ms: 4 s for these 20.
+  EXPECT_LT(took, std::chrono::milliseconds(500));
+  EXPECT_TRUE(device.is_open());
+}
+
+// The device goes away: the line says so (for the status row) and comes
+// back when the driver opens the port again on the same path.
+TEST_F(SerialDeviceFaultTest, LostDeviceIsReportedUntilItOpensAgain) {
+  auto link = dir() / "ttyUSB0";
+  Pty gone;
+  ASSERT_TRUE(gone.ok());
+  std::filesystem::create_symlink(gone.slave(), link);
+  host::SerialDevice device(machine(), link.string(), "COM1");
+  device.set_lines(true, true);
+  ASSERT_TRUE(device.line_status().working);
+  gone.close_master();
+  device.on_ready();
+  pc::LineStatus lost = device.line_status();
+  EXPECT_FALSE(lost.working);
+  EXPECT_TRUE(lost.lost);
+  EXPECT_EQ(lost.device, link.string());
+  EXPECT_EQ(device.modem_lines(), 0);
+
+  std::filesystem::remove(link);
+  device.set_lines(false, false);
+  device.set_lines(true, true);
+  EXPECT_EQ(device.line_status().reason, "not found");
+  EXPECT_TRUE(device.line_status().lost) << "still the device that went away";
+  Pty back;
+  ASSERT_TRUE(back.ok());
+  std::filesystem::create_symlink(back.slave(), link);
+  device.set_lines(false, false);
+  device.set_lines(true, true);
+  EXPECT_TRUE(device.line_status().working);
+  EXPECT_FALSE(device.line_status().lost);
 }
 
 }  // namespace

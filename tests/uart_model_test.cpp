@@ -128,6 +128,18 @@ TEST_F(UartTest, IdentificationByPriorityAndClearing) {
   EXPECT_FALSE(in(kLineStatus) & kLsrFramingError);  // cleared by the read
 }
 
+TEST_F(UartTest, ModemStatusShowsTheDevicesOwnLinesAndTheirChanges) {
+  wire.lines = 0;  // a cable without handshake lines, or a radio switched off
+  EXPECT_EQ(in(kModemStatus), 0);
+  wire.lines = pc::kLineCts | pc::kLineDcd;
+  EXPECT_EQ(in(kModemStatus), kMsrCts | kMsrDcd | kMsrDeltaCts | kMsrDeltaDcd);
+  EXPECT_EQ(in(kModemStatus), kMsrCts | kMsrDcd);  // the changes are reported once
+  wire.lines = pc::kLineRing;
+  in(kModemStatus);
+  wire.lines = 0;  // the ring ends
+  EXPECT_EQ(in(kModemStatus), kMsrTrailingRing);
+}
+
 TEST_F(UartTest, NothingConnectedSendsIntoTheVoid) {
   machine().com(0).set_backend(nullptr);
   program(96, 0x03);

@@ -251,8 +251,7 @@ void command_exec(const char* command_line) {
   pc::Dos& dos = pc::machine().dos();
   fill_cells(1, 1, settings.text_color, ' ', 2000);
   set_cursor(1, 1);
-  std::string program = dos.getenv("COMSPEC").value_or("command.com");
-  if (dos.run(program, {"/c", command_line}) < 0 && program != "command.com") dos.run("command.com", {"/c", command_line});
+  dos.run_command_processor({"/c", command_line});
   fill_cells(1, 1, settings.text_color, ' ', 2000);
   set_cursor(0, 0);
   if (redraw_screen_hook != nullptr) redraw_screen_hook();

@@ -74,16 +74,13 @@ bool vfo_a_selected() { return radio_state.vfo_letter == 'A'; }
 
 void shell_escape() {
   pc::Dos& dos = pc::machine().dos();
-  std::optional<std::string> comspec = dos.getenv("COMSPEC");
-  if (!comspec) {
-    beep(1);
-    return;
-  }
   // The prompt stays in the program's environment for the rest of the run.
   dos.setenv("PROMPT", kShellPrompt);
   clear_screen();
   set_cursor(1, 1);
-  dos.run(*comspec, {});
+  // Without COMSPEC (or when its program cannot start) the command
+  // processor itself.
+  dos.run_command_processor({});
   open_main_screen();
 }
 

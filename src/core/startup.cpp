@@ -31,6 +31,20 @@ void reset_startup() {
 }
 state::StateReset registered(&reset_startup);
 
+// A divisor the serial device cannot run (a damaged settings file: FFFFh
+// would be 1.8 bit/s, each byte six seconds) is refused for the model's own.
+void check_line_speed() {
+  if (serial_rate_supported(settings.port_address, settings.baud_divisor)) return;
+  const RadioModel* model = find_model_by_code(settings.radio_code);
+  uint16_t builtin = model != nullptr ? model->baud_divisor : builtin_settings().baud_divisor;
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "tovril: baud divisor %04Xh in %s is outside what the serial port can run; using %u (%u bit/s)\n",
+                settings.baud_divisor, kSettingsFileName, builtin, 115200u / builtin);
+  pc::machine().dos().print_error(line);
+  settings.baud_divisor = builtin;
+}
+
 }  // namespace
 
 void ignore_break() {}
@@ -51,6 +65,7 @@ void start_up() {
   load_settings();
   find_radio_model(settings.radio_name);
   load_schedule();
+  check_line_speed();
   radio_state.port = serial_open(settings.port_address, settings.port_irq, settings.baud_divisor,
                                  settings.serial_options, 2048);
   if (radio_state.port == nullptr) report_error("Can't open com_port");

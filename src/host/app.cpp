@@ -32,13 +32,45 @@ void on_signal(int signo) {
   if (g_signal_machine != nullptr) g_signal_machine->note_signal(signo);
 }
 
+// Signals whose default action ends the process: each ends the program in
+// order instead (the terminal and the serial port put back), at its next
+// wait or port access, with status 128 + the signal.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGPIPE,   SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
+                                  SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
+// Faults, after which nothing orderly can run: the terminal is put back and
+// the signal then ends the process as it would have. A sanitizer build keeps
+// the sanitizer's own reports instead.
+#if defined(__SANITIZE_ADDRESS__)
+#define TOVRIL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOVRIL_SANITIZED 1
+#endif
+#endif
+#ifndef TOVRIL_SANITIZED
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+void on_fault(int signo) {
+  restore_terminal_from_signal();
+  std::signal(signo, SIG_DFL);
+  raise(signo);
+}
+#endif
+
 void install_signals(pc::Machine& machine) {
   g_signal_machine = &machine;
   struct sigaction sa {};
   sa.sa_handler = on_signal;
   sigemptyset(&sa.sa_mask);
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
+  for (int signo : kEndingSignals) sigaction(signo, &sa, nullptr);
+  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) sigaction(signo, &sa, nullptr);
+#ifndef TOVRIL_SANITIZED
+  struct sigaction fault {};
+  fault.sa_handler = on_fault;
+  sigemptyset(&fault.sa_mask);
+  fault.sa_flags = SA_RESETHAND;
+  for (int signo : kFaultSignals) sigaction(signo, &fault, nullptr);
+#endif
   // Ctrl-C and Ctrl-Break do nothing while the program runs.
   std::signal(SIGINT, SIG_IGN);
   std::signal(SIGQUIT, SIG_IGN);
@@ -126,6 +158,7 @@ int run(int argc, char** argv) {
   g_errors = &errors;
   ShellRunner runner(machine);
   machine.dos().set_output(&out);
+  machine.dos().set_error_output(&errors);
   machine.dos().set_runner(&runner);
   HostFiles files;
   machine.dos().set_files(&files);

@@ -26,4 +26,8 @@ bool display_can_start(std::string& why);
 // screen output, or a headless one. Restores the terminal when destroyed.
 std::unique_ptr<pc::Display> make_display(pc::Machine& machine);
 
+// For a signal that ends the process at once (a fault): puts the terminal's
+// modes and screen back with async-signal-safe calls only.
+void restore_terminal_from_signal();
+
 }  // namespace host

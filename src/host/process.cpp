@@ -1,11 +1,16 @@
 #include "host/process.h"
 
+#include <fcntl.h>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+
+#include "host/app.h"
 
 extern char** environ;
 
@@ -34,6 +39,8 @@ std::string prompt_to_ps1(const std::string& prompt, bool bash) {
 }
 
 namespace {
+
+constexpr const char* kHostShell = "/bin/sh";
 
 bool is_bash(const std::string& program) {
   size_t slash = program.rfind('/');
@@ -74,8 +81,21 @@ std::map<std::string, std::string> machine_environment() {
   return env;
 }
 
-int ShellRunner::run(const std::string& program, const std::vector<std::string>& args,
+namespace {
+
+bool is_command_com(const std::string& program) {
+  size_t slash = program.find_last_of("/\\");
+  std::string name = program.substr(slash == std::string::npos ? 0 : slash + 1);
+  return strcasecmp(name.c_str(), "command.com") == 0;
+}
+
+}  // namespace
+
+int ShellRunner::run(const std::string& requested, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& environment) {
+  // DOS's own command processor is this host's shell, never a program of
+  // that name found somewhere on the PATH.
+  const std::string program = is_command_com(requested) ? std::string(kHostShell) : requested;
   std::vector<std::string> argv_text{program};
   for (const std::string& a : args) argv_text.push_back(a == "/c" || a == "/C" ? "-c" : a);
   std::vector<std::string> env_text;
@@ -108,24 +128,43 @@ int ShellRunner::run(const std::string& program, const std::vector<std::string>&
 
   pc::Display* display = machine_.display();
   if (display != nullptr) display->suspend();
+  // The child reports a failed exec through this pipe (closed unread by a
+  // successful one), so that "could not start" is told apart from a
+  // program that ran and failed, status 127 included.
+  int report[2] = {-1, -1};
+  bool reporting = pipe2(report, O_CLOEXEC) == 0;
   pid_t pid = fork();
   if (pid == 0) {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGQUIT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGHUP, SIG_DFL);
+    std::signal(SIGPIPE, SIG_DFL);
     execvpe(argv[0], argv.data(), envp.data());
+    int e = errno;
+    if (reporting) {
+      ssize_t ignored = ::write(report[1], &e, sizeof e);
+      (void)ignored;
+    }
     _exit(127);
   }
+  if (reporting) close(report[1]);
   int status = -1;
+  int exec_error = 0;
   if (pid > 0) {
+    if (reporting) {
+      while (::read(report[0], &exec_error, sizeof exec_error) < 0 && errno == EINTR) {
+      }
+    }
     int ws = 0;
     while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
     }
-    status = WIFEXITED(ws) && WEXITSTATUS(ws) != 127 ? WEXITSTATUS(ws) : -1;
+    if (exec_error == 0) status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  } else {
+    exec_error = errno;
   }
+  if (reporting) close(report[0]);
   if (!rcfile.empty()) unlink(rcfile.c_str());
   if (display != nullptr) display->resume();
+  if (status < 0) tell_operator("tovril: cannot start " + program + ": " + std::strerror(exec_error) + "\n");
   return status;
 }
 

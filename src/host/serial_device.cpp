@@ -6,9 +6,11 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -50,13 +52,51 @@ tcflag_t data_bits_flag(int bits) {
   }
 }
 
-// A received burst larger than this is not a radio talking.
-constexpr size_t kInboxLimit = 65536;
+// Bytes read ahead of the UART. A far end that sends faster than the line
+// (a flood, a burst) waits in the device once this is full: the host then
+// stops reading, so a flood costs no more than the line's own rate.
+constexpr size_t kInboxLimit = 4096;
+
+// The host's write of one byte waits at most this long for room in the
+// device's output (a far end that stops reading): about four characters at
+// the program's slowest line, 1200 bit/s.
+constexpr int kWriteWaitMs = 40;
+
+// A few words for the status row; the host's own text goes to standard error.
+std::string short_reason(int e) {
+  switch (e) {
+    case ENOENT:
+    case ENXIO:
+    case ENODEV: return "not found";
+    case EACCES:
+    case EPERM: return "no permission";
+    case EBUSY: return "in use";
+    case EISDIR:
+    case ENOTTY: return "not a serial device";
+    default: return "cannot open";
+  }
+}
+
+// Whether `fd` is the terminal the operator works on: the controlling
+// terminal (also when opened as /dev/tty), or the one standard input,
+// output or error is on.
+bool is_operator_terminal(int fd) {
+  pid_t session = tcgetsid(fd);
+  if (session >= 0 && session == getsid(0)) return true;
+  struct stat device {};
+  if (fstat(fd, &device) != 0) return false;
+  for (int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat s {};
+    if (isatty(own) && fstat(own, &s) == 0 && s.st_rdev == device.st_rdev) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
 SerialDevice::SerialDevice(pc::Machine& machine, std::string path, std::string label)
     : machine_(machine), path_(std::move(path)), label_(std::move(label)) {
+  short_name_ = path_.rfind("/dev/", 0) == 0 ? path_.substr(5) : path_;
   machine_.add_source(this);
 }
 
@@ -66,8 +106,38 @@ SerialDevice::~SerialDevice() {
   close_device();
 }
 
-void SerialDevice::fail(const std::string& why) {
+pc::LineStatus SerialDevice::line_status() const {
+  pc::LineStatus s;
+  s.device = short_name_;
+  // Before the program's first open there is nothing to report.
+  s.working = fd_ >= 0 || problem_.empty();
+  s.lost = lost_;
+  s.reason = reason_;
+  return s;
+}
+
+bool SerialDevice::supports_rate(uint32_t bit_rate) const {
+  return bit_rate >= kSpeeds[0].bits_per_second && bit_rate <= std::end(kSpeeds)[-1].bits_per_second;
+}
+
+uint8_t SerialDevice::modem_lines() const {
+  if (fd_ < 0) return 0;
+  int bits = 0;
+  // A pty has no modem lines: it counts as a cable with them wired up.
+  if (ioctl(fd_, TIOCMGET, &bits) != 0) return pc::kLineCts | pc::kLineDsr | pc::kLineDcd;
+  uint8_t lines = 0;
+  if (bits & TIOCM_CTS) lines |= pc::kLineCts;
+  if (bits & TIOCM_DSR) lines |= pc::kLineDsr;
+  if (bits & TIOCM_RNG) lines |= pc::kLineRing;
+  if (bits & TIOCM_CAR) lines |= pc::kLineDcd;
+  return lines;
+}
+
+void SerialDevice::fail(const std::string& why, const std::string& reason, bool lost) {
   problem_ = why;
+  reason_ = reason;
+  // A device that went away stays "lost" while it fails to open again.
+  lost_ = lost_ || lost;
   // Said once per kind of trouble, so that a retry at every open does not
   // repeat it; the port then works with nothing connected.
   if (why != told_problem_) {
@@ -77,17 +147,26 @@ void SerialDevice::fail(const std::string& why) {
 }
 
 void SerialDevice::open_device() {
-  if (fd_ >= 0) return;
+  if (fd_ >= 0 || refused_) return;
   // Close-on-exec: a program started by the shell escape or EXEC would
   // otherwise hold the line, and its lock, after this program let go.
   int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    fail(std::strerror(errno));
+    int e = errno;
+    fail(std::strerror(e), short_reason(e), false);
     return;
   }
   if (!isatty(fd)) {
     ::close(fd);
-    fail("not a serial device");
+    fail("not a serial device", "not a serial device", false);
+    return;
+  }
+  // Setting the operator's own terminal to the radio's line would take the
+  // keyboard away and leave the terminal at the radio's speed.
+  if (is_operator_terminal(fd)) {
+    ::close(fd);
+    refused_ = true;
+    fail("this is the terminal the program runs on, refused", "own terminal", false);
     return;
   }
   // Exclusive use: another program gets a clear refusal instead of taking
@@ -95,12 +174,16 @@ void SerialDevice::open_device() {
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
     int e = errno;
     ::close(fd);
-    fail(e == EWOULDBLOCK || e == EBUSY ? "in use by another program" : std::strerror(e));
+    bool busy = e == EWOULDBLOCK || e == EBUSY;
+    fail(busy ? "in use by another program" : std::strerror(e), busy ? "in use" : short_reason(e), false);
     return;
   }
   fd_ = fd;
   problem_.clear();
   told_problem_.clear();
+  reason_.clear();
+  lost_ = false;
+  write_stalled_ = false;
   tcflush(fd_, TCIOFLUSH);
   apply_format();
   apply_lines();
@@ -174,17 +257,26 @@ void SerialDevice::transmit(uint8_t byte) {
   if (fd_ < 0) return;
   // The UART has already spent the byte's time on the line; tcdrain would
   // not help anyway, since it returns before a USB adapter has sent.
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  // A far end that stops reading fills the device's output: the byte then
+  // waits a few character times at most, and while the output stays full
+  // later bytes are dropped at once, so that keys and the display go on.
+  for (int attempt = 0; attempt < 3; ++attempt) {
     ssize_t n = ::write(fd_, &byte, 1);
-    if (n == 1) return;
+    if (n == 1) {
+      write_stalled_ = false;
+      return;
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (write_stalled_) return;
       pollfd p{fd_, POLLOUT, 0};
-      poll(&p, 1, 100);
-      continue;
+      if (poll(&p, 1, kWriteWaitMs) == 1 && (p.revents & POLLOUT)) continue;
+      write_stalled_ = true;
+      return;
     }
+    int e = n < 0 ? errno : EIO;
     close_device();
-    fail(n < 0 ? std::strerror(errno) : "device gone");
+    fail(std::strerror(e), "gone", true);
     return;
   }
 }
@@ -192,30 +284,38 @@ void SerialDevice::transmit(uint8_t byte) {
 void SerialDevice::on_ready() {
   if (fd_ < 0) return;
   uint8_t buffer[512];
-  for (;;) {
-    ssize_t n = ::read(fd_, buffer, sizeof buffer);
+  // One wake-up takes at most a few reads, so that a flood from the radio
+  // leaves time for keys and the display; the rest waits in the device.
+  for (int reads = 0; reads < 8 && inbox_.size() < kInboxLimit; ++reads) {
+    size_t room = std::min(sizeof buffer, kInboxLimit - inbox_.size());
+    ssize_t n = ::read(fd_, buffer, room);
     if (n > 0) {
-      for (ssize_t i = 0; i < n && inbox_.size() < kInboxLimit; ++i) inbox_.push_back(buffer[i]);
-      if (static_cast<size_t>(n) < sizeof buffer) break;
+      inbox_.insert(inbox_.end(), buffer, buffer + n);
+      if (static_cast<size_t>(n) < room) break;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Nothing to read; a hang-up shows in poll alone on some devices.
+    // On a raw tty (VMIN 0, VTIME 0) a read of 0 means "nothing now", not
+    // the end of a file: the line is merely empty after a full buffer.
+    if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+      // A hang-up shows in poll alone on some devices.
       pollfd p{fd_, 0, 0};
       if (poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
         close_device();
-        fail("device gone (hang-up)");
+        fail("device gone (hang-up)", "gone", true);
       }
       break;
     }
-    // A read of 0 bytes or EIO: the device is gone (a USB cable pulled).
+    // EIO, ENXIO, ENODEV: the device is gone (a USB cable pulled).
+    int e = errno;
     close_device();
-    fail(n == 0 ? "device gone" : std::strerror(errno));
+    fail(std::strerror(e), "gone", true);
     break;
   }
   if (!inbox_.empty() && deliver_event_ == 0) deliver_event_ = machine_.schedule_in(0, [this] { deliver_next(); });
 }
+
+int SerialDevice::fd() const { return inbox_.size() < kInboxLimit ? fd_ : -1; }
 
 void SerialDevice::deliver_next() {
   deliver_event_ = 0;
@@ -223,7 +323,8 @@ void SerialDevice::deliver_next() {
   uint8_t byte = inbox_.front();
   inbox_.pop_front();
   if (receiver() != nullptr) receiver()->receive(byte);
-  if (!inbox_.empty()) deliver_event_ = machine_.schedule_in(0, [this] { deliver_next(); });
+  // A UART takes characters no faster than the line carries them.
+  if (!inbox_.empty()) deliver_event_ = machine_.schedule_in(format_.char_time_us(), [this] { deliver_next(); });
 }
 
 }  // namespace host

@@ -32,15 +32,21 @@ class SerialDevice final : public pc::SerialBackend, public pc::HostSource {
   void transmit(uint8_t byte) override;
   void set_format(const pc::LineFormat& format) override;
   void set_lines(bool dtr, bool rts) override;
+  uint8_t modem_lines() const override;
+  pc::LineStatus line_status() const override;
+  bool supports_rate(uint32_t bit_rate) const override;
 
   // ---- HostSource
-  int fd() const override { return fd_; }
+  // Not polled while the bytes read ahead wait for the UART.
+  int fd() const override;
   void on_ready() override;
 
  private:
   void open_device();
   void close_device();
-  void fail(const std::string& why);
+  // `why` for standard error, `reason` a few words for the status row;
+  // `lost` when an open device went away.
+  void fail(const std::string& why, const std::string& reason, bool lost);
   void apply_format();
   void apply_lines();
   void deliver_next();
@@ -51,6 +57,13 @@ class SerialDevice final : public pc::SerialBackend, public pc::HostSource {
   int fd_ = -1;
   std::string problem_;
   std::string told_problem_;
+  std::string short_name_;
+  std::string reason_;
+  bool lost_ = false;
+  // The path is the operator's own terminal: never opened.
+  bool refused_ = false;
+  // The device's output stayed full at the last byte.
+  bool write_stalled_ = false;
   pc::LineFormat format_{};
   bool dtr_ = false, rts_ = false;
   // Bytes read from the device wait here and go to the UART's receiver one

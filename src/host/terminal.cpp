@@ -61,6 +61,28 @@ void register_last_resort() {
   g_next_terminate = std::set_terminate(&restore_and_terminate);
 }
 
+// For a fault signal, where nothing but async-signal-safe calls may run: the
+// terminal's modes as found and the sequences that leave the alternate
+// screen, show the cursor and reset the attributes, prepared at start.
+volatile sig_atomic_t g_emergency_fd = -1;
+termios g_emergency_modes{};
+char g_emergency_text[256];
+size_t g_emergency_length = 0;
+
+void prepare_emergency_restore(int fd, const termios* modes) {
+  g_emergency_length = 0;
+  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+    char* seq = tigetstr(const_cast<char*>(cap));
+    if (seq == nullptr || seq == reinterpret_cast<char*>(-1)) continue;
+    size_t n = std::strlen(seq);
+    if (g_emergency_length + n > sizeof g_emergency_text) break;
+    std::memcpy(g_emergency_text + g_emergency_length, seq, n);
+    g_emergency_length += n;
+  }
+  if (modes != nullptr) g_emergency_modes = *modes;
+  g_emergency_fd = modes != nullptr ? fd : -1;
+}
+
 bool codeset_is_utf8() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
@@ -160,6 +182,7 @@ bool TerminalDisplay::start() {
   cursor_shown_ = false;
   cursor_row_ = cursor_column_ = -1;
   repaint_ = true;
+  prepare_emergency_restore(tty_fd_, have_saved_modes_ ? &saved_modes_ : nullptr);
   g_active = this;
   register_last_resort();
   machine_.add_source(this);
@@ -168,6 +191,7 @@ bool TerminalDisplay::start() {
 
 void TerminalDisplay::restore() {
   if (screen_ == nullptr) return;
+  g_emergency_fd = -1;
   machine_.remove_source(this);
   if (g_active == this) g_active = nullptr;
   set_term(screen_);
@@ -324,6 +348,15 @@ void TerminalDisplay::on_ready() {
     inputs.push_back({got == KEY_CODE_YES, static_cast<uint32_t>(ch)});
   }
   for (pc::Keystroke k : decode_keys(inputs, machine_.keyboard().num_lock())) machine_.keyboard().push(k);
+}
+
+void restore_terminal_from_signal() {
+  int fd = g_emergency_fd;
+  if (fd < 0) return;
+  g_emergency_fd = -1;
+  ssize_t ignored = ::write(fd, g_emergency_text, g_emergency_length);
+  (void)ignored;
+  tcsetattr(fd, TCSANOW, &g_emergency_modes);
 }
 
 bool display_can_start(std::string& why) {

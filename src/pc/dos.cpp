@@ -169,8 +169,24 @@ int Dos::run(const std::string& program, const std::vector<std::string>& args) {
   return runner_->run(program, args, env_);
 }
 
+int Dos::run_command_processor(const std::vector<std::string>& args) {
+  static const std::string kFallback = "command.com";
+  std::optional<std::string> comspec = getenv("COMSPEC");
+  // A program that started and failed (status 127 included) is not run
+  // again elsewhere: only one that could not start at all falls back.
+  if (comspec && !comspec->empty() && *comspec != kFallback) {
+    int status = run(*comspec, args);
+    if (status >= 0) return status;
+  }
+  return run(kFallback, args);
+}
+
 void Dos::print(std::string_view text) {
   if (out_ != nullptr) out_->write(text);
+}
+
+void Dos::print_error(std::string_view text) {
+  if (err_ != nullptr) err_->write(text);
 }
 
 void Dos::at_exit(std::function<void()> handler) { exit_handlers_.push_back(std::move(handler)); }

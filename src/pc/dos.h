@@ -130,11 +130,18 @@ class Dos {
   // escape and EXEC). Returns its status or -1.
   void set_runner(ProcessRunner* runner) { runner_ = runner; }
   int run(const std::string& program, const std::vector<std::string>& args);
+  // Runs the command processor: the program COMSPEC names or, when COMSPEC
+  // is missing or empty or its program cannot be started, COMMAND.COM (on
+  // the host, its own shell). Runs once; returns its status or -1.
+  int run_command_processor(const std::vector<std::string>& args);
 
   // Standard output.
   void set_output(OutputSink* sink) { out_ = sink; }
   OutputSink* output() const { return out_; }
   void print(std::string_view text);
+  // Standard error: start-up problems the operator should know of.
+  void set_error_output(OutputSink* sink) { err_ = sink; }
+  void print_error(std::string_view text);
 
   // The exit handler list and the end of the program.
   void at_exit(std::function<void()> handler);
@@ -156,6 +163,7 @@ class Dos {
   std::vector<int> handles_;
   std::vector<std::string> temps_;
   OutputSink* out_ = nullptr;
+  OutputSink* err_ = nullptr;
   std::vector<std::function<void()>> exit_handlers_;
 };
 

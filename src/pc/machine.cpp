@@ -63,13 +63,18 @@ void Machine::remove_source(HostSource* source) {
   sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
 }
 
+// A program stuck in a loop over the ports (a handler that never sees "no
+// interrupt pending" at a wrong address) still ends when asked: the signal
+// is looked at on every port access, not only at waits.
 uint8_t Machine::inb(uint16_t port) {
+  check_signal();
   uint8_t v = bus_.in(port);
   service_interrupts();
   return v;
 }
 
 void Machine::outb(uint16_t port, uint8_t value) {
+  check_signal();
   bus_.out(port, value);
   service_interrupts();
 }
@@ -86,9 +91,15 @@ void Machine::service_interrupts() {
     Isr isr = vectors_[8 + line];
     interrupts_enabled_ = false;
     ++interrupt_depth_;
+    // The program may end inside a handler (a signal noted meanwhile).
+    struct Leave {
+      Machine& m;
+      ~Leave() {
+        --m.interrupt_depth_;
+        m.interrupts_enabled_ = true;
+      }
+    } leave{*this};
     isr();
-    --interrupt_depth_;
-    interrupts_enabled_ = true;
   }
 }
 
@@ -104,7 +115,15 @@ void Machine::run_due_events() {
 
 uint64_t Machine::next_event_time() const { return events_.empty() ? UINT64_MAX : events_.begin()->first; }
 
+Uart* Machine::uart_at(uint16_t port) {
+  for (auto& com : coms_) {
+    if (com != nullptr && com->decodes(port)) return com.get();
+  }
+  return nullptr;
+}
+
 void Machine::check_signal() {
+  if (pending_signal_.load(std::memory_order_relaxed) == 0) return;
   int signo = pending_signal_.exchange(0);
   if (signo != 0) dos_.exit(128 + signo);
 }

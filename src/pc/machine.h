@@ -99,6 +99,8 @@ class Machine {
   // interrupt lines 4, 3, 2 and 5.
   static constexpr int kComPorts = 4;
   Uart& com(int i) { return *coms_[i]; }
+  // The UART one of whose registers is at `port`, or nullptr.
+  Uart* uart_at(uint16_t port);
 
   // ---- BIOS and DOS
   Video& video() { return video_; }

@@ -5,6 +5,7 @@
 // it receives to the UART's receiver through a LineReceiver.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
@@ -32,6 +33,22 @@ class LineReceiver {
   virtual void receive_framing_error() = 0;
 };
 
+// What the host knows of the device behind a line. A simulated radio is
+// always there; a host serial device may fail to open or vanish.
+struct LineStatus {
+  bool working = true;  // the device is open (or needs no opening)
+  bool lost = false;    // it was open and went away (a USB adapter pulled)
+  std::string device;   // its short name for messages ("ttyUSB0"); "" for none
+  std::string reason;   // why it is not working, a few words ("not found")
+};
+
+// Modem status lines as the 8250 shows them in the upper half of its modem
+// status register.
+constexpr uint8_t kLineCts = 0x10;
+constexpr uint8_t kLineDsr = 0x20;
+constexpr uint8_t kLineRing = 0x40;
+constexpr uint8_t kLineDcd = 0x80;
+
 class SerialBackend {
  public:
   virtual ~SerialBackend() = default;
@@ -41,6 +58,12 @@ class SerialBackend {
   virtual void transmit(uint8_t byte) = 0;
   virtual void set_format(const LineFormat& format) = 0;
   virtual void set_lines(bool dtr, bool rts) = 0;
+  // The far end's modem lines (kLineCts ...). A simulated radio, like a
+  // device on a cable with its handshake lines wired, has them up.
+  virtual uint8_t modem_lines() const { return kLineCts | kLineDsr | kLineDcd; }
+  virtual LineStatus line_status() const { return {}; }
+  // Whether the device can run the line at this bit rate.
+  virtual bool supports_rate(uint32_t bit_rate) const { return bit_rate > 0; }
 
  protected:
   LineReceiver* receiver() const { return receiver_; }

@@ -54,9 +54,8 @@ uint8_t Uart::modem_status_lines() const {
     if (mcr_ & kMcrOut2) lines |= kMsrDcd;
     return lines;
   }
-  // A connected device answers with its own lines up; nothing connected
-  // leaves the inputs low.
-  return backend_ != nullptr ? static_cast<uint8_t>(kMsrCts | kMsrDsr | kMsrDcd) : 0;
+  // The device's own lines; nothing connected leaves the inputs low.
+  return backend_ != nullptr ? static_cast<uint8_t>(backend_->modem_lines() & 0xF0) : 0;
 }
 
 uint8_t Uart::interrupt_id() const {
@@ -98,10 +97,20 @@ uint8_t Uart::in(uint16_t port) {
       value = lsr_;
       lsr_ = static_cast<uint8_t>(lsr_ & ~kLsrErrors);
       break;
-    case kModemStatus:
-      value = static_cast<uint8_t>(modem_status_lines() | msr_deltas_);
+    case kModemStatus: {
+      uint8_t lines = modem_status_lines();
+      // Changes since the last read: CTS, DSR and DCD each way, RI on its
+      // trailing edge.
+      uint8_t changed = static_cast<uint8_t>(lines ^ last_lines_);
+      if (changed & kMsrCts) msr_deltas_ |= kMsrDeltaCts;
+      if (changed & kMsrDsr) msr_deltas_ |= kMsrDeltaDsr;
+      if ((changed & kMsrRing) && !(lines & kMsrRing)) msr_deltas_ |= kMsrTrailingRing;
+      if (changed & kMsrDcd) msr_deltas_ |= kMsrDeltaDcd;
+      last_lines_ = lines;
+      value = static_cast<uint8_t>(lines | msr_deltas_);
       msr_deltas_ = 0;
       break;
+    }
     case kScratch:
       return scratch_;
   }

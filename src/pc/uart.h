@@ -41,6 +41,8 @@ class Uart final : public IoDevice, public LineReceiver {
   uint8_t line_control() const { return lcr_; }
   uint8_t modem_control() const { return mcr_; }
   uint8_t interrupt_enable() const { return ier_; }
+  // Whether `port` is one of this UART's registers.
+  bool decodes(uint16_t port) const { return port >= base_ && port < base_ + uart::kRegisterCount; }
 
   // ---- IoDevice
   uint8_t in(uint16_t port) override;
@@ -75,6 +77,7 @@ class Uart final : public IoDevice, public LineReceiver {
   uint8_t mcr_ = 0;
   uint8_t lsr_ = uart::kLsrTransmitHoldingEmpty | uart::kLsrTransmitterEmpty;
   uint8_t msr_deltas_ = 0;
+  uint8_t last_lines_ = 0;  // the modem lines at the last status read
   uint8_t scratch_ = 0;
   uint8_t dll_ = 0;
   uint8_t dlm_ = 0;

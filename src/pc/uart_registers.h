@@ -71,6 +71,8 @@ constexpr uint8_t kLsrErrors = kLsrReceiveErrors | kLsrBreak;
 // Modem status register.
 constexpr uint8_t kMsrDeltaCts = 0x01;
 constexpr uint8_t kMsrDeltaDsr = 0x02;
+constexpr uint8_t kMsrTrailingRing = 0x04;
+constexpr uint8_t kMsrDeltaDcd = 0x08;
 constexpr uint8_t kMsrDeltaMask = 0x0F;
 constexpr uint8_t kMsrCts = 0x10;
 constexpr uint8_t kMsrDsr = 0x20;

@@ -1,7 +1,9 @@
 // The Kenwood family: ASCII commands, no echo, the "IF;" status poll.
 #include <cstring>
 
+#include "state/catalogue.h"
 #include "state/radio_state.h"
+#include "state/settings.h"
 #include "radio/family.h"
 #include "radio/kenwood_frames.h"
 #include "radio/modes.h"
@@ -12,6 +14,7 @@ namespace {
 
 constexpr int kMemoryAnswerWaitMs = 100;
 constexpr int kStatusWaitMs = 380;
+constexpr int kDefaultChannels = 100;
 
 void send(const kenwood::Command& c) { send_to_radio(c.bytes(), c.length); }
 
@@ -29,17 +32,24 @@ void set_frequency() {
 
 void set_mode() { send(kenwood::mode_command(mode_table[radio_state.mode_index % kModeCount].kenwood_char)); }
 
+// Channels of the selected model; a radio that refuses more channels in a
+// row than it has is not there.
+int channel_count() {
+  const RadioModel* model = find_model_by_code(settings.radio_code);
+  return model != nullptr && model->memory_channels != 0 ? model->memory_channels : kDefaultChannels;
+}
+
 void select_memory() {
   radio_state.vfo_letter = 0;
   // '?' refuses the channel: try the one below, counting down as a plain
-  // number (10, 0f, 0e ... 0a, 09). A refusal of channel 0 ends the walk.
-  for (;;) {
+  // number (10, 0f, 0e ... 0a, 09). A refusal of channel 0 ends the walk,
+  // as does a refusal of as many channels as the model has.
+  for (int tries = channel_count();; --radio_state.memory_channel) {
     send(kenwood::memory_command(radio_state.memory_channel));
     delay_ms(kMemoryAnswerWaitMs);
     uint8_t answer[2] = {0xFF, 0xFF};
     gather_reply(answer, 2);
-    if (answer[0] != '?' || radio_state.memory_channel == 0) return;
-    --radio_state.memory_channel;
+    if (answer[0] != '?' || radio_state.memory_channel == 0 || --tries == 0) return;
   }
 }
 

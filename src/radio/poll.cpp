@@ -3,7 +3,9 @@
 #include "state/settings.h"
 #include "state/state_reset.h"
 #include "radio/family.h"
+#include "radio/port_watch.h"
 #include "radio/radio.h"
+#include "radio/status_texts.h"
 
 namespace {
 uint32_t g_polls_asked = 0;
@@ -25,6 +27,12 @@ const FrequencyReach kReach[] = {
 }  // namespace
 
 void poll_radio_status() {
+  // Without a working port nothing answers: the display shows a silent
+  // radio instead of the last texts, and no poll waits on the line.
+  if (!radio_port_ready()) {
+    show_status_texts(blank_status_texts());
+    return;
+  }
   // A poll that sent anything asked the radio.
   uint32_t before = radio_sends;
   family_ops(settings.radio_code).poll();

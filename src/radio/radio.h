@@ -6,7 +6,8 @@
 enum class SendResult {
   sent,       // on the wire (and, on a CI-V bus, echoed as sent)
   no_echo,    // CI-V: an echo byte did not come
-  abandoned,  // CI-V: the echo kept differing from the frame
+  abandoned,  // CI-V: the echo kept differing from the frame; any family:
+              // the line did not take a byte (see serial_write)
 };
 
 // Sends `length` bytes to the radio in the selected family's manner. With no

@@ -63,6 +63,13 @@ Echo read_echo(SerialPort* port, const uint8_t* bytes, int length) {
   return result;
 }
 
+// A batch run must not end with success for a command that never reached
+// the radio; from the main screen a silent radio shows as blank texts.
+SendResult give_up(SendResult result, const char* message) {
+  if (!radio_state.interactive && !main_screen_open && radio_error_hook != nullptr) radio_error_hook(message);
+  return result;
+}
+
 }  // namespace
 
 void (*radio_error_hook)(const char* message) = nullptr;
@@ -87,13 +94,15 @@ SendResult send_to_radio(const uint8_t* bytes, int length) {
     // counted from the write into the UART would come out short.
     if (!p.block_with_echo) {
       for (int i = 0; i < length; ++i) {
-        serial_put_byte(bytes[i], port);
+        // A line that does not take a byte (no UART there, the handshake
+        // never comes) abandons the command, as a missing echo does.
+        if (serial_put_byte(bytes[i], port) < 0) return give_up(SendResult::abandoned, "No reply from radio");
         serial_drain(port);
         delay_ms(p.between_bytes_ms);
       }
       return SendResult::sent;
     }
-    serial_write(port, bytes, length);
+    if (serial_write(port, bytes, length) < 0) return give_up(SendResult::abandoned, "No echo from radio");
     serial_drain(port);
     delay_ms(p.after_block_ms);
     echo = read_echo(port, bytes, length);

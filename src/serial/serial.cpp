@@ -9,6 +9,7 @@
 
 #include "state/state_reset.h"
 #include "pc/machine.h"
+#include "pc/uart.h"
 #include "pc/uart_registers.h"
 
 namespace {
@@ -36,6 +37,22 @@ constexpr int kSlots = 4;
 // with 16 ms, and no echo or reply was cut short. Two character times alone
 // (18.3 ms) would leave no margin over the 16 ms adapter.
 constexpr uint64_t kAdapterAllowanceUs = 20000;
+
+// A handler pass serves one interrupt; a real 8250 never has more than a
+// few pending at once. At a wrong base address the "identification" read
+// is another register, which may never show "none pending": the handler
+// returns after this many passes instead of looping for ever.
+constexpr int kMaxHandlerPasses = 16;
+
+// The driver's waits for the transmitter and the handshake lines: a few
+// character times and an allowance for a USB adapter's modem-status
+// reports, at most 2 s. A line that does not take a byte within that is
+// not there (nothing connected, a wrong address, the handshake never comes).
+constexpr uint64_t kWaitAllowanceUs = 100000;
+constexpr uint64_t kWaitCharacters = 4;
+constexpr uint64_t kMaxWaitUs = 2000000;
+
+constexpr uint32_t kLowestBitRate = 50;
 
 SerialPort* g_slots[kSlots] = {};
 
@@ -105,6 +122,7 @@ void serial_interrupt(int slot) {
   m().outb(Pic::kCommandPort, Pic::kEoi);
   if (p == nullptr) return;
   uint8_t id = in(p, kInterruptId);
+  int passes = 0;
   do {
     switch (id & kIirIdMask) {
       case kIirLineStatus:
@@ -125,7 +143,7 @@ void serial_interrupt(int slot) {
         break;
     }
     id = in(p, kInterruptId);
-  } while (!(id & kIirNonePending));
+  } while (!(id & kIirNonePending) && ++passes < kMaxHandlerPasses);
 }
 
 void serial_interrupt_0() { serial_interrupt(0); }
@@ -140,6 +158,27 @@ constexpr pc::Isr kEntryPoints[kSlots] = {serial_interrupt_0, serial_interrupt_1
 uint64_t serial_read_timeout_us(uint16_t divisor) {
   // One character of 11 bits at 115200 / divisor bit/s, twice.
   return kAdapterAllowanceUs + 2ULL * 11ULL * divisor * 1000000ULL / 115200ULL;
+}
+
+uint64_t serial_wait_bound_us(uint16_t divisor) {
+  // A divisor of 0 leaves the latch's power-on rate: count it as the slowest.
+  uint64_t d = divisor == 0 ? 65536 : divisor;
+  uint64_t bound = kWaitAllowanceUs + kWaitCharacters * 11ULL * d * 1000000ULL / 115200ULL;
+  return bound < kMaxWaitUs ? bound : kMaxWaitUs;
+}
+
+pc::LineStatus serial_line_status(uint16_t address) {
+  pc::Uart* uart = m().uart_at(address);
+  if (uart == nullptr || uart->backend() == nullptr) return {};
+  return uart->backend()->line_status();
+}
+
+bool serial_rate_supported(uint16_t address, uint16_t divisor) {
+  // What serial devices run: 50 to 115200 bit/s.
+  if (divisor == 0 || kBaseBitRate / divisor < kLowestBitRate) return false;
+  pc::Uart* uart = m().uart_at(address);
+  if (uart == nullptr || uart->backend() == nullptr) return true;
+  return uart->backend()->supports_rate(kBaseBitRate / divisor);
 }
 
 SerialPort* serial_open(uint16_t address, uint16_t irq, uint16_t divisor, uint16_t options, uint16_t queue_size) {
@@ -206,6 +245,12 @@ SerialPort* serial_open(uint16_t address, uint16_t irq, uint16_t divisor, uint16
     p->irq_mask = mask;
     m().sti();
     serial_flush(p, kFlushReceive | kFlushTransmit);
+  }
+  // The host has tried to open the device behind the line as the modem
+  // control lines went up: a device that is not there is no port.
+  if (!serial_line_status(address).working) {
+    serial_close(p);
+    return nullptr;
   }
   return p;
 }
@@ -286,13 +331,15 @@ int serial_write(SerialPort* p, const uint8_t* bytes, int n) {
     }
     return n;
   }
+  // Each wait is bounded; a byte that cannot go abandons the rest. Each
+  // read of the modem or line status lets the machine's time run, so the
+  // waits never spin the host.
+  uint64_t bound = serial_wait_bound_us(p->divisor);
   for (int i = 0; i < n; ++i) {
-    // No time-out on either wait. Each read of the modem or line status lets
-    // the machine's time run, so the wait never spins the host.
-    if (p->handshake_mask != 0) {
-      while ((in(p, kModemStatus) & p->handshake_mask) != p->handshake_mask) m().idle(1000);
-    }
-    while (!(in(p, kLineStatus) & kLsrTransmitHoldingEmpty)) m().idle(1000);
+    if (p->handshake_mask != 0 &&
+        !m().wait_for([&] { return (in(p, kModemStatus) & p->handshake_mask) == p->handshake_mask; }, bound))
+      return -1;
+    if (!m().wait_for([&] { return (in(p, kLineStatus) & kLsrTransmitHoldingEmpty) != 0; }, bound)) return -1;
     out(p, kData, bytes[i]);
   }
   return n;
@@ -314,7 +361,12 @@ void serial_drain(SerialPort* p) {
 bool serial_wait_quiet(SerialPort* p, int max_ms) {
   if (p == nullptr) return true;
   uint64_t deadline = m().now_us() + static_cast<uint64_t>(max_ms) * 1000;
-  while (m().now_us() < deadline) {
+  // A line carries one character per character time: more bytes than fit
+  // in the wait come from no line at all (no UART at the address reads as
+  // a byte always there, and the machine's time would never move on).
+  uint64_t character_us = 10ULL * (p->divisor == 0 ? 65536ULL : p->divisor) * 1000000ULL / 115200ULL;
+  uint64_t most = static_cast<uint64_t>(max_ms) * 1000 / (character_us == 0 ? 1 : character_us) + 1;
+  for (uint64_t bytes = 0; m().now_us() < deadline && bytes <= most; ++bytes) {
     if (serial_get_byte(p) < 0) return true;
   }
   return false;

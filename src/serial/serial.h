@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/serial_line.h"
 #include "state/serial_options.h"
 
 // A ring of queue-size bytes: the interrupt handler stores at `put` and
@@ -40,12 +41,23 @@ constexpr int kFlushTransmit = 2;
 // The read time-out of serial_read for a port at this divisor, in
 // microseconds.
 uint64_t serial_read_timeout_us(uint16_t divisor);
+// How long the driver waits for the transmitter or a handshake line before
+// it gives a byte up: a few character times, at most 2 s.
+uint64_t serial_wait_bound_us(uint16_t divisor);
+
+// What the host knows of the device behind the UART at `address` (always
+// working when there is no UART or nothing is connected).
+pc::LineStatus serial_line_status(uint16_t address);
+// Whether the device behind the line can run at 115200 / divisor bit/s.
+bool serial_rate_supported(uint16_t address, uint16_t divisor);
 
 SerialPort* serial_open(uint16_t address, uint16_t irq, uint16_t divisor, uint16_t options, uint16_t queue_size);
 void serial_close(SerialPort* port);
 void serial_flush(SerialPort* port, int which);
 int serial_read(SerialPort* port, uint8_t* buffer, int n);
 int serial_get_byte(SerialPort* port);
+// n, or -1 when a transmit queue has no room, or when the line did not take
+// a byte within serial_wait_bound_us (the bytes after it are not sent).
 int serial_write(SerialPort* port, const uint8_t* bytes, int n);
 int serial_put_byte(uint8_t byte, SerialPort* port);
 // Waits until the last byte written has left the transmitter (with no

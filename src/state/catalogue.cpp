@@ -24,14 +24,26 @@ enum Trait : unsigned {
   kStatusReply = 8,
 };
 
-constexpr RadioModel row(const char* name, uint16_t code, unsigned traits, uint16_t divisor, uint16_t line) {
-  return RadioModel{name, code, divisor, word(line, kOptions), (traits & kFourByte) != 0, (traits & kSingleVfo) != 0,
-                    (traits & kMemoryToVfo) != 0, (traits & kStatusReply) != 0};
+constexpr RadioModel row(const char* name, uint16_t code, unsigned traits, uint16_t divisor, uint16_t line,
+                         uint16_t channels = 0) {
+  return RadioModel{name,
+                    code,
+                    divisor,
+                    word(line, kOptions),
+                    (traits & kFourByte) != 0,
+                    (traits & kSingleVfo) != 0,
+                    (traits & kMemoryToVfo) != 0,
+                    (traits & kStatusReply) != 0,
+                    channels};
 }
 constexpr RadioModel civ(const char* name, uint8_t address, unsigned traits = kPlain) {
   return row(name, address, traits, kDivisor1200, kLine8N1);
 }
-constexpr RadioModel kenwood(const char* name) { return row(name, 0x0100, kPlain, kDivisor4800, kLine8N2); }
+// The two channel digits of the Kenwood memory command: 00 to 99.
+constexpr uint16_t kKenwoodChannels = 100;
+constexpr RadioModel kenwood(const char* name) {
+  return row(name, 0x0100, kPlain, kDivisor4800, kLine8N2, kKenwoodChannels);
+}
 constexpr RadioModel yaesu(const char* name, uint8_t variant) {
   return row(name, static_cast<uint16_t>(0x0200 | variant), kPlain, kDivisor4800, kLine8N2);
 }

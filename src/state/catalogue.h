@@ -19,6 +19,8 @@ struct RadioModel {
   bool single_vfo_receiver;  // a receiver with one VFO: no VFO letter shown
   bool memory_to_vfo;        // CI-V: a recalled channel is copied into the VFO
   bool status_reply;         // Ten-Tec: answers the status request
+  uint16_t memory_channels;  // Kenwood: channels 00 to this minus one (the
+                             // walk down from a refused channel tries no more)
 };
 
 constexpr int kRadioModelCount = 40;

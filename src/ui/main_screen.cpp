@@ -7,6 +7,7 @@
 #include "state/settings.h"
 #include "state/state_reset.h"
 #include "pc/machine.h"
+#include "radio/port_watch.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 
@@ -15,7 +16,11 @@ namespace {
 // The frequency text as the big digits last showed it; 9 blanks at start.
 char g_last_drawn[10 + 1] = "         ";
 
+// The radio port's notice stands on the status row.
+bool g_notice_shown = false;
+
 void reset_main_screen() {
+  g_notice_shown = false;
   std::memcpy(g_last_drawn, "         ", 10);
   g_last_drawn[10] = '\0';
 }
@@ -24,6 +29,9 @@ state::StateReset registered(&reset_main_screen);
 constexpr int kDigitRow = 10;
 constexpr int kDigitColumn = 23;
 constexpr int kStatusRow = 16;
+// Columns 23 to 46: model, mode and channel.
+constexpr int kNoticeWidth = 24;
+
 
 // " F1 Help | F2 Freq | ... | F8 Setup ", 80 cells, the separators the
 // single vertical line B3h.
@@ -133,6 +141,23 @@ void update_status() {
   if (!channel_shows_vfo()) radio_state.vfo_letter = 0;
   std::snprintf(field, sizeof field, "%-8.8s", radio_state.channel_text);
   put_string(kStatusRow, 37, settings.text_color, field);
+  // While the radio's port is not working, the notice stands where the
+  // model, mode and channel are; the clock goes on beside it.
+  const char* notice = radio_port_notice();
+  if (*notice != '\0' || g_notice_shown) {
+    // Once the notice goes, the columns between the status items that it
+    // covered are blanked with it.
+    char line[kNoticeWidth + 1];
+    std::snprintf(line, sizeof line, "%-*.*s", kNoticeWidth, kNoticeWidth, notice);
+    if (*notice == '\0') {
+      fill_cells(kStatusRow, 31, settings.text_color, ' ', 1);
+      fill_cells(kStatusRow, 36, settings.text_color, ' ', 1);
+      fill_cells(kStatusRow, 45, settings.text_color, ' ', 2);
+    } else {
+      put_string(kStatusRow, 23, settings.text_color, line);
+    }
+    g_notice_shown = *notice != '\0';
+  }
   pc::TimeOfDay now = pc::machine().dos().time_of_day();
   int hour = ((now.hour + settings.hour_offset) % 24 + 24) % 24;
   std::snprintf(field, sizeof field, "%02d:%02d:%02d", hour, now.minute, now.second);

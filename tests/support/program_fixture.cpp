@@ -21,6 +21,7 @@ ProgramTest::ProgramTest() {
   machine_->set_display(&display_);
   machine_->set_time_limit(kTestTimeLimitUs);
   machine_->dos().set_output(&output_);
+  machine_->dos().set_error_output(&errors_);
   machine_->dos().set_runner(&runner_);
   machine_->dos().set_files(&files_);
   machine_->dos().set_environment({{"COMSPEC", "/bin/sh"}});

@@ -79,6 +79,7 @@ class ProgramTest : public ::testing::Test {
 
   RecordingDisplay display_;
   CapturedOutput output_;
+  CapturedOutput errors_;  // standard error
   RecordingRunner runner_;
   host::HostFiles files_;
 

@@ -24,6 +24,7 @@ class Wire final : public pc::SerialBackend {
     dtr = d;
     rts = r;
   }
+  uint8_t modem_lines() const override { return lines; }
   // Sends bytes to the program, one character time apart from now.
   void answer(const std::vector<uint8_t>& bytes) {
     uint64_t t = pc::machine().now_us();
@@ -44,6 +45,8 @@ class Wire final : public pc::SerialBackend {
   pc::LineFormat format{};
   int formats_told = 0;
   bool dtr = false, rts = false;
+  // The far end's CTS, DSR, RI and DCD as the UART reads them.
+  uint8_t lines = pc::kLineCts | pc::kLineDsr | pc::kLineDcd;
 };
 
 }  // namespace testing_support

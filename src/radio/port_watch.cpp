@@ -1,0 +1,65 @@
+#include "radio/port_watch.h"
+
+#include <cstdio>
+#include <string>
+
+#include "state/radio_state.h"
+#include "state/settings.h"
+#include "state/state_reset.h"
+#include "pc/machine.h"
+#include "serial/serial.h"
+
+namespace {
+
+// About one second of BIOS timer ticks (18.2 a second).
+constexpr uint32_t kRetryTicks = 18;
+constexpr int kQueueSize = 2048;
+
+bool g_tried = false;
+uint32_t g_last_try = 0;
+char g_notice[40] = "";
+
+void reset_port_watch() {
+  g_tried = false;
+  g_last_try = 0;
+  g_notice[0] = '\0';
+}
+state::StateReset registered(&reset_port_watch);
+
+void set_notice(const pc::LineStatus& line) {
+  if (line.working) {
+    // Open refused for another reason (an interrupt line the driver does
+    // not serve, no free slot).
+    std::snprintf(g_notice, sizeof g_notice, "Can't open com_port");
+  } else if (line.lost) {
+    std::snprintf(g_notice, sizeof g_notice, "Radio port lost: %s", line.device.c_str());
+  } else {
+    std::snprintf(g_notice, sizeof g_notice, "%s: %s", line.device.c_str(), line.reason.c_str());
+  }
+}
+
+}  // namespace
+
+bool radio_port_ready() {
+  pc::LineStatus line = serial_line_status(settings.port_address);
+  if (radio_state.port != nullptr && line.working) {
+    g_notice[0] = '\0';
+    return true;
+  }
+  set_notice(line);
+  uint32_t now = pc::machine().bios_ticks();
+  if (g_tried && now - g_last_try < kRetryTicks) return false;
+  g_tried = true;
+  g_last_try = now;
+  if (radio_state.port != nullptr) serial_close(radio_state.port);
+  radio_state.port = serial_open(settings.port_address, settings.port_irq, settings.baud_divisor,
+                                 settings.serial_options, kQueueSize);
+  if (radio_state.port == nullptr) {
+    set_notice(serial_line_status(settings.port_address));
+    return false;
+  }
+  g_notice[0] = '\0';
+  return true;
+}
+
+const char* radio_port_notice() { return g_notice; }

@@ -1,0 +1,153 @@
+// The radio's port on the main screen when its device is missing at start
+// or goes away while the display runs (a USB adapter pulled and plugged
+// back): the status row says so, the clock goes on, the port is tried again
+// once a second, and polling resumes when the device is back.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/main_loop.h"
+#include "pc/uart.h"
+#include "serial/serial.h"
+#include "sim/sim_radio.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+using testing_support::ProgramTest;
+
+// A host device that can be pulled out and plugged in again, with a
+// simulated IC-271 behind it while it is in.
+class PluggableDevice final : public pc::SerialBackend {
+ public:
+  PluggableDevice() : radio_(sim::make_sim_radio(0x0020)) {}
+  void transmit(uint8_t byte) override {
+    if (open_) radio_->transmit(byte);
+  }
+  void set_format(const pc::LineFormat& f) override { radio_->set_format(f); }
+  void set_lines(bool dtr, bool rts) override {
+    if (dtr || rts) {
+      ++open_attempts;
+      open_ = plugged;
+    } else {
+      open_ = false;
+    }
+    radio_->set_lines(dtr, rts);
+  }
+  uint8_t modem_lines() const override { return open_ ? radio_->modem_lines() : 0; }
+  pc::LineStatus line_status() const override {
+    pc::LineStatus s;
+    s.device = "ttyUSB0";
+    s.working = open_;
+    s.lost = lost_;
+    s.reason = open_ ? "" : "not found";
+    return s;
+  }
+  void attach_to(pc::Uart& uart) {
+    uart.set_backend(this);
+    radio_->attach(this_receiver(uart));
+  }
+  void pull() {
+    plugged = false;
+    if (open_) lost_ = true;
+    open_ = false;
+  }
+  void plug() { plugged = true; }
+  sim::SimRadio& radio() { return *radio_; }
+
+  bool plugged = true;
+  int open_attempts = 0;
+
+ private:
+  static pc::LineReceiver* this_receiver(pc::Uart& uart) { return &uart; }
+  std::unique_ptr<sim::SimRadio> radio_;
+  bool open_ = false;
+  bool lost_ = false;
+};
+
+class PortWatchTest : public ProgramTest {
+ protected:
+  PortWatchTest() { device.attach_to(machine().com(0)); }
+  ~PortWatchTest() override {
+    if (radio_state.port != nullptr) serial_close(radio_state.port);
+    radio_state.port = nullptr;
+    machine().com(0).set_backend(nullptr);
+  }
+  void open_port() {
+    radio_state.port = serial_open(settings.port_address, settings.port_irq, settings.baud_divisor,
+                                   settings.serial_options, 2048);
+  }
+  // Runs the main loop until `ms` of station time from now.
+  void run_until(uint64_t ms) {
+    machine().set_time_limit(machine().now_us() + ms * 1000);
+    try {
+      if (!started_) {
+        started_ = true;
+        run_main_loop();
+      } else {
+        resume_loop();
+      }
+    } catch (const pc::TimeLimitReached&) {
+    }
+  }
+  // The loop itself keeps no state beyond the saved screen: running it
+  // again continues the display.
+  void resume_loop() { run_main_loop(); }
+  std::string notice() const { return text_at(16, 23, 24); }
+  std::string clock() const { return text_at(16, 47, 8); }
+
+  PluggableDevice device;
+  bool started_ = false;
+};
+
+TEST_F(PortWatchTest, PulledAdapterIsNoticedRetriedEverySecondAndComesBack) {
+  device.radio().set_frequency_hz(14250000);
+  open_port();
+  ASSERT_NE(radio_state.port, nullptr);
+  run_until(2000);
+  EXPECT_STREQ(radio_state.freq_text, "14.250.00");
+  EXPECT_EQ(notice().substr(0, 6), "IC-271");
+
+  device.pull();
+  int attempts = device.open_attempts;
+  run_until(1000);
+  EXPECT_EQ(notice(), "Radio port lost: ttyUSB0");
+  EXPECT_STREQ(radio_state.freq_text, "         ") << "no digits from a radio that is not there";
+  std::string before = clock();
+  run_until(10000);
+  EXPECT_EQ(notice(), "Radio port lost: ttyUSB0") << "said once, and it stays";
+  EXPECT_NE(clock(), before) << "the clock goes on";
+  int per_ten_seconds = device.open_attempts - attempts;
+  EXPECT_GE(per_ten_seconds, 9);
+  EXPECT_LE(per_ten_seconds, 12);
+  EXPECT_EQ(display_.bells, 0);
+
+  device.plug();
+  run_until(2500);
+  EXPECT_EQ(notice().substr(0, 6), "IC-271") << "the notice goes when the device is back";
+  for (int column : {31, 36, 45, 46}) EXPECT_EQ(text_at(16, column, 1), " ") << "no piece of it stays, column " << column;
+  EXPECT_STREQ(radio_state.freq_text, "14.250.00") << "polling resumed";
+}
+
+// Missing at start-up: "Can't open com_port" once, the reason on the
+// status row, and the radio comes alive when it is plugged in later.
+TEST_F(PortWatchTest, DeviceMissingAtStartComesAliveWhenPluggedIn) {
+  device.plugged = false;
+  device.radio().set_frequency_hz(7050000);
+  machine().set_time_limit(60ULL * 1000000ULL);
+  bool seen_report = false;
+  std::string reason;
+  machine().schedule_in(200000, [&] { seen_report = row_text(16).find("Can't open com_port") != std::string::npos; });
+  machine().schedule_in(3000000, [&] { reason = notice(); });
+  machine().schedule_in(5000000, [&] { device.plug(); });
+  machine().schedule_in(8000000, [&] { machine().keyboard().push({27, 1}); });
+  EXPECT_EQ(run_program({}), 0);
+  EXPECT_TRUE(seen_report);
+  EXPECT_EQ(reason, "ttyUSB0: not found      ");
+  EXPECT_EQ(device.radio().heard().empty(), false) << "polled once it was plugged in";
+  EXPECT_STREQ(radio_state.freq_text, " 7.050.00");
+}
+
+}  // namespace
