@@ -20,6 +20,7 @@
 #include "ui/main_screen.h"
 #include "support/morse_listener.h"
 #include "support/sim_fixture.h"
+#include "support/speaker_log.h"
 
 namespace {
 
@@ -318,5 +319,37 @@ INSTANTIATE_TEST_SUITE_P(
                       RadioCase{"Yaesu", "FT-990", false}, RadioCase{"YaesuSilent", "FT-757", true},
                       RadioCase{"TenTec", "Paragon", false}, RadioCase{"TenTecSilent", "Paragon", true}),
     [](const ::testing::TestParamInfo<RadioCase>& info) { return info.param.name; });
+
+
+// The announcements as the speaker sounds them, through the Morse sender:
+// the identification at 12:10:00, then a schedule entry of the same minute,
+// each starting on its second and blocking the pass for its full length.
+class AlarmsSpeakerTest : public SimRadioTest {
+ protected:
+  AlarmsSpeakerTest() { machine().speaker().set_output(&log_); }
+  ~AlarmsSpeakerTest() override { machine().speaker().set_output(nullptr); }
+  testing_support::SpeakerLog log_;
+};
+
+TEST_F(AlarmsSpeakerTest, IdentificationAndScheduleAreHeardOnTheSecond) {
+  set_text(settings.callsign, "W1AW");
+  settings.id_timer = 1;
+  write_file("tovril.sch", "0 12:10 NET 0\n");
+  load_schedule();
+  machine().dos().set_wall_clock(pc_time(0, 12, 9, 59));
+  uint64_t start = machine().now_us();
+  machine().set_time_limit(start + 30 * 1000000ULL);
+  try {
+    run_main_loop();
+  } catch (const pc::TimeLimitReached&) {
+  }
+  constexpr double kToneHz = 1193182.0 / 1634;
+  ASSERT_FALSE(log_.changes.empty());
+  uint64_t first_tone = log_.changes.front().t_us - start;
+  EXPECT_GE(first_tone, 1000000u) << "not before 12:10:00";
+  EXPECT_LT(first_tone, 2000000u) << "within second 0";
+  // W1AW, then after the pass moves on at once, NET: one run of signs.
+  EXPECT_EQ(testing_support::morse_heard(log_.changes, 55, kToneHz), ".-- .---- .- .-- -. . -");
+}
 
 }  // namespace

@@ -208,9 +208,10 @@ TEST_F(MacroPickerTest, F6AndEnterRunNetAndTheStatusRowShowsIt) {
   radio().set_mode(sim::Mode::lsb);
   settings.morse_feedback = 1;
   machine().schedule_in(1500000, [this] { press(kScanF6); });
-  machine().schedule_in(1600000, [this] { press(kScanDown); });
-  machine().schedule_in(1700000, [this] { type("\r"); });
-  machine().set_time_limit(machine().now_us() + 4000000);
+  // F6 is announced first ("MACRO", about 3 s): the list opens after it.
+  machine().schedule_in(6000000, [this] { press(kScanDown); });
+  machine().schedule_in(6100000, [this] { type("\r"); });
+  machine().set_time_limit(machine().now_us() + 10000000);
   try {
     run_main_loop();
   } catch (const pc::TimeLimitReached&) {
@@ -218,7 +219,7 @@ TEST_F(MacroPickerTest, F6AndEnterRunNetAndTheStatusRowShowsIt) {
   EXPECT_EQ(radio().frequency_hz(), 14250000u);
   EXPECT_EQ(radio().mode(), sim::Mode::usb);
   EXPECT_EQ(text_at(16, 37, 8), "NET     ");
-  EXPECT_EQ(morse_.texts(), std::vector<std::string>{"NET     "});
+  ASSERT_EQ(morse_.texts(), std::vector<std::string>{"NET     "});
   EXPECT_EQ(morse_.sent[0].speed, 20);
   EXPECT_EQ(cell(10, 70), (kText << 8) | ' ') << "the picker's box is gone";
 }

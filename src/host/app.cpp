@@ -11,6 +11,7 @@
 
 #include "command/interpreter.h"
 #include "core/startup.h"
+#include "host/audio.h"
 #include "host/display.h"
 #include "host/handoff.h"
 #include "host/network.h"
@@ -170,6 +171,9 @@ int run(int argc, char** argv) {
     std::unique_ptr<pc::Display> display = make_display(machine);
     machine.set_display(display.get());
     SerialBindings serial(machine, {}, trace.get());
+    // A batch run sounds nothing: it leaves the sound card alone (and says
+    // nothing of it) unless a binding is asked for.
+    AudioBinding audio(machine, {}, {}, batch ? "none" : "sdl");
     Handoff handoff(machine, serial);
     std::unique_ptr<ControlListener> control_port;
     if (options.listen) control_port = start_control_port(machine, *parse_listen_address(options.listen_address));

@@ -21,7 +21,8 @@ Machine& machine() { return *g_machine; }
 bool has_machine() { return g_machine != nullptr; }
 void set_machine(Machine* m) { g_machine = m; }
 
-Machine::Machine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), dos_(*clock_) {
+Machine::Machine(std::unique_ptr<Clock> clock)
+    : clock_(std::move(clock)), timer2_(bus_), speaker_(*this, bus_, timer2_), dos_(*clock_) {
   pic_ports_ = bus_.attach(Pic::kCommandPort, 2, &pic_);
   vectors_.fill(&default_iret);
   for (int n = 8; n < 16; ++n) vectors_[n] = &default_irq;
@@ -106,6 +107,10 @@ void Machine::service_interrupts() {
 void Machine::run_due_events() {
   while (!events_.empty() && events_.begin()->first <= now_us()) {
     auto it = events_.begin();
+    // A device acts when its event runs, which on the host may be later than
+    // the event was due: what it did reached the host then (a byte to a
+    // serial device), and a wait after it counts from then at the earliest.
+    mark_us_ = std::max(mark_us_, now_us());
     std::function<void()> action = std::move(it->second.second);
     events_.erase(it);
     action();
@@ -144,9 +149,18 @@ void Machine::wait_until(uint64_t t_us) {
   for (;;) {
     run_due_events();
     service_interrupts();
-    if (now_us() >= t_us) return;
+    if (now_us() >= t_us) {
+      mark_us_ = std::max(mark_us_, t_us);
+      return;
+    }
     sleep_until(std::min(t_us, next_event_time()));
   }
+}
+
+uint64_t Machine::timeline_us() {
+  uint64_t now = now_us();
+  if (now < mark_us_ || now - mark_us_ > kSlipUs) mark_us_ = now;
+  return mark_us_;
 }
 
 bool Machine::wait_for(const std::function<bool()>& done, uint64_t timeout_us) {
@@ -155,8 +169,15 @@ bool Machine::wait_for(const std::function<bool()>& done, uint64_t timeout_us) {
   for (;;) {
     run_due_events();
     service_interrupts();
-    if (done()) return true;
-    if (now_us() >= deadline) return false;
+    // Waiting for something ends the program's timeline where it came.
+    if (done()) {
+      mark_us_ = now_us();
+      return true;
+    }
+    if (now_us() >= deadline) {
+      mark_us_ = std::max(mark_us_, deadline);
+      return false;
+    }
     sleep_until(std::min(deadline, next_event_time()));
   }
 }
@@ -166,6 +187,7 @@ void Machine::poll_host() {
   if (!clock_->is_virtual()) clock_->sleep_until(0, sources_);
   run_due_events();
   service_interrupts();
+  mark_us_ = now_us();
 }
 
 void Machine::idle(uint64_t slice_us) {
@@ -184,6 +206,7 @@ void Machine::idle(uint64_t slice_us) {
   run_due_events();
   service_interrupts();
   sleeps_at_last_idle_ = sleeps_;
+  mark_us_ = now_us();
 }
 
 void Machine::present() {

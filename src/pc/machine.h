@@ -16,6 +16,8 @@
 #include "pc/io_bus.h"
 #include "pc/keyboard.h"
 #include "pc/pic.h"
+#include "pc/speaker.h"
+#include "pc/timer.h"
 #include "pc/video.h"
 
 namespace pc {
@@ -59,7 +61,20 @@ class Machine {
   uint64_t now_us() const { return clock_->now_us(); }
   // Waits, running device events, host input and interrupts meanwhile.
   void wait_until(uint64_t t_us);
-  void wait_us(uint64_t us) { wait_until(now_us() + us); }
+  // Waits `us` counted on the program's timeline (see timeline_us).
+  void wait_us(uint64_t us) { wait_until(timeline_us() + us); }
+  // The program's timeline. A PC runs the few instructions between the end
+  // of a delay and the port write after it in microseconds; on the host,
+  // waking from a sleep, or a binding's work, can take a millisecond or
+  // more. The machine keeps such slips off the program's timeline so that
+  // delays and the device changes between them add up exactly: a wait, or
+  // a device change (the speaker), that comes within kSlipUs of the last
+  // exact moment (the end of a wait, a device event, or such a change)
+  // counts from that moment; later ones from the present. So a delay is
+  // never counted from before something a device did. On the virtual clock
+  // there are no slips.
+  static constexpr uint64_t kSlipUs = 5000;
+  uint64_t timeline_us();
   // Waits until `done` holds or `timeout_us` has passed; returns `done()`.
   bool wait_for(const std::function<bool()>& done, uint64_t timeout_us);
   // Takes host input that is already there, without waiting.
@@ -87,6 +102,8 @@ class Machine {
 
   // ---- interrupts
   Pic& pic() { return pic_; }
+  // Timer channel 2 (42h, 43h) and port 61h: the speaker.
+  Speaker& speaker() { return speaker_; }
   void cli() { interrupts_enabled_ = false; }
   void sti();
   bool interrupts_enabled() const { return interrupts_enabled_; }
@@ -130,6 +147,8 @@ class Machine {
   IoBus bus_;
   Pic pic_;
   PortHandle pic_ports_;
+  Timer2 timer2_;
+  Speaker speaker_;
   std::array<Isr, 256> vectors_{};
   bool interrupts_enabled_ = true;
   int interrupt_depth_ = 0;
@@ -138,6 +157,7 @@ class Machine {
   Dos dos_;
   Display* display_ = nullptr;
   uint64_t time_limit_us_ = UINT64_MAX;
+  uint64_t mark_us_ = 0;  // the last exact moment of the program's timeline
   // Sleeps so far, and their count at the last idle question.
   uint64_t sleeps_ = 0;
   uint64_t sleeps_at_last_idle_ = UINT64_MAX;

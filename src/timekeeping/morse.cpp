@@ -1,4 +1,91 @@
 #include "timekeeping/morse.h"
 
-// The Morse sender has not been built yet: nothing sounds.
-void send_morse(const char*, int) {}
+#include "pc/machine.h"
+#include "pc/speaker.h"
+#include "pc/timer.h"
+#include "serial/delay.h"
+
+const MorseEntry morse_table[] = {
+    {'A', ".-"},     {'B', "-..."},   {'C', "-.-."},   {'D', "-.."},    {'E', "."},      {'F', "..-."},
+    {'G', "--."},    {'H', "...."},   {'I', ".."},     {'J', ".---"},   {'K', "-.-"},    {'L', ".-.."},
+    {'M', "--"},     {'N', "-."},     {'O', "---"},    {'P', ".--."},   {'Q', "--.-"},   {'R', ".-."},
+    {'S', "..."},    {'T', "-"},      {'U', "..-"},    {'V', "...-"},   {'W', ".--"},    {'X', "-..-"},
+    {'Y', "-.--"},   {'Z', "--.."},   {'1', ".----"},  {'2', "..---"},  {'3', "...--"},  {'4', "....-"},
+    {'5', "....."},  {'6', "-...."},  {'7', "--..."},  {'8', "---.."},  {'9', "----."},  {'0', "-----"},
+    {'@', ".-.-."},  {'*', "...-.-"}, {'|', "-...-"},  {'/', "-..-."},  {'.', ".-.-.-"}, {',', "--..--"},
+    {'?', "..--.."}, {0, nullptr},
+};
+
+namespace {
+
+// The timer's clock as the divisor is computed from it: a little above the
+// nominal 1193182 Hz, so that 730 Hz gives 1634.
+constexpr uint32_t kDivisorClock = 1193280;
+// Timer 2, low byte then high byte, mode 3 (square wave), binary counting.
+constexpr uint8_t kTimer2SquareWave = 0xB6;
+constexpr uint8_t kSpeakerBits = pc::speaker_port::kTimer2Gate | pc::speaker_port::kSpeakerData;
+
+bool speed_in_range(int speed) { return speed >= kMorseMinSpeed && speed <= kMorseMaxSpeed; }
+
+const char* find_pattern(char c) {
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (const MorseEntry* e = morse_table; e->character != 0; ++e) {
+    if (e->character == c) return e->pattern;
+  }
+  return nullptr;
+}
+
+void wait_ms(int ms) { delay_ms(static_cast<int16_t>(ms)); }
+
+}  // namespace
+
+int morse_dot_ms(int speed) { return speed_in_range(speed) ? 10000 / ((100 * speed) / 11) : 0; }
+
+void tone_on(int frequency) {
+  if (frequency <= 0) {
+    tone_off();
+    return;
+  }
+  uint32_t divisor = kDivisorClock / static_cast<uint32_t>(frequency);
+  pc::Machine& m = pc::machine();
+  m.outb(pc::pit::kControlPort, kTimer2SquareWave);
+  m.outb(pc::pit::kChannel2Port, static_cast<uint8_t>(divisor & 0xFF));
+  m.outb(pc::pit::kChannel2Port, static_cast<uint8_t>((divisor >> 8) & 0xFF));
+  m.outb(pc::speaker_port::kPort, m.inb(pc::speaker_port::kPort) | kSpeakerBits);
+}
+
+void tone_off() {
+  pc::Machine& m = pc::machine();
+  m.outb(pc::speaker_port::kPort, m.inb(pc::speaker_port::kPort) & static_cast<uint8_t>(~kSpeakerBits));
+}
+
+void send_morse_pattern(const char* pattern, int speed) {
+  if (pattern == nullptr || !speed_in_range(speed)) return;
+  int dot = morse_dot_ms(speed);
+  int dash = 3 * dot;
+  for (const char* p = pattern; *p != '\0'; ++p) {
+    if (*p == '.') {
+      tone_on(kMorseToneHz);
+      wait_ms(dot);
+    } else if (*p == '-') {
+      tone_on(kMorseToneHz);
+      wait_ms(dash);
+    }
+    tone_off();
+    wait_ms(dot);
+  }
+  wait_ms(dash);
+}
+
+void send_morse(const char* text, int speed) {
+  if (text == nullptr || !speed_in_range(speed)) return;
+  int dot = morse_dot_ms(speed);
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p == ' ' || *p == '_') {
+      wait_ms(3 * dot);
+      continue;
+    }
+    const char* pattern = find_pattern(*p);
+    if (pattern != nullptr) send_morse_pattern(pattern, speed);
+  }
+}

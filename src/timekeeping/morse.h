@@ -1,5 +1,41 @@
-// The Morse sender.
+// The Morse sender: characters to dot-dash patterns, element and gap
+// lengths from one speed value, the 730 Hz tone from timer channel 2 on the
+// PC speaker. Sending blocks the caller until the last gap has passed; keys
+// typed meanwhile stay in the BIOS keyboard buffer and serial input keeps
+// arriving through the driver's interrupt.
 #pragma once
+#include <cstdint>
 
-// Sends `text` in Morse at `speed` words per minute; returns when done.
+struct MorseEntry {
+  char character;
+  const char* pattern;  // "." and "-"
+};
+
+// The letters, the digits 1 to 9 and 0, then @ (end of message), * (end of
+// work), | (break), slash, point, comma and question mark; the entry after
+// the last has character 0.
+extern const MorseEntry morse_table[];
+
+// The tone of every sign, in hertz.
+constexpr int kMorseToneHz = 730;
+// Speeds whose element lengths the formulas give: 100 x speed must fit in a
+// signed 16-bit number. Outside this range nothing is sent.
+constexpr int kMorseMinSpeed = 1;
+constexpr int kMorseMaxSpeed = 327;
+
+// The length of a dot at `speed`, in milliseconds: 10000 / ((100 x speed) / 11);
+// 0 for a speed outside the range.
+int morse_dot_ms(int speed);
+
+// Sends `text` (terminated) at `speed`: a blank or underscore waits 3 dots,
+// a lower-case letter is sent as its capital, and a character the table does
+// not hold is skipped with no wait. Returns when the last gap has passed.
 void send_morse(const char* text, int speed);
+
+// Sends one pattern: each point a dot of tone, each dash three, each element
+// followed by a dot of silence, and after the last one 3 dots more.
+void send_morse_pattern(const char* pattern, int speed);
+
+// Starts the speaker tone at `frequency` hertz; stops it for 0 or less.
+void tone_on(int frequency);
+void tone_off();

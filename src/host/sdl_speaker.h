@@ -1,0 +1,66 @@
+// The speaker through the sound card, with SDL2. The device is opened once
+// and kept open; SDL's audio thread renders the square wave, each tone
+// faded in and out along a short raised cosine so that the Morse does not
+// click. Every edge is rendered at its machine time plus one fixed latency
+// (a buffer and a small margin), so element lengths come out exact however
+// the program's thread is scheduled. Runs on the real clock only: the audio
+// thread reads it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "pc/clock.h"
+#include "pc/machine.h"
+#include "pc/speaker.h"
+
+namespace host {
+
+class SdlSpeaker final : public pc::SpeakerOutput {
+ public:
+  static constexpr int kRate = 48000;
+  static constexpr int kBufferSamples = 256;  // 5.3 ms
+  static constexpr int kRampUs = 3000;
+  // Slack for the audio thread's wake-ups, and for an edge told late: the
+  // machine stamps an edge at the end of the delay before it, up to its
+  // slip (Machine::kSlipUs) before the program's late wake-up tells it.
+  static constexpr int kMarginUs = static_cast<int>(pc::Machine::kSlipUs);
+  static constexpr int16_t kLevel = 6000;
+
+  // Opens the default sound device of SDL's audio driver (SDL_AUDIODRIVER
+  // picks another). ok() is false when none opens; error() says why.
+  explicit SdlSpeaker(const pc::Clock& clock);
+  ~SdlSpeaker() override;
+  SdlSpeaker(const SdlSpeaker&) = delete;
+  SdlSpeaker& operator=(const SdlSpeaker&) = delete;
+
+  bool ok() const;
+  const std::string& error() const;
+  std::string driver() const;
+  int rate() const;
+  int buffer_samples() const;
+  // From an edge at machine time t to its sample: rendered in the buffer
+  // handed to the device at about t + render_delay_us().
+  uint64_t render_delay_us() const;
+
+  void speaker_changed(uint64_t t_us, double hz) override;
+
+  // What each buffer handed to the device held, for measurements; called on
+  // the audio thread.
+  struct Buffer {
+    uint64_t handed_us;        // machine time when it was handed over
+    uint64_t first_sample_us;  // machine time its first sample stands for
+    const int16_t* samples;
+    size_t count;
+  };
+  using Monitor = std::function<void(const Buffer&)>;
+  void set_monitor(Monitor monitor);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace host
