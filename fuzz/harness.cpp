@@ -76,6 +76,8 @@ Session::~Session() {
   state::reset_program_state();
   pc::set_machine(nullptr);
   machine_.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(work_dir(), ec);
 }
 
 void Session::attach_simulated_radios() {
