@@ -40,19 +40,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class NullDisplay final : public pc::Display {
- public:
-  void present(const pc::Video&) override {}
-  void bell() override {}
-  void suspend() override {}
-  void resume() override {}
-};
-
-class NullSink final : public pc::OutputSink {
- public:
-  void write(std::string_view) override {}
-};
-
 // The simulated radio, with the moment each byte reached it.
 class TimedLine final : public pc::SerialBackend, public pc::LineReceiver {
  public:
@@ -120,8 +107,8 @@ Result run(double seconds, int getters) {
   pc::Machine machine(std::make_unique<pc::RealClock>());
   pc::set_machine(&machine);
   state::reset_program_state();
-  NullDisplay display;
-  NullSink sink;
+  pc::NullDisplay display;
+  pc::NullSink sink;
   machine.set_display(&display);
   machine.dos().set_output(&sink);
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tovril-bench-" + std::to_string(getpid()));

@@ -30,7 +30,7 @@
 
 namespace {
 
-class NullSink final : public pc::OutputSink {
+class StderrSink final : public pc::OutputSink {
  public:
   void write(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stderr); }
 };
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
 
   pc::Machine machine(std::make_unique<pc::RealClock>());
   pc::set_machine(&machine);
-  NullSink sink;
+  StderrSink sink;
   machine.dos().set_output(&sink);
   std::unique_ptr<sim::SimRadio> radio = sim::make_sim_radio(settings.radio_code);
   machine.com(0).set_backend(radio.get());

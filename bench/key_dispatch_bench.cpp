@@ -21,19 +21,6 @@
 
 namespace {
 
-class NullDisplay final : public pc::Display {
- public:
-  void present(const pc::Video&) override {}
-  void bell() override {}
-  void suspend() override {}
-  void resume() override {}
-};
-
-class NullSink final : public pc::OutputSink {
- public:
-  void write(std::string_view) override {}
-};
-
 struct Run {
   double host_ms;
   std::vector<double> waits_ms;  // station time from press to the loop taking the key
@@ -45,8 +32,8 @@ Run run(int keys, uint8_t scan, bool press) {
   pc::Machine machine(std::make_unique<pc::VirtualClock>());
   pc::set_machine(&machine);
   state::reset_program_state();
-  NullDisplay display;
-  NullSink sink;
+  pc::NullDisplay display;
+  pc::NullSink sink;
   machine.set_display(&display);
   machine.dos().set_output(&sink);
   machine.dos().set_wall_clock(1797768000);

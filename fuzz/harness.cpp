@@ -16,19 +16,6 @@ namespace fuzz {
 
 namespace {
 
-class NullDisplay final : public pc::Display {
- public:
-  void present(const pc::Video&) override {}
-  void bell() override {}
-  void suspend() override {}
-  void resume() override {}
-};
-
-class Discard final : public pc::OutputSink {
- public:
-  void write(std::string_view) override {}
-};
-
 // No host program is ever started: the shell escape and EXEC "ran".
 class NoPrograms final : public pc::ProcessRunner {
  public:
@@ -47,8 +34,8 @@ const std::filesystem::path& work_dir() {
 }  // namespace
 
 struct Session::Parts {
-  NullDisplay display;
-  Discard out, err;
+  pc::NullDisplay display;
+  pc::NullSink out, err;
   NoPrograms programs;
   std::vector<std::unique_ptr<host::SimLine>> lines;
 };
@@ -76,6 +63,8 @@ Session::~Session() {
   state::reset_program_state();
   pc::set_machine(nullptr);
   machine_.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(work_dir(), ec);
 }
 
 void Session::attach_simulated_radios() {

@@ -34,9 +34,9 @@ TEST_F(BinaryTest, ErrorsOfABatchRunArePrintedAndEndWithStatusOne) {
   EXPECT_EQ(r.status, 1);
 }
 
-TEST_F(BinaryTest, UnknownCommandAfterARadioCommandIsPrintedAndSkipped) {
+TEST_F(BinaryTest, UnknownCommandAfterARadioCommandIsPrintedAndSkippedAndTheRunFails) {
   auto r = run_tovril({"VFO=A", "hello"}, dir, {{"TOVRIL_COM1", "sim"}});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, "ERROR! Unknown command: HELLO\n");
 }
 

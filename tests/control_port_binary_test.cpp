@@ -120,7 +120,7 @@ TEST_F(ControlPortBinaryTest, ABatchRunForAHeldPortIsHandedToTheTovrilHoldingIt)
     // The far end here only echoes: it cannot confirm, so the run is told
     // not to ask.
     auto r = testing_support::run_tovril({"--no-verify", "FREQ=14.250.00", "HELLO"}, dir(), env);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output, "ERROR! Unknown command: HELLO\n\a");
     std::vector<uint8_t> heard = bus.heard();
     const std::vector<uint8_t> frame{0xFE, 0xFE, 0x20, 0xE0, 0x05, 0x00, 0x00, 0x25, 0x14, 0x00, 0xFD};

@@ -433,7 +433,7 @@ TEST_F(BatchHandoverTest, CommandsRunHereAndTheRunGetsItsOutputAndStatus) {
   EXPECT_EQ(hand_over({"FREQ=7.050.00", "mode=cw"}), std::string("\0" "0\n", 3));
   EXPECT_EQ(radio().frequency_hz(), 7050000u);
   EXPECT_EQ(radio().mode(), sim::Mode::cw);
-  EXPECT_EQ(hand_over({"HELLO", "FREQ=7.060.00"}), std::string("ERROR! Unknown command: HELLO\n\a\0" "0\n", 34));
+  EXPECT_EQ(hand_over({"HELLO", "FREQ=7.060.00"}), std::string("ERROR! Unknown command: HELLO\n\a\0" "1\n", 34));
   EXPECT_EQ(radio().frequency_hz(), 7060000u);
 }
 

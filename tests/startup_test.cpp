@@ -52,12 +52,14 @@ TEST_F(StartupTest, RadioCommandErrorEndsWithStatusOne) {
 
 // A command line with a radio command is a batch run from its first
 // command: what goes wrong before the radio command is printed, never shown
-// on the screen, and an error ends the run with status 1.
+// on the screen, and an error ends the run with status 1. An unknown
+// command is skipped, the run goes on, and its status is 1 all the same.
 struct EarlyCase {
   const char* name;
   std::vector<std::string> args;
   int status;
   const char* output;
+  bool radio_set;
 };
 std::ostream& operator<<(std::ostream& os, const EarlyCase& c) { return os << c.name; }
 
@@ -69,14 +71,15 @@ TEST_P(EarlyErrorTest, IsPrintedAndEndsTheRunAsAfterARadioCommand) {
   EXPECT_EQ(output_.text(), GetParam().output);
   EXPECT_FALSE(machine().video().used()) << "the screen was taken";
   EXPECT_LT(machine().now_us() - t0, 2000000u) << "an on-screen wait";
-  if (GetParam().status == 1) EXPECT_TRUE(radio_.heard().empty()) << "the radio was set";
+  EXPECT_EQ(!radio_.heard().empty(), GetParam().radio_set);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BeforeTheRadioCommand, EarlyErrorTest,
-    ::testing::Values(EarlyCase{"UnknownRadio", {"RADIO=NOPE", "FREQ=14.250.00"}, 1, "ERROR! - Unknown radio\n"},
-                      EarlyCase{"BadPort", {"PORT=COM5", "FREQ=14.250.00"}, 1, "ERROR! - Invalid port address\n"},
-                      EarlyCase{"UnknownCommand", {"HELLO", "FREQ=14.250.00"}, 0, "ERROR! Unknown command: HELLO\n"}),
+    ::testing::Values(
+        EarlyCase{"UnknownRadio", {"RADIO=NOPE", "FREQ=14.250.00"}, 1, "ERROR! - Unknown radio\n", false},
+        EarlyCase{"BadPort", {"PORT=COM5", "FREQ=14.250.00"}, 1, "ERROR! - Invalid port address\n", false},
+        EarlyCase{"UnknownCommand", {"HELLO", "FREQ=14.250.00"}, 1, "ERROR! Unknown command: HELLO\n", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, BatchRunWithoutAPortEndsWithStatusOne) {

@@ -241,4 +241,22 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TmuxResizeTest,
                                            ResizeCase{"Vt100", "vt100", 80, 25, 100, 30}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// F6 lists the macro files of the current directory; Enter on NET runs
+// net.tvx against the simulated radio and the status row shows NET.
+TEST_F(TmuxTest, F6RunsTheChosenMacroFile) {
+  std::ofstream(dir_ / "net.tvx") << "FREQ=7.050.00\nMODE=LSB\n";
+  std::ofstream(dir_ / "CQ.TVX") << "MODE=CW\n";
+  start_program("", "TOVRIL_COM1=sim");
+  ASSERT_TRUE(eventually([&] { return row(16).find("USB") != std::string::npos; })) << screen();
+  tmux("send-keys -t t F6");
+  ASSERT_TRUE(eventually([&] { return row(5).find("NET") != std::string::npos; })) << screen();
+  EXPECT_NE(row(4).find("CQ"), std::string::npos) << screen();
+  tmux("send-keys -t t Down Enter");
+  EXPECT_TRUE(eventually([&] { return row(16).find("LSB  NET") != std::string::npos; })) << screen();
+  EXPECT_EQ(row(5).find("NET"), std::string::npos) << "the list is closed\n" << screen();
+  tmux("send-keys -t t Escape");
+  ASSERT_TRUE(eventually([&] { return program_ended(); })) << screen();
+  EXPECT_EQ(read_text(dir_ / "rc"), "rc=0\n");
+}
+
 }  // namespace

@@ -24,7 +24,13 @@ const char* const color_names[16] = {
 
 const char* const port_names[4] = {"COM1", "COM2", "COM3", "COM4"};
 
+uint16_t unknown_commands_printed = 0;
+
 namespace {
+
+void reset_interpreter() { unknown_commands_printed = 0; }
+state::StateReset registered(&reset_interpreter);
+
 
 constexpr int kQueueSize = 2048;
 constexpr int kMessageBarRow = 16;
@@ -89,6 +95,7 @@ void report_unknown_command(const char* text) {
   } else {
     pc::machine().dos().print(line + "\n");
     beep(1);
+    ++unknown_commands_printed;
   }
 }
 

@@ -22,6 +22,10 @@ void report_error(const char* message);
 // that another Tovril took over end that run, not the Tovril running them.
 extern void (*batch_error_hook)();
 
+// How many unknown commands went to standard output (interactive flag 0):
+// a batch run that skipped one ends with status 1.
+extern uint16_t unknown_commands_printed;
+
 // Colour number 0-15 for a colour name (a name beginning with none is 0).
 int find_color_name(const char* name);
 // Selects a COM port by name: copies its table entry into the settings.

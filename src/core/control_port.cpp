@@ -156,6 +156,7 @@ std::string run_batch(const std::vector<std::string>& commands) {
   // Reports as in batch operation, on the run's own output; the radio
   // commands clear the flag in any case.
   radio_state.interactive = 0;
+  const uint16_t unknown_before = unknown_commands_printed;
   bool confirm = true;
   for (const std::string& c : commands) {
     if (c == kNoVerify) {
@@ -174,7 +175,8 @@ std::string run_batch(const std::vector<std::string>& commands) {
       case Presence::refused: report_error("Radio refused command"); break;
     }
   }
-  return capture.text_ + '\0' + (g_batch_failed ? "1" : "0") + "\n";
+  bool failed = g_batch_failed || unknown_commands_printed != unknown_before;
+  return capture.text_ + '\0' + (failed ? "1" : "0") + "\n";
 }
 
 void batch_refused(Session& s, const char* why) {

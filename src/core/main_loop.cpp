@@ -13,10 +13,10 @@
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "timekeeping/alarms.h"
-#include "timekeeping/macros.h"
 #include "timekeeping/morse.h"
 #include "ui/dialogs.h"
 #include "ui/help.h"
+#include "ui/macro_picker.h"
 #include "ui/main_screen.h"
 #include "ui/setup.h"
 

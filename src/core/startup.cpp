@@ -120,7 +120,9 @@ int program_main(const std::vector<std::string>& commands, const RunOptions& opt
         case Presence::refused: report_error("Radio refused command"); break;
       }
     }
-    pc::machine().dos().exit(0);
+    // A command that was skipped as unknown (a misspelt keyword) did not do
+    // what the script asked.
+    pc::machine().dos().exit(unknown_commands_printed > 0 ? 1 : 0);
   } catch (const pc::ProgramExit& e) {
     return e.status;
   }

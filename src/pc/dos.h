@@ -31,6 +31,12 @@ class OutputSink {
   virtual void write(std::string_view text) = 0;
 };
 
+// Standard output that goes nowhere.
+class NullSink final : public OutputSink {
+ public:
+  void write(std::string_view) override {}
+};
+
 // Runs a program of the host and waits for it; returns its exit status, or
 // -1 when it could not be started.
 class ProcessRunner {

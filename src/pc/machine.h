@@ -41,6 +41,15 @@ class Display {
   virtual bool showing() const { return false; }
 };
 
+// Shows nothing, rings nothing: benchmarks and fuzzing.
+class NullDisplay final : public Display {
+ public:
+  void present(const Video&) override {}
+  void bell() override {}
+  void suspend() override {}
+  void resume() override {}
+};
+
 // Thrown by a wait that would pass the time limit a test set.
 struct TimeLimitReached {
   uint64_t limit_us;

@@ -47,6 +47,9 @@ ProgramTest::~ProgramTest() {
   machine_.reset();
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
+  // The process's folder goes with its last test (a test runs alone in its
+  // process under ctest).
+  std::filesystem::remove(dir_.parent_path(), ec);
 }
 
 std::optional<int> ProgramTest::command(const std::string& text) {

@@ -1,0 +1,22 @@
+// The weekday schedule: entries of tovril.sch, each a weekday, a time of
+// station time and a name to announce and, if asked, to run as NAME.TVX.
+#pragma once
+#include <cstdint>
+
+struct ScheduleEntry {
+  int16_t day;     // 0 every day, 1 to 7 Sunday to Saturday
+  int16_t hour;    // station time, compared as is
+  int16_t minute;
+  char name[8 + 1];
+  int16_t run;     // non-zero: run the macro file NAME.TVX
+};
+
+constexpr int kScheduleSize = 256;
+constexpr const char* kScheduleFileName = "tovril.sch";
+
+// Filled once at start-up by load_schedule, read-only afterwards.
+extern ScheduleEntry schedule[kScheduleSize];
+extern int schedule_count;
+
+// Reads tovril.sch from the current directory; no file, no entries.
+void load_schedule();

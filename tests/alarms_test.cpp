@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/main_loop.h"
+#include "pc/machine.h"
+#include "screen/editor.h"
+#include "screen/screen.h"
+#include "serial/delay.h"
+#include "sim/sim_radio.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
+#include "timekeeping/alarms.h"
+#include "ui/dialogs.h"
+#include "ui/macro_picker.h"
+#include "ui/main_screen.h"
+#include "support/morse_listener.h"
+#include "support/sim_fixture.h"
+#include "support/speaker_log.h"
+
+namespace {
+
+using testing_support::MorseListener;
+using testing_support::SentMorse;
+using testing_support::SimRadioTest;
+
+constexpr uint8_t kText = 0x1F, kHilite = 0x4E;
+constexpr const char* kIdentification = "       Station Identification       ";
+constexpr const char* kWwv = "       WWV Propagation Report       ";
+
+// Sunday 2026-12-20 12:00:00 on the PC's clock.
+constexpr std::time_t kSundayNoon = 1797768000;
+constexpr int kMonday = 1, kTuesday = 2;
+
+std::time_t pc_time(int day, int hour, int minute, int second) {
+  return kSundayNoon + day * 86400 + (hour - 12) * 3600 + minute * 60 + second;
+}
+
+// The main screen against a simulated IC-271, the alarms' Morse recorded.
+class AlarmsTest : public SimRadioTest {
+ protected:
+  AlarmsTest() {
+    settings.text_color = kText;
+    settings.hilite_color = kHilite;
+    set_text(settings.callsign, "W1AW");
+  }
+
+  void start_at(std::time_t t) {
+    machine().dos().set_wall_clock(t);
+    start_wall_ = t;
+    start_us_ = machine().now_us();
+  }
+  // The PC's time of day at a moment of the run, "HH:MM:SS".
+  std::string when(uint64_t at_us) const {
+    std::time_t t = start_wall_ + static_cast<std::time_t>((at_us - start_us_) / 1000000);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return text;
+  }
+  std::vector<std::string> times() const {
+    std::vector<std::string> out;
+    for (const SentMorse& s : morse_.sent) out.push_back(when(s.at_us));
+    return out;
+  }
+  // The main loop for `seconds` of station time; the exit status if it ended.
+  std::optional<int> run_loop(int seconds) {
+    machine().set_time_limit(machine().now_us() + static_cast<uint64_t>(seconds) * 1000000);
+    try {
+      run_main_loop();
+    } catch (const pc::ProgramExit& e) {
+      return e.status;
+    } catch (const pc::TimeLimitReached&) {
+    }
+    return std::nullopt;
+  }
+  void at_pc_time(std::time_t t, std::function<void()> action) {
+    machine().schedule_at(start_us_ + static_cast<uint64_t>(t - start_wall_) * 1000000, std::move(action));
+  }
+
+  MorseListener morse_;
+  std::time_t start_wall_ = kSundayNoon;
+  uint64_t start_us_ = 0;
+};
+
+TEST_F(AlarmsTest, IdentificationEveryTenMinutesOnTheSecond) {
+  settings.id_timer = 1;
+  start_at(pc_time(0, 12, 9, 58));
+  run_loop(11 * 60);  // to 12:20:58, past 12:15:00
+  EXPECT_EQ(morse_.texts(), (std::vector<std::string>{"W1AW", "W1AW"}));
+  EXPECT_EQ(times(), (std::vector<std::string>{"12:10:00", "12:20:00"}));
+  for (const SentMorse& s : morse_.sent) {
+    EXPECT_EQ(s.speed, 20);
+    EXPECT_EQ(s.bar, kIdentification);
+    EXPECT_TRUE(s.bar_highlighted);
+  }
+  // The banner is gone: column 31 is never written by the status update.
+  EXPECT_EQ(cell(16, 31), (kText << 8) | ' ');
+  EXPECT_EQ(text_at(16, 23, 6), "IC-271");
+}
+
+TEST_F(AlarmsTest, WwvAtFifteenSixteenAndSeventeenPastNotEighteen) {
+  settings.wwv_report = 1;
+  start_at(pc_time(0, 12, 14, 58));
+  run_loop(4 * 60);  // to 12:18:58
+  EXPECT_EQ(morse_.texts(), (std::vector<std::string>{"WWV", "WWV", "WWV"}));
+  EXPECT_EQ(times(), (std::vector<std::string>{"12:15:00", "12:16:00", "12:17:00"}));
+  for (const SentMorse& s : morse_.sent) {
+    EXPECT_EQ(s.bar, kWwv);
+    EXPECT_TRUE(s.bar_highlighted);
+  }
+}
+
+TEST_F(AlarmsTest, BothFlagsAtHalfPastGiveTheIdentificationOnly) {
+  settings.id_timer = 1;
+  settings.wwv_report = 1;
+  start_at(pc_time(0, 12, 29, 58));
+  run_loop(60);
+  EXPECT_EQ(morse_.texts(), std::vector<std::string>{"W1AW"});
+}
+
+TEST_F(AlarmsTest, FlagsOffNothingFires) {
+  start_at(pc_time(0, 12, 9, 58));
+  run_loop(9 * 60);  // 12:10, 12:15, 12:16, 12:17
+  EXPECT_TRUE(morse_.sent.empty());
+}
+
+TEST_F(AlarmsTest, AnAnnouncementOfNoTimeFiresOnceInItsMinute) {
+  settings.id_timer = 1;
+  settings.callsign[0] = '\0';
+  write_file("tovril.sch", "0 12:10 E 0\n");
+  load_schedule();
+  start_at(pc_time(0, 12, 9, 59));
+  run_loop(3);
+  EXPECT_EQ(morse_.texts(), (std::vector<std::string>{"", "E"}));
+}
+
+TEST_F(AlarmsTest, OnePassFiresIdentificationThenEveryEntryOfTheMinuteInFileOrder) {
+  settings.id_timer = 1;
+  write_file("tovril.sch", "0 12:10 LAST 0\n0 12:11 OTHER 0\n0 12:10 FIRST 0\n");
+  load_schedule();
+  // Each announcement takes 1.5 s: the later ones still belong to 12:10:00.
+  morse_.during = [] { delay_ms(1500); };
+  start_at(pc_time(0, 12, 10, 0));
+  check_alarms();
+  EXPECT_EQ(morse_.texts(), (std::vector<std::string>{"W1AW", "LAST", "FIRST"}));
+  EXPECT_EQ(times(), (std::vector<std::string>{"12:10:00", "12:10:01", "12:10:03"}));
+  EXPECT_EQ(morse_.sent[1].bar, "       Schedule with LAST           ");
+  EXPECT_EQ(cell(16, 23), (kText << 8) | ' ');  // blanked after the last
+  EXPECT_EQ(cell(16, 58), (kText << 8) | ' ');
+}
+
+TEST_F(AlarmsTest, EveryDayEntryWithRunFlagZeroAnnouncesOnly) {
+  write_file("tovril.sch", "0 7:30 NEWS 0\n");
+  write_file("NEWS.TVX", "FREQ=7.050.00\n");
+  load_schedule();
+  for (int day = 0; day < 3; ++day) {
+    start_at(pc_time(day, 7, 29, 59));
+    run_loop(3);
+  }
+  EXPECT_EQ(morse_.texts(), (std::vector<std::string>{"NEWS", "NEWS", "NEWS"}));
+  EXPECT_EQ(morse_.sent[0].bar, "       Schedule with NEWS           ");
+  EXPECT_TRUE(morse_.sent[0].bar_highlighted);
+  EXPECT_NE(radio().frequency_hz(), 7050000u);
+  EXPECT_EQ(text_at(16, 37, 8), "        ");
+}
+
+TEST_F(AlarmsTest, TuesdayEntryRunsItsMacroAndLeavesItsNameInTheChannelColumn) {
+  write_file("tovril.sch", "3 21:00 NET 1\n");
+  write_file("net.tvx", "FREQ=14.250.00\nMODE=USB\n");
+  radio().set_mode(sim::Mode::lsb);
+  radio().set_frequency_hz(7030000);
+  load_schedule();
+  start_at(pc_time(0, 20, 59, 58));  // Sunday
+  run_loop(5);
+  EXPECT_TRUE(morse_.sent.empty());
+  start_at(pc_time(kTuesday, 20, 59, 58));
+  run_loop(5);
+  EXPECT_EQ(morse_.texts(), std::vector<std::string>{"NET"});
+  EXPECT_EQ(times(), std::vector<std::string>{"21:00:00"});
+  EXPECT_EQ(radio().frequency_hz(), 14250000u);
+  EXPECT_EQ(radio().mode(), sim::Mode::usb);
+  EXPECT_EQ(text_at(16, 37, 8), "NET     ");
+  EXPECT_EQ(text_at(16, 32, 4), "USB ");
+}
+
+TEST_F(AlarmsTest, TheHourOffsetMovesTheHourButNotTheWeekday) {
+  settings.hour_offset = 8;
+  write_file("tovril.sch", "3 0:00 STATION 0\n2 0:00 X 0\n");
+  load_schedule();
+  start_at(pc_time(kMonday, 15, 59, 58));  // station time Tuesday 00:00
+  run_loop(5);
+  EXPECT_EQ(morse_.texts(), std::vector<std::string>{"X"});
+}
+
+TEST_F(AlarmsTest, AKeyDuringTheNameCancelsTheMacroAndIsUsedUp) {
+  write_file("tovril.sch", "0 12:01 NET 1\n");
+  write_file("NET.TVX", "FREQ=7.050.00\n");
+  load_schedule();
+  morse_.during = [this] { type("x"); };
+  start_at(pc_time(0, 12, 0, 58));
+  run_loop(5);
+  EXPECT_EQ(morse_.texts(), std::vector<std::string>{"NET"});
+  EXPECT_NE(radio().frequency_hz(), 7050000u);
+  EXPECT_TRUE(machine().keyboard().empty());
+  EXPECT_EQ(display_.bells, 0) << "the main loop never saw the key";
+  EXPECT_EQ(text_at(16, 23, 36).find("Schedule"), std::string::npos);
+  EXPECT_EQ(text_at(16, 37, 8), "        ");
+}
+
+TEST_F(AlarmsTest, NothingFiresWhileTheSetupMenuIsOpenNorLaterInThatMinute) {
+  settings.id_timer = 1;
+  write_file("tovril.sch", "0 12:10 NET 0\n");
+  load_schedule();
+  start_at(pc_time(0, 12, 9, 50));
+  // F8 at 12:09:55, ESC at 12:10:05: the menu is open across 12:10:00.
+  at_pc_time(pc_time(0, 12, 9, 55), [this] { press(0x42); });
+  at_pc_time(pc_time(0, 12, 10, 5), [this] {
+    EXPECT_EQ(setup_active, 1);
+    type("\x1B");
+  });
+  run_loop(80);
+  EXPECT_EQ(setup_active, 0);
+  EXPECT_TRUE(morse_.sent.empty());
+  run_loop(9 * 60);  // on to 12:20
+  EXPECT_EQ(morse_.texts(), std::vector<std::string>{"W1AW"});
+}
+
+TEST_F(AlarmsTest, ScheduledMacroEndingWithARadioChoiceBlanksTheChannelText) {
+  write_file("tovril.sch", "0 12:01 RIG 1\n0 12:01 HOLD 1\n");
+  write_file("RIG.TVX", "MODE=USB\nRADIO=IC-735\n");
+  load_schedule();
+  set_text(radio_state.channel_text, " VFO-A  ");
+  radio_state.program_ran = 1;
+  start_at(pc_time(0, 12, 1, 0));
+  machine().dos().set_wall_clock(pc_time(0, 12, 1, 0));
+  check_alarms();
+  // RIG: the radio changed, the text is blanked; HOLD.TVX does not exist,
+  // and its name is shown all the same. The program ran flag is the F6
+  // picker's: the schedule leaves it.
+  EXPECT_EQ(std::string(radio_state.channel_text), "HOLD");
+  EXPECT_EQ(radio_state.channel_hold, 1);
+  EXPECT_EQ(radio_state.program_ran, 1);
+  EXPECT_EQ(radio_state.radio_changed, 0);
+  EXPECT_STREQ(settings.radio_name, "IC-735");
+
+  write_file("tovril.sch", "0 12:02 RIG 1\n");
+  load_schedule();
+  start_at(pc_time(0, 12, 2, 0));
+  check_alarms();
+  EXPECT_EQ(std::string(radio_state.channel_text), "        ");
+  EXPECT_EQ(radio_state.radio_changed, 0);
+}
+
+// Every loop that waits for a key keeps the alarms: the main loop, the
+// field editor (F2), the mode picker (F3), the scan window (F7) and the
+// macro picker (F6).
+struct WaitingPlace {
+  const char* name;
+  void (*open)();
+};
+std::ostream& operator<<(std::ostream& os, const WaitingPlace& p) { return os << p.name; }
+
+class AlarmsWhileWaitingTest : public AlarmsTest, public ::testing::WithParamInterface<WaitingPlace> {};
+
+TEST_P(AlarmsWhileWaitingTest, IdentificationFiresOnTheSecond) {
+  settings.id_timer = 1;
+  write_file("CQ.TVX", "MODE=CW\n");
+  main_screen_open = 1;
+  start_at(pc_time(0, 12, 9, 59));
+  at_pc_time(pc_time(0, 12, 10, 2), [this] { type("\x1B"); });
+  try {
+    GetParam().open();
+  } catch (const pc::ProgramExit&) {
+  }
+  EXPECT_EQ(morse_.texts(), std::vector<std::string>{"W1AW"});
+  EXPECT_EQ(times(), std::vector<std::string>{"12:10:00"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, AlarmsWhileWaitingTest,
+                         ::testing::Values(WaitingPlace{"MainLoop", [] { run_main_loop(); }},
+                                           WaitingPlace{"FrequencyField", enter_frequency},
+                                           WaitingPlace{"MemoryField", enter_memory},
+                                           WaitingPlace{"ModePicker", pick_mode},
+                                           WaitingPlace{"ScanWindow", scan_window},
+                                           WaitingPlace{"MacroPicker", pick_macro}),
+                         [](const ::testing::TestParamInfo<WaitingPlace>& info) { return info.param.name; });
+
+// Whatever the radio and however long its poll takes, the idle passes come
+// often enough that no second 0 goes by unseen.
+struct RadioCase {
+  const char* name;
+  const char* model;
+  bool silent;
+};
+std::ostream& operator<<(std::ostream& os, const RadioCase& c) { return os << c.name; }
+
+class AlarmsEveryRadioTest : public AlarmsTest, public ::testing::WithParamInterface<RadioCase> {};
+
+TEST_P(AlarmsEveryRadioTest, IdentificationNeverMissed) {
+  use_radio(GetParam().model);
+  radio().faults.silent = GetParam().silent;
+  settings.id_timer = 1;
+  start_at(pc_time(0, 12, 0, 30));
+  run_loop(60 * 60);
+  EXPECT_EQ(times(), (std::vector<std::string>{"12:10:00", "12:20:00", "12:30:00", "12:40:00", "12:50:00",
+                                               "13:00:00"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Radios, AlarmsEveryRadioTest,
+    ::testing::Values(RadioCase{"Icom", "IC-271", false}, RadioCase{"IcomSilent", "IC-271", true},
+                      RadioCase{"Kenwood", "TS-440", false}, RadioCase{"KenwoodSilent", "TS-440", true},
+                      RadioCase{"Yaesu", "FT-990", false}, RadioCase{"YaesuSilent", "FT-757", true},
+                      RadioCase{"TenTec", "Paragon", false}, RadioCase{"TenTecSilent", "Paragon", true}),
+    [](const ::testing::TestParamInfo<RadioCase>& info) { return info.param.name; });
+
+
+// The announcements as the speaker sounds them, through the Morse sender:
+// the identification at 12:10:00, then a schedule entry of the same minute,
+// each starting on its second and blocking the pass for its full length.
+class AlarmsSpeakerTest : public SimRadioTest {
+ protected:
+  AlarmsSpeakerTest() { machine().speaker().set_output(&log_); }
+  ~AlarmsSpeakerTest() override { machine().speaker().set_output(nullptr); }
+  testing_support::SpeakerLog log_;
+};
+
+TEST_F(AlarmsSpeakerTest, IdentificationAndScheduleAreHeardOnTheSecond) {
+  set_text(settings.callsign, "W1AW");
+  settings.id_timer = 1;
+  write_file("tovril.sch", "0 12:10 NET 0\n");
+  load_schedule();
+  machine().dos().set_wall_clock(pc_time(0, 12, 9, 59));
+  uint64_t start = machine().now_us();
+  machine().set_time_limit(start + 30 * 1000000ULL);
+  try {
+    run_main_loop();
+  } catch (const pc::TimeLimitReached&) {
+  }
+  constexpr double kToneHz = 1193182.0 / 1634;
+  ASSERT_FALSE(log_.changes.empty());
+  uint64_t first_tone = log_.changes.front().t_us - start;
+  EXPECT_GE(first_tone, 1000000u) << "not before 12:10:00";
+  EXPECT_LT(first_tone, 2000000u) << "within second 0";
+  // W1AW, then after the pass moves on at once, NET: one run of signs.
+  EXPECT_EQ(testing_support::morse_heard(log_.changes, 55, kToneHz), ".-- .---- .- .-- -. . -");
+}
+
+}  // namespace

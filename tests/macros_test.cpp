@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/main_loop.h"
+#include "pc/machine.h"
+#include "screen/screen.h"
+#include "sim/sim_radio.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
+#include "timekeeping/alarms.h"
+#include "timekeeping/macros.h"
+#include "ui/macro_picker.h"
+#include "ui/main_screen.h"
+#include "support/morse_listener.h"
+#include "support/program_fixture.h"
+#include "support/sim_fixture.h"
+
+namespace {
+
+using testing_support::MorseListener;
+using testing_support::ProgramTest;
+using testing_support::SimRadioTest;
+
+constexpr uint8_t kText = 0x1F, kHilite = 0x4E, kBorder = 0x09;
+constexpr uint8_t kScanUp = 0x48, kScanDown = 0x50, kScanPgDn = 0x51, kScanHome = 0x47, kScanEnd = 0x4F,
+                  kScanF6 = 0x40, kScanF9 = 0x43;
+
+// ---- running a file
+
+struct MacroCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> runs;  // the EXEC command lines it gives the shell
+  int bells;                      // one per failing command
+};
+std::ostream& operator<<(std::ostream& os, const MacroCase& c) { return os << c.name; }
+
+class MacroFileTest : public ProgramTest, public ::testing::WithParamInterface<MacroCase> {};
+
+TEST_P(MacroFileTest, RunsEachPieceOfALineAsACommand) {
+  write_file("CASE.TVX", GetParam().text);
+  run_macro_file("CASE.TVX");
+  std::vector<std::string> runs;
+  for (const auto& r : runner_.runs) runs.push_back(r.args.size() == 2 ? r.args[1] : "?");
+  EXPECT_EQ(runs, GetParam().runs);
+  EXPECT_EQ(display_.bells, GetParam().bells);
+}
+
+const std::string k34(34, 'a');
+const MacroCase kMacroCases[] = {
+    {"TwoLines", "EXEC=one\nEXEC=two\n", {"one", "two"}, 0},
+    {"LastLineWithoutLineEnd", "EXEC=one\nEXEC=two", {"one", "two"}, 0},
+    // 45 characters: the first 39, then the last 6 with the line end.
+    {"LongLineIsTwoCommands", "EXEC=" + k34 + "EXEC=b\n", {k34, "b"}, 0},
+    {"LineOf39TakesItsLineEndAlone", "EXEC=" + k34 + "\nEXEC=c\n", {k34, "c"}, 0},
+    {"OnlyABlankLine", "\n", {}, 0},
+    {"EmptyLinesSkipped", "\n\nEXEC=x\n\n", {"x"}, 0},
+    {"DosLineEnds", "EXEC=one\r\n\r\nEXEC=two\r\n", {"one", "two"}, 0},
+    {"FailingCommandReportedAndTheRunGoesOn", "BOGUS\nEXEC=next\n", {"next"}, 1},
+    {"EmptyFile", "", {}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, MacroFileTest, ::testing::ValuesIn(kMacroCases),
+                         [](const ::testing::TestParamInfo<MacroCase>& info) { return info.param.name; });
+
+TEST_F(ProgramTest, MacroFileMissingRunsNothing) {
+  run_macro_file("NONE.TVX");
+  EXPECT_TRUE(runner_.runs.empty());
+  EXPECT_EQ(display_.bells, 0);
+}
+
+TEST_F(ProgramTest, MacroFileFoundWithoutRegardToCase) {
+  write_file("net.tvx", "EXEC=found\n");
+  run_macro_file("NET.TVX");
+  ASSERT_EQ(runner_.runs.size(), 1u);
+}
+
+// ---- F6, the picker
+
+class MacroPickerTest : public SimRadioTest {
+ protected:
+  MacroPickerTest() {
+    settings.text_color = kText;
+    settings.hilite_color = kHilite;
+    settings.border_color = kBorder;
+    main_screen_open = 1;
+  }
+  // Keys `ms` apart while the picker waits; `check` runs before each.
+  void keys(std::vector<std::function<void()>> steps) {
+    uint64_t t = 1000;
+    for (auto& s : steps) {
+      machine().schedule_in(t, std::move(s));
+      t += 1000;
+    }
+  }
+  std::function<void()> key(uint8_t scan) {
+    return [this, scan] { press(scan); };
+  }
+  std::function<void()> ch(const char* text) {
+    return [this, text] { type(text); };
+  }
+  std::function<void()> check(std::function<void()> f) { return f; }
+  std::string entry_row(int row) { return text_at(row, 68, 8); }
+  bool highlighted(int row) { return attr(row, 67) == kHilite && attr(row, 76) == kHilite; }
+  void expect_closed() {
+    for (int row = 3; row <= 23; ++row) {
+      for (int column = 66; column <= 77; ++column) {
+        EXPECT_EQ(cell(row, column), (kText << 8) | ' ') << row << "," << column;
+      }
+    }
+  }
+  void many_files(int n) {
+    for (int i = 0; i < n; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "M%02d.TVX", i);
+      write_file(name, "MODE=USB\n");
+    }
+  }
+
+  MorseListener morse_;
+};
+
+TEST_F(MacroPickerTest, ListsShortNamesInCapitalsSortedInItsBox) {
+  write_file("net.tvx", "MODE=USB\n");
+  write_file("CQ.TVX", "MODE=CW\n");
+  write_file("am.Tvx", "MODE=AM\n");
+  write_file("notes.txt", "");
+  write_file("toolongname.tvx", "");  // DOS has no such name
+  write_file("two.dots.tvx", "");
+  keys({check([this] {
+          EXPECT_EQ(cell(3, 66), (kBorder << 8) | 0xC9);
+          EXPECT_EQ(cell(23, 77), (kBorder << 8) | 0xBC);
+          EXPECT_EQ(entry_row(4), "AM      ");
+          EXPECT_EQ(entry_row(5), "CQ      ");
+          EXPECT_EQ(entry_row(6), "NET     ");
+          EXPECT_EQ(entry_row(7), "        ");
+          EXPECT_TRUE(highlighted(4));
+          EXPECT_FALSE(highlighted(5));
+          EXPECT_EQ(attr(4, 66), kBorder);
+          EXPECT_EQ(attr(4, 77), kBorder);
+        }),
+        ch("\x1B")});
+  pick_macro();
+  expect_closed();
+  EXPECT_EQ(display_.bells, 0);
+  EXPECT_TRUE(morse_.sent.empty());
+}
+
+TEST_F(MacroPickerTest, NoMacroFilesOneBellAndNoWindow) {
+  write_file("notes.txt", "");
+  uint16_t before = cell(3, 66);
+  pick_macro();
+  EXPECT_EQ(display_.bells, 1);
+  EXPECT_EQ(cell(3, 66), before);
+}
+
+TEST_F(MacroPickerTest, PagesThirtyFilesAndKeepsTheSelectionBetweenUses) {
+  many_files(30);
+  keys({key(kScanPgDn), check([this] {
+          EXPECT_EQ(entry_row(4), "M00     ");
+          EXPECT_EQ(entry_row(22), "M18     ");
+          EXPECT_TRUE(highlighted(22));
+        }),
+        key(kScanPgDn), check([this] {
+          EXPECT_EQ(entry_row(4), "M11     ");
+          EXPECT_EQ(entry_row(22), "M29     ");
+          EXPECT_TRUE(highlighted(22));
+        }),
+        ch("\x1B")});
+  pick_macro();
+  keys({check([this] {
+          EXPECT_EQ(entry_row(4), "M11     ");
+          EXPECT_TRUE(highlighted(22));
+        }),
+        ch("\x1B")});
+  pick_macro();
+  // Ten files gone: the selection is on the last of the shorter list.
+  for (int i = 20; i < 30; ++i) std::filesystem::remove(dir() / ("M" + std::to_string(i) + ".TVX"));
+  keys({check([this] {
+          EXPECT_EQ(entry_row(4), "M11     ");
+          EXPECT_EQ(entry_row(12), "M19     ");
+          EXPECT_TRUE(highlighted(12));
+          EXPECT_EQ(entry_row(13), "        ");
+        }),
+        ch("\x1B")});
+  pick_macro();
+}
+
+TEST_F(MacroPickerTest, MovingKeysStopAtTheEndsAndOtherKeysBeep) {
+  many_files(3);
+  keys({key(kScanUp), check([this] { EXPECT_TRUE(highlighted(4)); }), key(kScanEnd),
+        check([this] { EXPECT_TRUE(highlighted(6)); }), key(kScanDown),
+        check([this] { EXPECT_TRUE(highlighted(6)); }), key(kScanHome),
+        check([this] { EXPECT_TRUE(highlighted(4)); }), key(kScanF9), ch("x"), ch("\x1B")});
+  pick_macro();
+  EXPECT_EQ(display_.bells, 2);
+}
+
+TEST_F(MacroPickerTest, F6AndEnterRunNetAndTheStatusRowShowsIt) {
+  write_file("net.tvx", "FREQ=14.250.00\nMODE=USB\n");
+  write_file("AM.TVX", "MODE=AM\n");
+  radio().set_frequency_hz(7030000);
+  radio().set_mode(sim::Mode::lsb);
+  settings.morse_feedback = 1;
+  machine().schedule_in(1500000, [this] { press(kScanF6); });
+  // F6 is announced first ("MACRO", about 3 s): the list opens after it.
+  machine().schedule_in(6000000, [this] { press(kScanDown); });
+  machine().schedule_in(6100000, [this] { type("\r"); });
+  machine().set_time_limit(machine().now_us() + 10000000);
+  try {
+    run_main_loop();
+  } catch (const pc::TimeLimitReached&) {
+  }
+  EXPECT_EQ(radio().frequency_hz(), 14250000u);
+  EXPECT_EQ(radio().mode(), sim::Mode::usb);
+  EXPECT_EQ(text_at(16, 37, 8), "NET     ");
+  ASSERT_EQ(morse_.texts(), std::vector<std::string>{"NET     "});
+  EXPECT_EQ(morse_.sent[0].speed, 20);
+  EXPECT_EQ(cell(10, 70), (kText << 8) | ' ') << "the picker's box is gone";
+}
+
+struct ChannelCase {
+  const char* name;
+  const char* macro;
+  const char* channel_after;
+};
+std::ostream& operator<<(std::ostream& os, const ChannelCase& c) { return os << c.name; }
+
+class MacroChannelTest : public MacroPickerTest, public ::testing::WithParamInterface<ChannelCase> {};
+
+TEST_P(MacroChannelTest, TheRunLeavesTheChannelTextHeld) {
+  if (GetParam().macro != nullptr) write_file("CQTEST.TVX", GetParam().macro);
+  write_file("ZZ.TVX", "");
+  keys({check([this] {
+          set_text(radio_state.channel_text, "MEMO 12 ");
+          // The file may vanish while the list is shown.
+          if (GetParam().macro == nullptr) std::filesystem::remove(dir() / "ZZ.TVX");
+          type("\r");
+        })});
+  pick_macro();
+  EXPECT_EQ(std::string(radio_state.channel_text), GetParam().channel_after);
+  EXPECT_EQ(radio_state.channel_hold, 1);
+  EXPECT_EQ(radio_state.radio_changed, 0);
+  EXPECT_EQ(radio_state.program_ran, 0);
+  expect_closed();
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, MacroChannelTest,
+                         ::testing::Values(ChannelCase{"LastLineMode", "RADIO=IC-735\nMODE=USB\n", "CQTEST  "},
+                                           ChannelCase{"LastLineRadio", "MODE=USB\nRADIO=IC-735\n", "        "},
+                                           ChannelCase{"ExecKeepsTheText", "EXEC=true\nMODE=USB\n", "MEMO 12 "},
+                                           ChannelCase{"FileVanished", nullptr, "ZZ      "}),
+                         [](const ::testing::TestParamInfo<ChannelCase>& info) { return info.param.name; });
+
+TEST_F(MacroPickerTest, ProgramRanFlagAfterAScheduledExecIsClearedByTheNextF6Run) {
+  write_file("LOGGER.TVX", "EXEC=logger\n");
+  write_file("CQ.TVX", "MODE=CW\n");
+  write_file("tovril.sch", "0 12:05 LOGGER 1\n");
+  load_schedule();
+  machine().dos().set_wall_clock(1797768000 + 5 * 60);  // 12:05:00
+  check_alarms();
+  EXPECT_EQ(std::string(radio_state.channel_text), "LOGGER");
+  EXPECT_EQ(radio_state.program_ran, 1) << "the schedule leaves the flag";
+
+  keys({check([this] {
+    set_text(radio_state.channel_text, " VFO-A  ");
+    type("\r");  // CQ, the first entry
+  })});
+  pick_macro();
+  EXPECT_EQ(std::string(radio_state.channel_text), " VFO-A  ");
+  EXPECT_EQ(radio_state.program_ran, 0);
+
+  keys({ch("\r")});
+  pick_macro();
+  EXPECT_EQ(std::string(radio_state.channel_text), "CQ      ");
+}
+
+}  // namespace

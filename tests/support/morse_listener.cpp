@@ -1,0 +1,44 @@
+#include "support/morse_listener.h"
+
+#include "pc/machine.h"
+#include "screen/screen.h"
+#include "state/settings.h"
+#include "timekeeping/alarms.h"
+#include "timekeeping/morse.h"
+
+namespace testing_support {
+
+namespace {
+
+MorseListener* g_listener = nullptr;
+
+void listen(const char* text, int speed) {
+  SentMorse s{text, speed, pc::machine().now_us(), "", true};
+  for (int column = 23; column <= 58; ++column) {
+    uint16_t cell = get_cell(16, column);
+    s.bar += static_cast<char>(cell & 0xFF);
+    if ((cell >> 8) != settings.hilite_color) s.bar_highlighted = false;
+  }
+  g_listener->sent.push_back(s);
+  if (g_listener->during) g_listener->during();
+}
+
+}  // namespace
+
+MorseListener::MorseListener() {
+  g_listener = this;
+  announce_morse = &listen;
+}
+
+MorseListener::~MorseListener() {
+  announce_morse = &send_morse;
+  g_listener = nullptr;
+}
+
+std::vector<std::string> MorseListener::texts() const {
+  std::vector<std::string> out;
+  for (const SentMorse& s : sent) out.push_back(s.text);
+  return out;
+}
+
+}  // namespace testing_support
