@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 5;
   std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
   std::string binary = (self.parent_path() / "tovril").string();
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tovril-confirm-bench-" + std::to_string(getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tovril-confirm-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::printf("median of %d runs, ms from start to exit\n", runs);
   std::printf("%-9s %10s %12s %8s\n", "model", "checked", "--no-verify", "check");

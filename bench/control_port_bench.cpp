@@ -210,15 +210,16 @@ int main(int argc, char** argv) {
   Result alone = run(seconds, 0);
   Result shared = run(seconds, getters);
   std::printf("  %d clients asking f: %.0f answers/s; a get takes median %.2f ms, worst %.1f ms\n", getters,
-              static_cast<double>(shared.get_ms.size()) / shared.seconds, median(shared.get_ms),
-              worst(shared.get_ms));
-  std::printf("  a set, from the client's line to its frame's first byte on the wire: median %.0f ms,"
-              " worst %.0f ms (%zu sets)\n",
-              median(shared.set_ms), worst(shared.set_ms), shared.set_ms.size());
+              static_cast<double>(shared.get_ms.size()) / shared.seconds, median(shared.get_ms), worst(shared.get_ms));
+  std::printf(
+      "  a set, from the client's line to its frame's first byte on the wire: median %.0f ms,"
+      " worst %.0f ms (%zu sets)\n",
+      median(shared.set_ms), worst(shared.set_ms), shared.set_ms.size());
   auto per_poll = [](const Result& r) { return r.polls ? static_cast<double>(r.status_requests) / r.polls : 0.0; };
-  std::printf("  status requests on the radio line: %.2f/s (%.2f per poll) with the clients,"
-              " %.2f/s (%.2f per poll) with none\n",
-              static_cast<double>(shared.status_requests) / shared.seconds, per_poll(shared),
-              static_cast<double>(alone.status_requests) / alone.seconds, per_poll(alone));
+  std::printf(
+      "  status requests on the radio line: %.2f/s (%.2f per poll) with the clients,"
+      " %.2f/s (%.2f per poll) with none\n",
+      static_cast<double>(shared.status_requests) / shared.seconds, per_poll(shared),
+      static_cast<double>(alone.status_requests) / alone.seconds, per_poll(alone));
   return 0;
 }

@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<sim::SimRadio> radio = sim::make_sim_radio(settings.radio_code);
   machine.com(0).set_backend(radio.get());
   delay_ms(0);
-  radio_state.port = serial_open(settings.port_address, settings.port_irq, settings.baud_divisor,
-                                 settings.serial_options, 2048);
+  radio_state.port =
+      serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, 2048);
   radio_state.interactive = 0;
 
   std::vector<double> in_process;
@@ -110,7 +110,9 @@ int main(int argc, char** argv) {
               char_ms, floor_ms);
   std::printf("  command in process:   mean %.1f  min %.1f  max %.1f ms  (%+.1f ms against the floor)\n", a.mean, a.min,
               a.max, a.mean - floor_ms);
-  std::printf("  whole program with --no-verify, exec to exit: mean %.1f  min %.1f  max %.1f ms  (%+.1f ms against the floor)\n",
-              b.mean, b.min, b.max, b.mean - floor_ms);
+  std::printf(
+      "  whole program with --no-verify, exec to exit: mean %.1f  min %.1f  max %.1f ms  (%+.1f ms against the "
+      "floor)\n",
+      b.mean, b.min, b.max, b.mean - floor_ms);
   return 0;
 }

@@ -90,9 +90,10 @@ int main(int argc, char** argv) {
     std::vector<double> w(r.waits_ms.begin(), r.waits_ms.end() - 1);  // without the final ESC
     std::sort(w.begin(), w.end());
     double dispatch_ms = (r.host_ms - idle.host_ms) / keys;
-    std::printf("  %-20s waits for the loop: median %4.0f ms, max %4.0f ms of station time;"
-                " dispatching costs %.3f ms of host time\n",
-                k.name, w[w.size() / 2], w.back(), dispatch_ms);
+    std::printf(
+        "  %-20s waits for the loop: median %4.0f ms, max %4.0f ms of station time;"
+        " dispatching costs %.3f ms of host time\n",
+        k.name, w[w.size() / 2], w.back(), dispatch_ms);
   }
   return 0;
 }

@@ -111,18 +111,19 @@ int measure(const char* driver, int trials, int words) {
   Cost silent = send_text(text);
 
   double buffer_ms = speaker.buffer_samples() * 1000.0 / speaker.rate();
-  std::printf("  %-8s (%s, %d Hz, buffers of %d samples = %.1f ms)\n", driver, speaker.driver().c_str(),
-              speaker.rate(), speaker.buffer_samples(), buffer_ms);
+  std::printf("  %-8s (%s, %d Hz, buffers of %d samples = %.1f ms)\n", driver, speaker.driver().c_str(), speaker.rate(),
+              speaker.buffer_samples(), buffer_ms);
   if (latency_ms.empty()) {
     std::printf("           tone_on to the device: no tone reached it\n");
   } else {
-    std::printf("           tone_on to the device: median %.1f ms, max %.1f ms over %zu tones"
-                " (designed: %.1f ms; the device plays it about a buffer later)\n",
-                latency_ms[latency_ms.size() / 2], latency_ms.back(), latency_ms.size(),
-                speaker.render_delay_us() / 1000.0);
+    std::printf(
+        "           tone_on to the device: median %.1f ms, max %.1f ms over %zu tones"
+        " (designed: %.1f ms; the device plays it about a buffer later)\n",
+        latency_ms[latency_ms.size() / 2], latency_ms.back(), latency_ms.size(), speaker.render_delay_us() / 1000.0);
   }
-  std::printf("           sending %.1f s of Morse: %.2f%% of a core with the sound card, %.2f%% with the speaker unbound\n",
-              with_sound.wall_s, 100 * with_sound.cpu_s / with_sound.wall_s, 100 * silent.cpu_s / silent.wall_s);
+  std::printf(
+      "           sending %.1f s of Morse: %.2f%% of a core with the sound card, %.2f%% with the speaker unbound\n",
+      with_sound.wall_s, 100 * with_sound.cpu_s / with_sound.wall_s, 100 * silent.cpu_s / silent.wall_s);
   pc::set_machine(nullptr);
   return 0;
 }

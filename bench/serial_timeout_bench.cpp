@@ -139,8 +139,9 @@ int main(int argc, char** argv) {
     machine.com(0).set_backend(nullptr);
     pc::set_machine(nullptr);
     close(master);
-    std::printf("adapter latency %2d ms: echo checked %d/%d, replies complete %d/%d, largest wait inside a reply %.1f ms\n",
-                latency, echoes, rounds, complete, rounds, worst_gap);
+    std::printf(
+        "adapter latency %2d ms: echo checked %d/%d, replies complete %d/%d, largest wait inside a reply %.1f ms\n",
+        latency, echoes, rounds, complete, rounds, worst_gap);
   }
   return 0;
 }

@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.radio_code = model.code;
     settings.baud_divisor = model.baud_divisor;
     settings.serial_options = model.serial_options;
-    radio_state.port = serial_open(settings.port_address, settings.port_irq, settings.baud_divisor,
-                                   settings.serial_options, 2048);
+    radio_state.port =
+        serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, 2048);
     main_screen_open = 1;
     for (int i = 0; i < 2; ++i) {
       poll_radio_status();

@@ -308,8 +308,8 @@ TEST_P(AlarmsEveryRadioTest, IdentificationNeverMissed) {
   settings.id_timer = 1;
   start_at(pc_time(0, 12, 0, 30));
   run_loop(60 * 60);
-  EXPECT_EQ(times(), (std::vector<std::string>{"12:10:00", "12:20:00", "12:30:00", "12:40:00", "12:50:00",
-                                               "13:00:00"}));
+  EXPECT_EQ(times(),
+            (std::vector<std::string>{"12:10:00", "12:20:00", "12:30:00", "12:40:00", "12:50:00", "13:00:00"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -319,7 +319,6 @@ INSTANTIATE_TEST_SUITE_P(
                       RadioCase{"Yaesu", "FT-990", false}, RadioCase{"YaesuSilent", "FT-757", true},
                       RadioCase{"TenTec", "Paragon", false}, RadioCase{"TenTecSilent", "Paragon", true}),
     [](const ::testing::TestParamInfo<RadioCase>& info) { return info.param.name; });
-
 
 // The announcements as the speaker sounds them, through the Morse sender:
 // the identification at 12:10:00, then a schedule entry of the same minute,

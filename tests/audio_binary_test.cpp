@@ -23,9 +23,8 @@ namespace fs = std::filesystem;
 class AudioBinaryTest : public ::testing::Test {
  protected:
   AudioBinaryTest() {
-    dir_ = fs::temp_directory_path() /
-           ("tovril-audio-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("tovril-audio-" + std::to_string(getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -43,8 +42,8 @@ class AudioBinaryTest : public ::testing::Test {
     if (b.size() < 44 || b.compare(0, 4, "RIFF") != 0 || b.compare(36, 4, "data") != 0)
       return ::testing::AssertionFailure() << "no WAV header in " << b.size() << " bytes";
     if (le32(4) != b.size() - 8 || le32(40) != b.size() - 44)
-      return ::testing::AssertionFailure() << "header sizes " << le32(4) << ", " << le32(40) << " for " << b.size()
-                                           << " bytes";
+      return ::testing::AssertionFailure()
+             << "header sizes " << le32(4) << ", " << le32(40) << " for " << b.size() << " bytes";
     return ::testing::AssertionSuccess();
   }
 
@@ -53,8 +52,8 @@ class AudioBinaryTest : public ::testing::Test {
 
 TEST_F(AudioBinaryTest, BatchRunEndingWithAnErrorLeavesACompleteFile) {
   // Nothing on COM1: "No echo from radio", exit status 1.
-  testing_support::BinaryResult r = testing_support::run_tovril(
-      {"FREQ=14.250.00"}, dir_, {{"TOVRIL_COM1", "none"}, {"TOVRIL_AUDIO", "wav:rec.wav"}});
+  testing_support::BinaryResult r =
+      testing_support::run_tovril({"FREQ=14.250.00"}, dir_, {{"TOVRIL_COM1", "none"}, {"TOVRIL_AUDIO", "wav:rec.wav"}});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(complete_wav(dir_ / "rec.wav"));
 }

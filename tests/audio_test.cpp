@@ -95,7 +95,8 @@ class AudioBindingTest : public testing_support::ProgramTest {
  protected:
   std::unique_ptr<host::AudioBinding> bind(const std::string& value) {
     return std::make_unique<host::AudioBinding>(
-        machine(), [value](const std::string& name) -> std::optional<std::string> {
+        machine(),
+        [value](const std::string& name) -> std::optional<std::string> {
           if (name == "TOVRIL_AUDIO") return value;
           return std::nullopt;
         },
@@ -159,6 +160,7 @@ TEST_F(AudioBindingTest, NoneAndUnusableChoicesLeaveTheSpeakerUnboundWithOneLine
   struct Case {
     std::string value;
     const char* told;  // nullptr: nothing
+    // clang-format off
   } cases[] = {
       {"none", nullptr},
       {"beeper", "tovril: TOVRIL_AUDIO=beeper: not sdl, wav:PATH or none; Morse stays silent\n"},
@@ -166,6 +168,7 @@ TEST_F(AudioBindingTest, NoneAndUnusableChoicesLeaveTheSpeakerUnboundWithOneLine
       {"wav:" + (dir() / "no-such-folder" / "x.wav").string(),
        nullptr},  // said, with the system's reason
   };
+  // clang-format on
   for (const Case& c : cases) {
     told.clear();
     auto audio = bind(c.value);
@@ -257,7 +260,8 @@ TEST(ToneStreamTest, ElementLengthsStayExactWhateverTheMomentsTheBuffersAreAsked
     static const int jitter_us[] = {0, 1900, -1500, 700, -1900, 1200, 0, -300};
     return 1000000 + k * 256 * 1000000 / kRate + jitter_us[k % 8];
   };
-  auto changes = tell(stream, {{1100000, 730}, {1155000, 0}, {1210000, 730}, {1375000, 0}, {1430000, 730}, {1485000, 0}});
+  auto changes =
+      tell(stream, {{1100000, 730}, {1155000, 0}, {1210000, 730}, {1375000, 0}, {1430000, 730}, {1485000, 0}});
   Fed fed = feed(stream, 120, 256, asked, changes);
   std::vector<Stretch> parts = stretches(fed.samples);
   std::vector<size_t> tones, gaps;

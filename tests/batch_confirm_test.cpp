@@ -110,8 +110,7 @@ TEST_F(CivConfirm, AnswerTakenByAReaderIsMadeUpByAFrequencyRead) {
 // The built program, as a script runs it, against a Kenwood with nothing on
 // the line.
 TEST(BatchConfirmBinary, SilentKenwoodAndNoVerify) {
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("tovril-confirm-" + std::to_string(::getpid()));
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tovril-confirm-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   auto r = testing_support::run_tovril({"RADIO=TS-440", "FREQ=14.250.00"}, dir, {{"TOVRIL_COM1", "none"}});
   EXPECT_EQ(r.status, 1);

@@ -13,9 +13,8 @@ using testing_support::run_tovril;
 class BinaryTest : public ::testing::Test {
  protected:
   BinaryTest() {
-    dir = std::filesystem::temp_directory_path() /
-          ("tovril-bin-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::temp_directory_path() / ("tovril-bin-" + std::to_string(::getpid()) + "-" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
   }
   ~BinaryTest() override { std::filesystem::remove_all(dir); }

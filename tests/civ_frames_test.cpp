@@ -25,6 +25,7 @@ TEST_P(CivFrameTest, BytesOnTheWire) { EXPECT_EQ(bytes_of(GetParam().frame), Get
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, CivFrameTest,
+    // clang-format off
     ::testing::Values(
         FrameCase{"Freq14_250_00ToIc271", civ::frequency_frame(0x20, 0x14, 0x250, 0x00, false),
                   {0xFE, 0xFE, 0x20, 0xE0, 0x05, 0x00, 0x00, 0x25, 0x14, 0x00, 0xFD}},
@@ -50,6 +51,7 @@ civ::ReplyBuffer reply_over_request(uint8_t command, const Bytes& reply) {
   for (size_t i = 0; i < reply.size() && i < b.size(); ++i) b[i] = reply[i];
   return b;
 }
+// clang-format on
 
 std::string freq_text(const Bytes& reply, bool four_byte = false) {
   char text[10];

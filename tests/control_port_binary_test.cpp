@@ -83,8 +83,7 @@ TEST_F(ControlPortBinaryTest, SetsReachTheRadioAndTheDisplaySeesThem) {
 TEST_F(ControlPortBinaryTest, AnAddressInUseStopsTheStartWithAClearReason) {
   start();
   std::filesystem::create_directories(dir() / "second");
-  BackgroundTovril second({"--listen=127.0.0.1:" + std::to_string(port_)}, dir() / "second",
-                          {{"TOVRIL_COM1", "sim"}});
+  BackgroundTovril second({"--listen=127.0.0.1:" + std::to_string(port_)}, dir() / "second", {{"TOVRIL_COM1", "sim"}});
   for (int i = 0; i < 500 && second.running(); ++i) usleep(10000);
   EXPECT_EQ(second.stop(), 1);
   EXPECT_NE(second.errors().find("cannot listen on 127.0.0.1:" + std::to_string(port_)), std::string::npos)

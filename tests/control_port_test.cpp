@@ -163,10 +163,12 @@ TEST_F(ControlPortTest, SetsPutTheLanguagesOwnBytesOnTheWire) {
     const char* line;
     const char* command;
   };
+  // clang-format off
   const Case cases[] = {
       {"F 14250000", "FREQ=14.250.00"}, {"F 144250000", "FREQ=144.250.00"}, {"F 1800010", "FREQ=1.800.01"},
       {"M USB 2400", "MODE=USB"},        {"V VFOB", "VFO=B"},                {"E 12", "MEMO=12"},
   };
+  // clang-format on
   SessionId id = connect();
   for (const Case& c : cases) {
     take_heard();
@@ -187,6 +189,7 @@ TEST_F(ControlPortTest, FrequencyTextsTheLanguageCannotTakeAreRefused) {
     const char* hz;
     const char* command;  // "" refused
   };
+  // clang-format off
   const Case cases[] = {
       {"IC-271", "10", "FREQ=0.000.01"},          {"IC-271", "999999990", "FREQ=999.999.99"},
       {"IC-271", "14250000.000000", "FREQ=14.250.00"}, {"IC-271", "9", ""},
@@ -197,6 +200,7 @@ TEST_F(ControlPortTest, FrequencyTextsTheLanguageCannotTakeAreRefused) {
       {"Paragon", "100000000", ""},                 {"TS-440", "439000000", "FREQ=439.000.00"},
       {"FT-990", "999999990", "FREQ=999.999.99"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     use_radio(c.model);
     EXPECT_EQ(control::frequency_command(c.hz), c.command) << c.model << " " << c.hz;
@@ -420,8 +424,7 @@ class BatchHandoverTest : public ControlPortTest {
     control::receive(id, request + "\n");
     static SessionId asked;
     asked = id;
-    run_until([] { return control::finished(asked) || control::output(asked).find('\0') != std::string::npos; },
-              60000);
+    run_until([] { return control::finished(asked) || control::output(asked).find('\0') != std::string::npos; }, 60000);
     std::string answer = take(id);
     control::close_session(id);
     return answer;
@@ -430,18 +433,26 @@ class BatchHandoverTest : public ControlPortTest {
 
 TEST_F(BatchHandoverTest, CommandsRunHereAndTheRunGetsItsOutputAndStatus) {
   run_loop(1000);
-  EXPECT_EQ(hand_over({"FREQ=7.050.00", "mode=cw"}), std::string("\0" "0\n", 3));
+  EXPECT_EQ(hand_over({"FREQ=7.050.00", "mode=cw"}), std::string("\0"
+                                                                 "0\n",
+                                                                 3));
   EXPECT_EQ(radio().frequency_hz(), 7050000u);
   EXPECT_EQ(radio().mode(), sim::Mode::cw);
-  EXPECT_EQ(hand_over({"HELLO", "FREQ=7.060.00"}), std::string("ERROR! Unknown command: HELLO\n\a\0" "1\n", 34));
+  EXPECT_EQ(hand_over({"HELLO", "FREQ=7.060.00"}), std::string("ERROR! Unknown command: HELLO\n\a\0"
+                                                               "1\n",
+                                                               34));
   EXPECT_EQ(radio().frequency_hz(), 7060000u);
 }
 
 TEST_F(BatchHandoverTest, AnErrorEndsTheRunNotTheProgramRunningIt) {
   run_loop(1000);
-  EXPECT_EQ(hand_over({"MODE=XYZ", "FREQ=7.050.00"}), std::string("ERROR! - Unknown mode\n\a\0" "1\n", 26));
+  EXPECT_EQ(hand_over({"MODE=XYZ", "FREQ=7.050.00"}), std::string("ERROR! - Unknown mode\n\a\0"
+                                                                  "1\n",
+                                                                  26));
   EXPECT_EQ(radio().frequency_hz(), 14250000u) << "the commands after the error do not run";
-  EXPECT_EQ(hand_over({"FREQ=14.25"}), std::string("ERROR! - Incomplete or invalid frequency\n\a\0" "1\n", 45));
+  EXPECT_EQ(hand_over({"FREQ=14.25"}), std::string("ERROR! - Incomplete or invalid frequency\n\a\0"
+                                                   "1\n",
+                                                   45));
   // This program goes on: its loop still polls and serves.
   SessionId id = connect();
   EXPECT_EQ(ask(id, "f"), "14250000\n");
@@ -452,8 +463,12 @@ TEST_F(BatchHandoverTest, AnErrorEndsTheRunNotTheProgramRunningIt) {
 TEST_F(BatchHandoverTest, TheRunEndsByConfirmingTheRadioUnlessToldNot) {
   run_loop(1000);
   radio().faults.silent = true;
-  EXPECT_EQ(hand_over({"FREQ=7.050.00"}), std::string("ERROR! - No reply from radio\n\a\0" "1\n", 33));
-  EXPECT_EQ(hand_over({control::kNoVerify, "FREQ=7.050.00"}), std::string("\0" "0\n", 3));
+  EXPECT_EQ(hand_over({"FREQ=7.050.00"}), std::string("ERROR! - No reply from radio\n\a\0"
+                                                      "1\n",
+                                                      33));
+  EXPECT_EQ(hand_over({control::kNoVerify, "FREQ=7.050.00"}), std::string("\0"
+                                                                          "0\n",
+                                                                          3));
 }
 
 TEST_F(BatchHandoverTest, ARunTooLargeIsRefused) {
@@ -461,7 +476,9 @@ TEST_F(BatchHandoverTest, ARunTooLargeIsRefused) {
   std::string request;
   for (size_t i = 0; i <= control::kMaxBatchCommands; ++i) request += "CALLSIGN=W1AW\n";
   control::receive(id, request);
-  EXPECT_EQ(take(id), std::string("ERROR! - Too many commands\n\0" "1\n", 30));
+  EXPECT_EQ(take(id), std::string("ERROR! - Too many commands\n\0"
+                                  "1\n",
+                                  30));
   EXPECT_TRUE(control::finished(id));
 }
 

@@ -43,7 +43,7 @@ class DialogsRadioTest : public ProgramTest {
   }
   // The second of the four glyph rows of character `index` of the big digits.
   std::string glyph_middle(int index) { return text_at(11, 23 + 4 * index, 3); }
-  static constexpr const char* kGlyphSecondRows[10] = {"\xDB \xDB", "  \xDB", "  \xDB", "  \xDB", "\xDB \xDB",
+  static constexpr const char* kGlyphSecondRows[10] = {"\xDB \xDB", "  \xDB", "  \xDB",    "  \xDB",    "\xDB \xDB",
                                                        "\xDB  ",    "\xDB  ", "\xDB \xDB", "\xDB \xDB", "\xDB \xDB"};
 
   std::unique_ptr<sim::SimRadio> radio_;

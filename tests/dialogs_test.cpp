@@ -115,19 +115,18 @@ TEST_P(ModePickerTest, ExecutesTheSelectedMode) {
   expect_blank(10, 7, 16, 13);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Picks, ModePickerTest,
-    ::testing::Values(ModePick{"NarrowLsbPreselectsLsb", "LSBN", "\r", 3, 0},
-                      ModePick{"UsbPreselectsUsb", "USB ", "\r", 4, 0},
-                      ModePick{"UpMovesUp", "CW  ", "u\r", 1, 0},
-                      ModePick{"DownTwice", "AM  ", "dd\r", 2, 0},
-                      ModePick{"UpStopsAtAm", "AM  ", "u\r", 0, 0},
-                      ModePick{"DownStopsAtUsb", "USB ", "d\r", 4, 0},
-                      ModePick{"UnknownModeDownSelectsUsb", "FSK ", "d\r", 4, 0},
-                      ModePick{"UnknownModeUpSelectsUsb", "FSK ", "u\r", 4, 0},
-                      ModePick{"UnknownModeEnterSendsNothing", "FSK ", "\r", kNoMode, 0},
-                      ModePick{"OtherKeysBeep", "CW  ", "x5\x1b", kNoMode, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Picks, ModePickerTest,
+                         ::testing::Values(ModePick{"NarrowLsbPreselectsLsb", "LSBN", "\r", 3, 0},
+                                           ModePick{"UsbPreselectsUsb", "USB ", "\r", 4, 0},
+                                           ModePick{"UpMovesUp", "CW  ", "u\r", 1, 0},
+                                           ModePick{"DownTwice", "AM  ", "dd\r", 2, 0},
+                                           ModePick{"UpStopsAtAm", "AM  ", "u\r", 0, 0},
+                                           ModePick{"DownStopsAtUsb", "USB ", "d\r", 4, 0},
+                                           ModePick{"UnknownModeDownSelectsUsb", "FSK ", "d\r", 4, 0},
+                                           ModePick{"UnknownModeUpSelectsUsb", "FSK ", "u\r", 4, 0},
+                                           ModePick{"UnknownModeEnterSendsNothing", "FSK ", "\r", kNoMode, 0},
+                                           ModePick{"OtherKeysBeep", "CW  ", "x5\x1b", kNoMode, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DialogsTest, ModePickerHighlightsThePreselectedEntry) {
   set_text(radio_state.mode_text, "LSBN");

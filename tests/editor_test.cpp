@@ -71,6 +71,7 @@ const Key kEnter = ch('\r'), kEsc = ch('\x1B'), kBack = ch('\b');
 
 INSTANTIATE_TEST_SUITE_P(
     FieldEditor, EditFieldTest,
+    // clang-format off
     ::testing::Values(
         EditCase{"FirstKeyReplacesTheShownText", "14.250.00", 9, is_digit_or_point, {ch('7'), kEnter}, 1, "7", 0,
                  "7        ", kText},
@@ -100,8 +101,9 @@ TEST_F(EditFieldTest, ReadKeyGivesKeyCodes) {
     Key key;
     KeyCode code;
   };
-  const Case cases[] = {{{0, 0x3B}, 187}, {{0, 0x42}, 194}, {{0, 0x47}, 199}, {{0, 0x51}, 209}, {{0, 0x2D}, 173},
-                        {{0, 0x2C}, 172}, {{13, 0x1C}, 13},  {{27, 0x01}, 27},  {alt_pad(187), 187}};
+  // clang-format on
+  const Case cases[] = {{{0, 0x3B}, 187}, {{0, 0x42}, 194}, {{0, 0x47}, 199}, {{0, 0x51}, 209},   {{0, 0x2D}, 173},
+                        {{0, 0x2C}, 172}, {{13, 0x1C}, 13}, {{27, 0x01}, 27}, {alt_pad(187), 187}};
   for (const Case& c : cases) {
     push(c.key);
     EXPECT_EQ(read_key(), c.code);

@@ -47,8 +47,12 @@ class FaultyFiles final : public pc::FileSystem {
     stepped();
     return n;
   }
-  bool commit(int handle) override { return simple(Op::commit, [&] { return real_.commit(handle); }); }
-  bool close(int handle) override { return simple(Op::close, [&] { return real_.close(handle); }); }
+  bool commit(int handle) override {
+    return simple(Op::commit, [&] { return real_.commit(handle); });
+  }
+  bool close(int handle) override {
+    return simple(Op::close, [&] { return real_.close(handle); });
+  }
   bool rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
     return simple(Op::rename, [&] { return real_.rename(from, to); });
   }

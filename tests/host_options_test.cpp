@@ -68,9 +68,8 @@ TEST(HostOptionTable, EveryOptionHasASpellingAnActionAndAHelpLine) {
 class HostOptionBinary : public ::testing::Test {
  protected:
   HostOptionBinary() {
-    dir = std::filesystem::temp_directory_path() /
-          ("tovril-opt-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::temp_directory_path() / ("tovril-opt-" + std::to_string(::getpid()) + "-" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
   }
   ~HostOptionBinary() override { std::filesystem::remove_all(dir); }

@@ -64,8 +64,8 @@ TEST_P(HostileSettingsTest, BatchRunEndsSoonWithATruthfulStatus) {
   EXPECT_EQ(*status, c.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, HostileSettingsTest,
+INSTANTIATE_TEST_SUITE_P(Files, HostileSettingsTest,
+                         // clang-format off
     ::testing::Values(
         // The handler's identification read is the line control register.
         HostileCase{"HandlerAtMisalignedAddress", 0x03F9, 0x0B31, 96, true, 1},
@@ -99,6 +99,7 @@ TEST_F(LineSpeedTest, ImpossibleDivisorIsRefusedWithALineOnStandardError) {
   EXPECT_EQ(radio->frequency_hz(), 14250000u);
   EXPECT_LT(machine().now_us(), 1000000u);
 }
+// clang-format on
 
 // A signal noted by the host ends the program at the next port access, also
 // inside a loop that never waits.

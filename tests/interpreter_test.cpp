@@ -30,19 +30,19 @@ TEST_P(BatchErrorTest, RadioCommandErrorEndsTheProgram) {
   EXPECT_EQ(radio_state.interactive, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, BatchErrorTest,
-    ::testing::Values(BatchError{"FREQ=14.25", "Incomplete or invalid frequency"},
-                      BatchError{"FREQ=14.250.000.0", "Incomplete or invalid frequency"},
-                      BatchError{"FREQ=0.000.00", "What frequency?"},
-                      BatchError{"FREQ=1A.250.00", "Incomplete or invalid frequency"},
-                      // a typing error must not tune the part that reads
-                      BatchError{"FREQ=14.2x0.00", "Incomplete or invalid frequency"},
-                      BatchError{"FREQ=14.250.0x", "Incomplete or invalid frequency"},
-                      BatchError{"FREQ=14.250-00", "Incomplete or invalid frequency"},
-                      BatchError{"FREQ=1234.25.0", "Incomplete or invalid frequency"},
-                      BatchError{"FREQUENCY=7.05", "Incomplete or invalid frequency"},
-                      BatchError{"MODE=XYZ", "Unknown mode"}, BatchError{"MODE=L", "Unknown mode"}));
+INSTANTIATE_TEST_SUITE_P(Messages, BatchErrorTest,
+                         ::testing::Values(BatchError{"FREQ=14.25", "Incomplete or invalid frequency"},
+                                           BatchError{"FREQ=14.250.000.0", "Incomplete or invalid frequency"},
+                                           BatchError{"FREQ=0.000.00", "What frequency?"},
+                                           BatchError{"FREQ=1A.250.00", "Incomplete or invalid frequency"},
+                                           // a typing error must not tune the part that reads
+                                           BatchError{"FREQ=14.2x0.00", "Incomplete or invalid frequency"},
+                                           BatchError{"FREQ=14.250.0x", "Incomplete or invalid frequency"},
+                                           BatchError{"FREQ=14.250-00", "Incomplete or invalid frequency"},
+                                           BatchError{"FREQ=1234.25.0", "Incomplete or invalid frequency"},
+                                           BatchError{"FREQUENCY=7.05", "Incomplete or invalid frequency"},
+                                           BatchError{"MODE=XYZ", "Unknown mode"},
+                                           BatchError{"MODE=L", "Unknown mode"}));
 
 TEST_F(InterpreterTest, FrequencyFieldsLandAsNibbles) {
   struct Case {

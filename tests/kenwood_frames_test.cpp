@@ -13,6 +13,7 @@ TEST(KenwoodFrames, CommandTexts) {
     kenwood::Command command;
     const char* expected;
   };
+  // clang-format off
   const Case cases[] = {
       {kenwood::freq_command('A', 0x14, 0x250, 0x00), "FA00014250000;"},
       {kenwood::freq_command('B', 0x7, 0x050, 0x00), "FB00007050000;"},
@@ -30,6 +31,7 @@ TEST(KenwoodFrames, CommandTexts) {
       {kenwood::scan_command(false, true), "MS0;"},
       {kenwood::status_request(), "IF;"},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(text(c.command), c.expected);
 }
 

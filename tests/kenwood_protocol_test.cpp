@@ -24,6 +24,7 @@ TEST_F(KenwoodTest, CommandTextsOnTheWire) {
     const char* command;
     const char* wire;
   };
+  // clang-format off
   const Case cases[] = {
       {"VFO=B", "FN1;"},
       {"FREQ=7.050.00", "FB00007050000;"},
@@ -32,6 +33,7 @@ TEST_F(KenwoodTest, CommandTextsOnTheWire) {
       {"MODE=USB", "MD2;"},
       {"MODE=AM", "MD5;"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     command(c.command);
     EXPECT_EQ(heard(), c.wire) << c.command;

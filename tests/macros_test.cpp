@@ -27,8 +27,8 @@ using testing_support::ProgramTest;
 using testing_support::SimRadioTest;
 
 constexpr uint8_t kText = 0x1F, kHilite = 0x4E, kBorder = 0x09;
-constexpr uint8_t kScanUp = 0x48, kScanDown = 0x50, kScanPgDn = 0x51, kScanHome = 0x47, kScanEnd = 0x4F,
-                  kScanF6 = 0x40, kScanF9 = 0x43;
+constexpr uint8_t kScanUp = 0x48, kScanDown = 0x50, kScanPgDn = 0x51, kScanHome = 0x47, kScanEnd = 0x4F, kScanF6 = 0x40,
+                  kScanF9 = 0x43;
 
 // ---- running a file
 
@@ -194,9 +194,8 @@ TEST_F(MacroPickerTest, PagesThirtyFilesAndKeepsTheSelectionBetweenUses) {
 TEST_F(MacroPickerTest, MovingKeysStopAtTheEndsAndOtherKeysBeep) {
   many_files(3);
   keys({key(kScanUp), check([this] { EXPECT_TRUE(highlighted(4)); }), key(kScanEnd),
-        check([this] { EXPECT_TRUE(highlighted(6)); }), key(kScanDown),
-        check([this] { EXPECT_TRUE(highlighted(6)); }), key(kScanHome),
-        check([this] { EXPECT_TRUE(highlighted(4)); }), key(kScanF9), ch("x"), ch("\x1B")});
+        check([this] { EXPECT_TRUE(highlighted(6)); }), key(kScanDown), check([this] { EXPECT_TRUE(highlighted(6)); }),
+        key(kScanHome), check([this] { EXPECT_TRUE(highlighted(4)); }), key(kScanF9), ch("x"), ch("\x1B")});
   pick_macro();
   EXPECT_EQ(display_.bells, 2);
 }
@@ -237,11 +236,11 @@ TEST_P(MacroChannelTest, TheRunLeavesTheChannelTextHeld) {
   if (GetParam().macro != nullptr) write_file("CQTEST.TVX", GetParam().macro);
   write_file("ZZ.TVX", "");
   keys({check([this] {
-          set_text(radio_state.channel_text, "MEMO 12 ");
-          // The file may vanish while the list is shown.
-          if (GetParam().macro == nullptr) std::filesystem::remove(dir() / "ZZ.TVX");
-          type("\r");
-        })});
+    set_text(radio_state.channel_text, "MEMO 12 ");
+    // The file may vanish while the list is shown.
+    if (GetParam().macro == nullptr) std::filesystem::remove(dir() / "ZZ.TVX");
+    type("\r");
+  })});
   pick_macro();
   EXPECT_EQ(std::string(radio_state.channel_text), GetParam().channel_after);
   EXPECT_EQ(radio_state.channel_hold, 1);

@@ -89,8 +89,8 @@ TEST_F(MainLoopTest, EscAndAltXRestoreTheScreenAndCursorAndExitZero) {
 }
 
 TEST_F(MainLoopTest, KeysWithoutAnActionBeepOncePerKey) {
-  const pc::Keystroke keys[] = {ext(key::kF9), ext(key::kF10), ext(key::kHome), ext(key::kEnd),
-                                ext(key::kLeft), ext(key::kRight), ch('a'), ch('Q'), ch('\r'), ch(' ')};
+  const pc::Keystroke keys[] = {ext(key::kF9),    ext(key::kF10), ext(key::kHome), ext(key::kEnd), ext(key::kLeft),
+                                ext(key::kRight), ch('a'),        ch('Q'),         ch('\r'),       ch(' ')};
   for (pc::Keystroke k : keys) machine().keyboard().push(k);
   std::optional<int> status = run_loop(2000);
   EXPECT_EQ(status, std::nullopt);
@@ -199,8 +199,7 @@ class LiveDisplayTest : public ProgramTest {
   };
   void look_at(uint64_t ms, Seen& seen) {
     at(ms, [this, &seen] {
-      seen = {radio_state.freq_text, text_at(10, 23, 36), text_at(13, 23, 36), text_at(16, 32, 4),
-              text_at(16, 37, 8)};
+      seen = {radio_state.freq_text, text_at(10, 23, 36), text_at(13, 23, 36), text_at(16, 32, 4), text_at(16, 37, 8)};
     });
   }
   int run_until_esc(uint64_t ms) {
@@ -224,7 +223,8 @@ TEST_F(LiveDisplayTest, DigitsFollowTheRadiosDialWithinAPoll) {
 
   EXPECT_EQ(before.freq, "14.250.00");
   EXPECT_EQ(before.mode, "USB ");
-  EXPECT_EQ(before.digits_bottom, "  \xDB   \xDB  \xDC  \xDB\xDC\xDC \xDC\xDC\xDB \xDB\xDC\xDB  \xDC  \xDB\xDC\xDB \xDB\xDC\xDB ");
+  EXPECT_EQ(before.digits_bottom,
+            "  \xDB   \xDB  \xDC  \xDB\xDC\xDC \xDC\xDC\xDB \xDB\xDC\xDB  \xDC  \xDB\xDC\xDB \xDB\xDC\xDB ");
   EXPECT_EQ(after.freq, " 7.050.00");
   EXPECT_EQ(after.digits_top.substr(0, 8), "    \xDC\xDC\xDC ") << "a blank, then the 7";
 }

@@ -76,8 +76,7 @@ TEST_F(MainScreenTest, StatusRowAndBigDigits) {
   EXPECT_EQ(attr(16, 23), kText);
   EXPECT_EQ(row_text(10).substr(22, 36),
             "  \xDC \xDC \xDC     \xDC\xDC\xDC \xDC\xDC\xDC \xDC\xDC\xDC     \xDC\xDC\xDC \xDC\xDC\xDC ");
-  EXPECT_EQ(row_text(11).substr(22, 36),
-            "  \xDB \xDB \xDB       \xDB \xDB   \xDB \xDB     \xDB \xDB \xDB \xDB ");
+  EXPECT_EQ(row_text(11).substr(22, 36), "  \xDB \xDB \xDB       \xDB \xDB   \xDB \xDB     \xDB \xDB \xDB \xDB ");
   EXPECT_EQ(row_text(12).substr(22, 36),
             "  \xDB \xDF\xDF\xDB     \xDB\xDF\xDF \xDF\xDF\xDB \xDB \xDB     \xDB \xDB \xDB \xDB ");
   EXPECT_EQ(row_text(13).substr(22, 36),
@@ -138,8 +137,8 @@ TEST_P(ChannelTextTest, FrequencyChangeBlanksItUnlessHeldOrVfo) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, ChannelTextTest,
+INSTANTIATE_TEST_SUITE_P(Rules, ChannelTextTest,
+                         // clang-format off
     ::testing::Values(
         // A macro CQTEST that retuned: the change it caused keeps the name,
         // an unchanged text keeps it too, the next change blanks it.
@@ -167,6 +166,7 @@ TEST_F(MainScreenTest, VfoLetterClearedUnlessChannelShowsVfo) {
   show("14.255.00", "USB ", "MEMO 12 ");
   EXPECT_EQ(radio_state.vfo_letter, 0);
 }
+// clang-format on
 
 TEST_F(MainScreenTest, StationTimeAddsTheHourOffset) {
   struct Case {

@@ -121,6 +121,7 @@ const pc::Keystroke kEsc = ch('\x1B');
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MorseFeedbackEventTest,
+    // clang-format off
     ::testing::Values(
         FeedbackCase{"EscLeaving", {kEsc}, {kEndOfWork}},
         FeedbackCase{"AltXLeaving", {ext(key::kAltX)}, {kEndOfWork}},
@@ -156,6 +157,7 @@ TEST_F(MorseFeedbackTest, EachAnnouncementEndsBeforeItsActionBegins) {
     bool vfo_sent = std::search(heard.begin(), heard.end(), vfo_a.begin(), vfo_a.end()) != heard.end();
     seen.push_back(std::string(vfo_sent ? "vfo sent" : "vfo not sent") + ", row 1 " + text_at(1, 1, 13));
   };
+  // clang-format on
   EXPECT_EQ(run_keys({ext(key::kF4), ext(key::kF1), kEsc, kEsc}), 0);
   ASSERT_EQ(announcements(), (std::vector<std::string>{"...- ..-. --- / .-", kHelp, kEndOfWork}));
   // VFO A has 13 elements, HELP 13, the end-of-work sign 6.

@@ -46,8 +46,8 @@ TEST_F(MorseTest, SosAtSpeed20IsExactToTheMillisecond) {
   // S: three 55 ms tones, 55 ms apart, then 55 + 165 ms; O: 165 ms tones.
   std::vector<uint64_t> edges_ms;
   for (const SpeakerLog::Change& c : log.changes) edges_ms.push_back((c.t_us - start_us) / 1000);
-  EXPECT_EQ(edges_ms, (std::vector<uint64_t>{0,    55,   110,  165,  220,  275,  495,  660,  715,
-                                             880,  935,  1100, 1320, 1375, 1430, 1485, 1540, 1595}));
+  EXPECT_EQ(edges_ms, (std::vector<uint64_t>{0, 55, 110, 165, 220, 275, 495, 660, 715, 880, 935, 1100, 1320, 1375, 1430,
+                                             1485, 1540, 1595}));
   EXPECT_EQ(took_ms, 1815u);
   EXPECT_EQ(machine().speaker().tone_hz(), 0);
 }
@@ -76,6 +76,7 @@ TEST_F(MorseTest, TextRulesBlankUnderscoreLowerCaseAndCharactersOutsideTheTable)
 }
 
 TEST_F(MorseTest, EveryCharacterOfTheTableHasItsPattern) {
+  // clang-format off
   const char* expected[][2] = {
       {"A", ".-"},     {"B", "-..."},   {"C", "-.-."},   {"D", "-.."},    {"E", "."},      {"F", "..-."},
       {"G", "--."},    {"H", "...."},   {"I", ".."},     {"J", ".---"},   {"K", "-.-"},    {"L", ".-.."},
@@ -86,6 +87,7 @@ TEST_F(MorseTest, EveryCharacterOfTheTableHasItsPattern) {
       {"@", ".-.-."},  {"*", "...-.-"}, {"|", "-...-"},  {"/", "-..-."},  {".", ".-.-.-"}, {",", "--..--"},
       {"?", "..--.."},
   };
+  // clang-format on
   int entries = 0;
   while (morse_table[entries].character != 0) ++entries;
   EXPECT_EQ(entries, 43);

@@ -20,9 +20,8 @@ namespace fs = std::filesystem;
 class PortListTest : public ::testing::Test {
  protected:
   PortListTest() {
-    root = fs::temp_directory_path() /
-           ("tovril-ports-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root = fs::temp_directory_path() / ("tovril-ports-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(root / "dev/serial/by-id");
     fs::create_directories(root / "sys/class/tty");
     places.dev = (root / "dev").string();
@@ -88,9 +87,7 @@ TEST_F(PortListTest, AdapterByItsStableNameWithItsHolder) {
   EXPECT_EQ(found[1].com, 1);
   EXPECT_TRUE(found[1].bound);
   EXPECT_NE(found[1].holder.find("(pid " + std::to_string(::getpid()) + ")"), std::string::npos);
-  EXPECT_EQ(host::port_line(found[1]).rfind("TOVRIL_COM1=" + by_id + "  ttyUSB0  in use by ",
-                                            0),
-            0u)
+  EXPECT_EQ(host::port_line(found[1]).rfind("TOVRIL_COM1=" + by_id + "  ttyUSB0  in use by ", 0), 0u)
       << host::port_line(found[1]);
   EXPECT_EQ(found[0].com, 2) << "ttyS0 is no longer COM1";
 }

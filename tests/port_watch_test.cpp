@@ -76,8 +76,8 @@ class PortWatchTest : public ProgramTest {
     machine().com(0).set_backend(nullptr);
   }
   void open_port() {
-    radio_state.port = serial_open(settings.port_address, settings.port_irq, settings.baud_divisor,
-                                   settings.serial_options, 2048);
+    radio_state.port =
+        serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, 2048);
   }
   // Runs the main loop until `ms` of station time from now.
   void run_until(uint64_t ms) {
@@ -127,7 +127,8 @@ TEST_F(PortWatchTest, PulledAdapterIsNoticedRetriedEverySecondAndComesBack) {
   device.plug();
   run_until(2500);
   EXPECT_EQ(notice().substr(0, 6), "IC-271") << "the notice goes when the device is back";
-  for (int column : {31, 36, 45, 46}) EXPECT_EQ(text_at(16, column, 1), " ") << "no piece of it stays, column " << column;
+  for (int column : {31, 36, 45, 46})
+    EXPECT_EQ(text_at(16, column, 1), " ") << "no piece of it stays, column " << column;
   EXPECT_STREQ(radio_state.freq_text, "14.250.00") << "polling resumed";
 }
 

@@ -72,12 +72,12 @@ TEST_P(ExecTest, RunsOnceAndNeverThroughACommandComOnThePath) {
   EXPECT_FALSE(std::filesystem::exists(stolen));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shells, ExecTest,
-    ::testing::Values(ExecCase{"ExitsWith127", "/bin/sh", "exit 127"},
-                      ExecCase{"DiesOfASignal", "/bin/sh", "kill -9 $$"},
-                      ExecCase{"EmptyComspec", "", "exit 0"}, ExecCase{"NoComspec", std::nullopt, "exit 0"},
-                      ExecCase{"ComspecCannotStart", "/nonexistent/shell", "exit 0"}),
-    [](const ::testing::TestParamInfo<ExecCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shells, ExecTest,
+                         ::testing::Values(ExecCase{"ExitsWith127", "/bin/sh", "exit 127"},
+                                           ExecCase{"DiesOfASignal", "/bin/sh", "kill -9 $$"},
+                                           ExecCase{"EmptyComspec", "", "exit 0"},
+                                           ExecCase{"NoComspec", std::nullopt, "exit 0"},
+                                           ExecCase{"ComspecCannotStart", "/nonexistent/shell", "exit 0"}),
+                         [](const ::testing::TestParamInfo<ExecCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -15,8 +15,8 @@ std::string entries() {
   for (int i = 0; i < schedule_count; ++i) {
     const ScheduleEntry& e = schedule[i];
     if (!out.empty()) out += " | ";
-    out += std::to_string(e.day) + " " + std::to_string(e.hour) + ":" + std::to_string(e.minute) + " " + e.name +
-           " " + std::to_string(e.run);
+    out += std::to_string(e.day) + " " + std::to_string(e.hour) + ":" + std::to_string(e.minute) + " " + e.name + " " +
+           std::to_string(e.run);
   }
   return out;
 }

@@ -26,7 +26,8 @@ class SerialBindingTest : public ProgramTest {
 
 TEST_F(SerialBindingTest, EachPortAsTheEnvironmentSays) {
   write_file("tovril.cfg", std::string(74, '\0'));  // a configured station: no sim by default
-  host::SerialBindings b(machine(), env({{"TOVRIL_COM2", "sim"}, {"TOVRIL_COM3", "none"}, {"TOVRIL_COM4", "/dev/ttyUSB0"}}));
+  host::SerialBindings b(machine(),
+                         env({{"TOVRIL_COM2", "sim"}, {"TOVRIL_COM3", "none"}, {"TOVRIL_COM4", "/dev/ttyUSB0"}}));
   auto* com1 = dynamic_cast<host::SerialDevice*>(b.backend(0));
   ASSERT_NE(com1, nullptr);
   EXPECT_EQ(com1->path(), "/dev/ttyS0");
@@ -65,7 +66,7 @@ TEST_F(SerialBindingTest, SimLineFollowsTheSelectedModelAtEachOpen) {
 }
 
 TEST_F(SerialBindingTest, PortThatCannotBeOpenedIsReported) {
-  settings.com_irq[1] = 9;  // the driver serves lines 1 to 7
+  settings.com_irq[1] = 9;      // the driver serves lines 1 to 7
   radio_state.interactive = 0;  // printed, so the test can read it
   EXPECT_EQ(command("PORT=COM2"), 1);
   EXPECT_EQ(radio_state.port, nullptr);

@@ -45,8 +45,13 @@ class SerialDriverTest : public ProgramTest {
   };
   Registers registers() {
     pc::Uart& u = machine().com(0);
-    return {u.interrupt_enable(), u.line_control(), u.modem_control(), static_cast<uint8_t>(u.divisor() & 0xFF),
-            static_cast<uint8_t>(u.divisor() >> 8), machine().pic().mask(), machine().get_vector(0x0C)};
+    return {u.interrupt_enable(),
+            u.line_control(),
+            u.modem_control(),
+            static_cast<uint8_t>(u.divisor() & 0xFF),
+            static_cast<uint8_t>(u.divisor() >> 8),
+            machine().pic().mask(),
+            machine().get_vector(0x0C)};
   }
 
   Wire wire;
@@ -190,10 +195,12 @@ TEST_F(SerialDriverTest, HandshakeWaitsForTheDevicesLineAndGivesUp) {
     uint8_t lines;
     int result;
   };
+  // clang-format off
   const Case cases[] = {
       {0x0371, pc::kLineCts, 1}, {0x0371, pc::kLineDsr, -1}, {0x03B1, pc::kLineDsr, 1},
       {0x03B1, 0, -1},           {0x03F1, pc::kLineCts | pc::kLineDsr, 1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SerialPort* p = open(96, c.options);
     wire.lines = c.lines;

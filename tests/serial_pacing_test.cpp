@@ -59,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(Families, PacingTest,
                          ::testing::Values(PacingCase{"Kenwood", 0x0100, 24, 0x0731, 14, 8000},
                                            PacingCase{"Yaesu", 0x0205, 24, 0x0731, 5, 50000},
                                            PacingCase{"TenTec", 0x0302, 96, 0x0331, 5, 50000}),
-                         [](const ::testing::TestParamInfo<PacingCase>& info) { return std::string(info.param.family); });
+                         [](const ::testing::TestParamInfo<PacingCase>& info) {
+                           return std::string(info.param.family);
+                         });
 
 // A CI-V bus with nothing but the echo on it.
 class EchoBus final : public pc::SerialBackend {
@@ -99,9 +101,8 @@ TEST_F(CivPacingTest, ByteHeldBackByAHandshakeDoesNotHangTheSend) {
   settings.radio_code = 0x0100;  // Kenwood: a pause after each byte
   machine().com(0).set_backend(nullptr);
   using namespace serial_option;
-  radio_state.port = serial_open(0x3F8, 4, 24, 0x0700 | kReceiveQueue | kTransmitQueue | kModemStatusIrq | kDtr |
-                                                   kRts | kNeedCts,
-                                 2048);
+  radio_state.port = serial_open(
+      0x3F8, 4, 24, 0x0700 | kReceiveQueue | kTransmitQueue | kModemStatusIrq | kDtr | kRts | kNeedCts, 2048);
   ASSERT_NE(radio_state.port, nullptr);
   const uint8_t bytes[] = {'I', 'F', ';'};
   uint64_t t0 = machine().now_us();

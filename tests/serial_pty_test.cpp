@@ -51,11 +51,14 @@ TEST_P(PtyWireTest, FrameOnTheWireAt1200EightNOne) {
   EXPECT_EQ(heard, GetParam().frame);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Binary, PtyWireTest,
-    ::testing::Values(WireCase{"Ic271", {"--no-verify", "FREQ=14.250.00"}, {0xFE, 0xFE, 0x20, 0xE0, 0x05, 0x00, 0x00, 0x25, 0x14, 0x00, 0xFD}},
-                      WireCase{"Ic735", {"--no-verify", "RADIO=IC-735", "FREQ=7.050.00"}, {0xFE, 0xFE, 0x04, 0xE0, 0x05, 0x00, 0x00, 0x05, 0x07, 0xFD}}),
-    [](const ::testing::TestParamInfo<WireCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Binary, PtyWireTest,
+                         ::testing::Values(WireCase{"Ic271",
+                                                    {"--no-verify", "FREQ=14.250.00"},
+                                                    {0xFE, 0xFE, 0x20, 0xE0, 0x05, 0x00, 0x00, 0x25, 0x14, 0x00, 0xFD}},
+                                           WireCase{"Ic735",
+                                                    {"--no-verify", "RADIO=IC-735", "FREQ=7.050.00"},
+                                                    {0xFE, 0xFE, 0x04, 0xE0, 0x05, 0x00, 0x00, 0x05, 0x07, 0xFD}}),
+                         [](const ::testing::TestParamInfo<WireCase>& info) { return std::string(info.param.name); });
 
 class PtyBinaryTest : public ProgramTest {};
 
@@ -109,12 +112,15 @@ TEST_P(UnopenableDeviceTest, BatchRunEndsWithCantOpenComPort) {
   EXPECT_EQ(r.output.find("No echo"), std::string::npos) << r.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Binary, UnopenableDeviceTest,
-    ::testing::Values(UnopenableCase{"MissingCiv", "IC-735", "missing"}, UnopenableCase{"MissingKenwood", "TS-440", "missing"},
-                      UnopenableCase{"FileYaesu", "FT-757", "file"}, UnopenableCase{"DirectoryTenTec", "Paragon", "dir"},
-                      UnopenableCase{"HeldKenwood", "TS-440", "held"}),
-    [](const ::testing::TestParamInfo<UnopenableCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Binary, UnopenableDeviceTest,
+                         ::testing::Values(UnopenableCase{"MissingCiv", "IC-735", "missing"},
+                                           UnopenableCase{"MissingKenwood", "TS-440", "missing"},
+                                           UnopenableCase{"FileYaesu", "FT-757", "file"},
+                                           UnopenableCase{"DirectoryTenTec", "Paragon", "dir"},
+                                           UnopenableCase{"HeldKenwood", "TS-440", "held"}),
+                         [](const ::testing::TestParamInfo<UnopenableCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The host device directly: exclusive use, and a device that goes away.
 class SerialDeviceTest : public ProgramTest {};

@@ -85,8 +85,7 @@ class SerialTraceTest : public ::testing::Test {
 TEST_F(SerialTraceTest, FrameAndEchoAreALineEachAndPassUnchanged) {
   send({0xFE, 0xFE, 0x20, 0xE0, 0x03, 0xFD}, true);
   machine.wait_us(50000);  // the silence ends both lines
-  EXPECT_EQ(lines(), (std::vector<std::string>{"COM1 line 1200 bit/s 8N1",
-                                               "COM1 TX  FE FE 20 E0 03 FD  |.. ...|",
+  EXPECT_EQ(lines(), (std::vector<std::string>{"COM1 line 1200 bit/s 8N1", "COM1 TX  FE FE 20 E0 03 FD  |.. ...|",
                                                "COM1 RX  FE FE 20 E0 03 FD  |.. ...|"}));
   EXPECT_EQ(time_of(1), "8.334");
   EXPECT_EQ(far.heard, (std::vector<uint8_t>{0xFE, 0xFE, 0x20, 0xE0, 0x03, 0xFD}));
@@ -104,9 +103,8 @@ TEST_F(SerialTraceTest, SilenceAndTheProgramTalkingEndABurst) {
   machine.wait_us(5000);
   far.say('!');
   machine.wait_us(100000);
-  EXPECT_EQ(lines(), (std::vector<std::string>{"COM1 line 1200 bit/s 8N1", "COM1 TX  49 46  |IF|",
-                                               "COM1 TX  3B  |;|", "COM1 RX  3F  |?|", "COM1 TX  46  |F|",
-                                               "COM1 RX  21  |!|"}));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"COM1 line 1200 bit/s 8N1", "COM1 TX  49 46  |IF|", "COM1 TX  3B  |;|",
+                                               "COM1 RX  3F  |?|", "COM1 TX  46  |F|", "COM1 RX  21  |!|"}));
 }
 
 TEST_F(SerialTraceTest, LongBurstsAreCutAndTheLastIsWrittenAtTheEnd) {

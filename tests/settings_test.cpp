@@ -22,9 +22,8 @@ TEST_F(SettingsTest, BuiltInImageHasTheFileLayout) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[14])), "COM1");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[19])), "IC-271");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[28])), "PST");
-  const std::pair<int, uint16_t> words[] = {{34, 0x0020}, {36, 0x03F8}, {38, 4},     {40, 96},
-                                            {42, 0x0331}, {48, 0x70},   {52, 0x3F8}, {58, 0x2E8},
-                                            {60, 4},      {66, 5},      {72, 0}};
+  const std::pair<int, uint16_t> words[] = {{34, 0x0020}, {36, 0x03F8}, {38, 4}, {40, 96}, {42, 0x0331}, {48, 0x70},
+                                            {52, 0x3F8},  {58, 0x2E8},  {60, 4}, {66, 5},  {72, 0}};
   for (auto [offset, value] : words) {
     EXPECT_EQ(image[offset] | image[offset + 1] << 8, value) << "offset " << offset;
   }
@@ -33,7 +32,7 @@ TEST_F(SettingsTest, BuiltInImageHasTheFileLayout) {
 TEST_F(SettingsTest, SavedFileReadsBackByteForByteReservedBytesIncluded) {
   std::string bytes(74, '\0');
   for (int i = 0; i < 74; ++i) bytes[i] = static_cast<char>(i * 7 + 1);  // no terminators anywhere
-  write_file("TOVRIL.CFG", bytes);  // found without regard to case
+  write_file("TOVRIL.CFG", bytes);                                       // found without regard to case
   load_settings();
   save_settings();
   EXPECT_EQ(read_file("TOVRIL.CFG"), bytes);

@@ -51,8 +51,9 @@ TEST_F(SetupMenuTest, DrawsTheSetupScreenAndMovesTheSelectionWithoutWrapping) {
            EXPECT_EQ(cell(24, 80), (kBorder << 8) | 0xD9);
            EXPECT_EQ(cell(9, 32), (kBorder << 8) | 0xC9);
            EXPECT_EQ(cell(15, 48), (kBorder << 8) | 0xBC);
-           EXPECT_EQ(row_text(25),
-                     " F1 Help \xB3    Use cursor keys \x18\x19 and Enter \x11\xC4\xD9 to select item.    \xB3 ESC to exit ");
+           EXPECT_EQ(
+               row_text(25),
+               " F1 Help \xB3    Use cursor keys \x18\x19 and Enter \x11\xC4\xD9 to select item.    \xB3 ESC to exit ");
            expect_attributes(25, 1, 80, kHilite);
            EXPECT_EQ(cell(5, 5), (kText << 8) | ' ');  // the screen was blanked first
            EXPECT_EQ(selected_item(), 0);
@@ -129,6 +130,7 @@ TEST_F(SetupMenuTest, HelpShowsItsTwoPagesWordForWord) {
     EXPECT_EQ(text_at(1, 76, 5), "HELP ");
     EXPECT_EQ(cell(2, 1), (kBorder << 8) | 0xDA);
   };
+  // clang-format off
   std::vector<std::function<void()>> script = {
       [&] {
         press(scan::kDown);
@@ -161,6 +163,7 @@ TEST_F(SetupMenuTest, HelpShowsItsTwoPagesWordForWord) {
   run_setup_menu();
   EXPECT_EQ(display_.bells, 0);
 }
+// clang-format on
 
 TEST_F(SetupMenuTest, AfterTheColoursWindowTheScreenIsDrawnInTheNewColours) {
   steps({[&] {
@@ -231,7 +234,7 @@ TEST_F(SetupMenuTest, OnceSomethingChangedEveryExitWritesTheFile) {
   std::string saved = read_file("tovril.cfg");
   ASSERT_EQ(saved.size(), 74u);
   EXPECT_EQ(saved.substr(0, 5), std::string("W1AW\0", 5));  // the command's change goes along
-  EXPECT_EQ(saved[68], 1);                                    // the I.D. timer
+  EXPECT_EQ(saved[68], 1);                                  // the I.D. timer
   EXPECT_EQ(display_.bells, 0);
 
   std::filesystem::remove(cfg());

@@ -31,14 +31,14 @@ class SetupWindowsTest : public SetupFixture {
 TEST_F(SetupWindowsTest, RadioListScrollsTheModelInUseIntoViewAndKeepsItsPlace) {
   std::strcpy(settings.radio_name, "IC-R7100");  // entry 19
   steps({[&] {
-           EXPECT_EQ(cell(3, 10), (kBorder << 8) | 0xC9);
-           EXPECT_EQ(cell(23, 21), (kBorder << 8) | 0xBC);
-           EXPECT_EQ(list_name(4), model(1));  // entries 1 to 19
-           EXPECT_EQ(list_name(22), model(19));
-           EXPECT_TRUE(highlighted(22));
-           EXPECT_EQ(attr(21, 11), kText);
-           type("\x1b");
-         }});
+    EXPECT_EQ(cell(3, 10), (kBorder << 8) | 0xC9);
+    EXPECT_EQ(cell(23, 21), (kBorder << 8) | 0xBC);
+    EXPECT_EQ(list_name(4), model(1));  // entries 1 to 19
+    EXPECT_EQ(list_name(22), model(19));
+    EXPECT_TRUE(highlighted(22));
+    EXPECT_EQ(attr(21, 11), kText);
+    type("\x1b");
+  }});
   radio_model_window();
   EXPECT_EQ(settings_changed, 0);
   expect_blank(3, 10, 23, 21);
@@ -58,12 +58,14 @@ TEST_F(SetupWindowsTest, RadioListKeysMoveTheSelectionAndScrollOnlyAsFarAsNeeded
     uint8_t scan;
     int selected, first_shown;
   };
+  // clang-format off
   const Step table[] = {
       {scan::kPgDn, 18, 0},  // IC-R7000, still on the last row
       {scan::kPgDn, 36, 18},
       {scan::kEnd, 39, 21},  // Paragon
       {scan::kDown, 39, 21}, {scan::kHome, 0, 0}, {scan::kUp, 0, 0}, {scan::kDown, 1, 0},
   };
+  // clang-format on
   std::vector<std::function<void()>> script;
   for (const Step& s : table) {
     script.push_back([&, s] { press(s.scan); });
@@ -81,7 +83,7 @@ TEST_F(SetupWindowsTest, RadioListKeysMoveTheSelectionAndScrollOnlyAsFarAsNeeded
 
 TEST_F(SetupWindowsTest, EnterSelectsTheModelThroughTheRadioCommand) {
   set_text(radio_state.channel_text, " VFO-A  ");
-  press(scan::kEnd);  // Paragon, entry 39
+  press(scan::kEnd);                               // Paragon, entry 39
   for (int i = 39; i > 34; --i) press(scan::kUp);  // FT-990
   type("\r");
   radio_model_window();
@@ -155,8 +157,8 @@ TEST_F(SetupWindowsTest, PortEditsTakeEffectWhenTheWindowCloses) {
 }
 
 TEST_F(SetupWindowsTest, EscInTheFieldsKeepsTheWindowOpenAndTheValues) {
-  steps({[&] { type("\r5\x1b"); },   // address abandoned
-         [&] { type("9\x1b"); },     // interrupt line abandoned
+  steps({[&] { type("\r5\x1b"); },  // address abandoned
+         [&] { type("9\x1b"); },    // interrupt line abandoned
          [&] {
            EXPECT_EQ(cell(17, 32), (kBorder << 8) | 0xC9);  // still open
            EXPECT_EQ(text_at(18, 34, 14), "COM1 3F8 IRQ4 ");
@@ -190,18 +192,18 @@ TEST_F(SetupWindowsTest, TimeWindowShowsItsRowsAndTheBarOverTheSelectedOne) {
   settings.hour_offset = -5;
   settings.wwv_report = 7;  // any value but 0 is on
   steps({[&] {
-    EXPECT_EQ(cell(9, 56), (kBorder << 8) | 0xC9);
-    EXPECT_EQ(cell(15, 74), (kBorder << 8) | 0xBC);
-    EXPECT_EQ(text_at(10, 57, 17), " Time Zone   PST ");
-    EXPECT_EQ(text_at(11, 57, 17), " Time Offset -5  ");
-    EXPECT_EQ(text_at(12, 57, 17), " I.D. Timer  OFF ");
-    EXPECT_EQ(text_at(13, 57, 17), " WWV Report  ON  ");
-    EXPECT_EQ(text_at(14, 57, 17), " Morse Code  OFF ");
-    expect_attributes(10, 57, 17, kHilite);
-    expect_attributes(11, 57, 17, kText);
-    press(scan::kUp);  // stays on the first row, no bell
-    for (int i = 0; i < 5; ++i) press(scan::kDown);
-  },
+           EXPECT_EQ(cell(9, 56), (kBorder << 8) | 0xC9);
+           EXPECT_EQ(cell(15, 74), (kBorder << 8) | 0xBC);
+           EXPECT_EQ(text_at(10, 57, 17), " Time Zone   PST ");
+           EXPECT_EQ(text_at(11, 57, 17), " Time Offset -5  ");
+           EXPECT_EQ(text_at(12, 57, 17), " I.D. Timer  OFF ");
+           EXPECT_EQ(text_at(13, 57, 17), " WWV Report  ON  ");
+           EXPECT_EQ(text_at(14, 57, 17), " Morse Code  OFF ");
+           expect_attributes(10, 57, 17, kHilite);
+           expect_attributes(11, 57, 17, kText);
+           press(scan::kUp);  // stays on the first row, no bell
+           for (int i = 0; i < 5; ++i) press(scan::kDown);
+         },
          [&] {
            expect_attributes(14, 57, 17, kHilite);
            expect_attributes(10, 57, 17, kText);
@@ -336,9 +338,7 @@ TEST_F(SetupWindowsTest, ColourStepsWrapForegroundAt16AndBackgroundAt8) {
 TEST_F(SetupWindowsTest, ColourWindowShowsNamesAndWalksItsItems) {
   settings.text_color = 0x07;
   settings.freq_color = 0x1E;
-  auto selected_at = [&](int row, int column) {
-    return attr(row, column) == 0x70 && attr(row, column + 8) == 0x70;
-  };
+  auto selected_at = [&](int row, int column) { return attr(row, column) == 0x70 && attr(row, column + 8) == 0x70; };
   steps({[&] {
            EXPECT_EQ(cell(17, 25), (kBorder << 8) | 0xC9);
            EXPECT_EQ(cell(22, 55), (kBorder << 8) | 0xBC);
@@ -385,7 +385,7 @@ TEST_F(SetupWindowsTest, ColourFrameKeepsTheBorderColourItOpenedWith) {
          [&] {
            EXPECT_EQ(settings.border_color, kBorder + 1);
            EXPECT_EQ(attr(18, 26 + 0), kText);
-           EXPECT_EQ(attr(21, 26), kBorder + 1);  // its label in the new colour
+           EXPECT_EQ(attr(21, 26), kBorder + 1);            // its label in the new colour
            EXPECT_EQ(cell(17, 25), (kBorder << 8) | 0xC9);  // the frame as it was
            type("\x1b");
          }});

@@ -114,11 +114,13 @@ TEST_F(SteppingTest, MemoryStepsStayWithinTheChannels) {
     bool up;
     const char* command;
   };
+  // clang-format off
   const Case cases[] = {
       {0x12, true, "MEMO=13"},   {0x12, false, "MEMO=11"},  {0x09, true, "MEMO=10"},
       {0x99, true, "MEMO=99"},   {0x00, false, "MEMO=0"},   {0x100, true, "MEMO=100"},
       {0x100, false, "MEMO=99"}, {0x250, false, "MEMO=249"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     char command[kStepCommandSize];
     memory_step_command(c.channel, c.up, command);

@@ -16,7 +16,9 @@ class ParagonSim : public ProgramTest {
  protected:
   SimOnWire wire{0x0302, kLine1200_8N1};
   sim::SimRadio& radio() { return *wire.radio; }
-  std::vector<uint8_t> send(const tentec::Run& r) { return wire.send(std::vector<uint8_t>(r.bytes, r.bytes + r.length)); }
+  std::vector<uint8_t> send(const tentec::Run& r) {
+    return wire.send(std::vector<uint8_t>(r.bytes, r.bytes + r.length));
+  }
   StatusTexts status() {
     std::vector<uint8_t> r = wire.send({tentec::kStatusRequest}, 600);
     EXPECT_EQ(r.size(), 30u);
@@ -70,7 +72,7 @@ TEST_F(ParagonSim, ScanStartsAndStops) {
 }
 
 TEST_F(ParagonSim, BrokenRunsAreDropped) {
-  wire.send({0x01, 0x04, 0x02, 0x05, 0x00, 0x00, 0x00, 0x40});  // no '.'
+  wire.send({0x01, 0x04, 0x02, 0x05, 0x00, 0x00, 0x00, 0x40});        // no '.'
   wire.send({0x01, 0x04, 0x2E, 0x02, 0x05, 0x00, 0x00, 0x00, 0x41});  // wrong end
   EXPECT_EQ(radio().frequency_hz(), 14250000u);
   wire.send({0x3A, 0x01, 'L'});  // recall cut short; the mode still counts

@@ -28,8 +28,8 @@ class EndingSignalTest : public ProgramTest, public ::testing::WithParamInterfac
 
 TEST_P(EndingSignalTest, TerminalIsRestored) {
   int signo = GetParam().signo;
-  TerminalRun r = run_on_terminal({}, dir(), {{"TOVRIL_COM1", "sim"}}, "MAIN MENU",
-                                  [signo](pid_t pid, int) { kill(pid, signo); });
+  TerminalRun r =
+      run_on_terminal({}, dir(), {{"TOVRIL_COM1", "sim"}}, "MAIN MENU", [signo](pid_t pid, int) { kill(pid, signo); });
   ASSERT_FALSE(r.timed_out) << "the signal did not end the program";
   EXPECT_EQ(r.status, 128 + signo);
   EXPECT_EQ(r.after.c_lflag & kCookedModes, r.before.c_lflag & kCookedModes);
@@ -52,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest,
 // own way.)
 #if !defined(__SANITIZE_ADDRESS__)
 TEST_F(ProgramTest, FaultSignalRestoresTheTerminalAndStillEndsByIt) {
-  TerminalRun r = run_on_terminal({}, dir(), {{"TOVRIL_COM1", "sim"}}, "MAIN MENU",
-                                  [](pid_t pid, int) { kill(pid, SIGSEGV); });
+  TerminalRun r =
+      run_on_terminal({}, dir(), {{"TOVRIL_COM1", "sim"}}, "MAIN MENU", [](pid_t pid, int) { kill(pid, SIGSEGV); });
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 128 + SIGSEGV);
   EXPECT_EQ(r.after.c_lflag & kCookedModes, r.before.c_lflag & kCookedModes);

@@ -16,6 +16,7 @@ TEST(TerminalGlyphs, SpotChecks) {
     uint8_t code;
     char32_t glyph;
   };
+  // clang-format off
   const Case cases[] = {
       {0xC9, U'╔'}, {0xBB, U'╗'}, {0xC8, U'╚'}, {0xBC, U'╝'}, {0xCD, U'═'}, {0xBA, U'║'},
       {0xDA, U'┌'}, {0xD9, U'┘'}, {0xC4, U'─'}, {0xB3, U'│'}, {0xC5, U'┼'}, {0xDB, U'█'},
@@ -24,6 +25,7 @@ TEST(TerminalGlyphs, SpotChecks) {
       {0x82, U'é'}, {0xE1, U'ß'}, {0xF8, U'°'}, {0xFE, U'■'}, {'A', U'A'}, {'~', U'~'},
       {0x00, U' '},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(host::cp437_to_unicode(c.code), c.glyph) << std::hex << int(c.code);
 }
 
@@ -90,11 +92,13 @@ TEST(TerminalColours, MonochromeAttributes) {
     uint8_t attribute;
     bool bold, reverse, underline, invisible;
   };
+  // clang-format off
   const Case cases[] = {
       {0x07, false, false, false, false}, {0x0F, true, false, false, false},
       {0x70, false, true, false, false},  {0x01, false, false, true, false},
       {0x09, true, false, true, false},   {0x00, false, false, false, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     host::CellLook look = host::look_for(c.attribute, Palette::kMono);
     EXPECT_EQ(look.bold, c.bold) << std::hex << int(c.attribute);

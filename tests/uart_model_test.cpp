@@ -124,8 +124,8 @@ TEST_F(UartTest, IdentificationByPriorityAndClearing) {
   EXPECT_EQ(in(kData), 0x02);
   EXPECT_EQ(in(kInterruptId), kIirNonePending);
   machine().com(0).receive_framing_error();
-  EXPECT_TRUE(in(kLineStatus) & kLsrFramingError);
-  EXPECT_FALSE(in(kLineStatus) & kLsrFramingError);  // cleared by the read
+  EXPECT_TRUE(in(kLineStatus)&kLsrFramingError);
+  EXPECT_FALSE(in(kLineStatus)&kLsrFramingError);  // cleared by the read
 }
 
 TEST_F(UartTest, ModemStatusShowsTheDevicesOwnLinesAndTheirChanges) {
@@ -144,7 +144,7 @@ TEST_F(UartTest, NothingConnectedSendsIntoTheVoid) {
   machine().com(0).set_backend(nullptr);
   program(96, 0x03);
   out(kData, 0x41);
-  EXPECT_TRUE(in(kLineStatus) & kLsrTransmitterEmpty);
+  EXPECT_TRUE(in(kLineStatus)&kLsrTransmitterEmpty);
   EXPECT_EQ(in(kModemStatus) & (kMsrCts | kMsrDsr | kMsrDcd), 0);
   EXPECT_TRUE(wire.sent.empty());
 }

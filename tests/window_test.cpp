@@ -103,19 +103,18 @@ TEST_P(ScrollListTest, MovesTheSelectionAndScrollsOnlyAsFarAsNeeded) {
   EXPECT_EQ(list.first_visible, s.want_first);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FortyEntries, ScrollListTest,
-    ::testing::Values(ListStep{"DownPastLastRowScrollsByOne", 18, 0, key::kDown, 19, 1},
-                      ListStep{"EndShowsTheLastNineteen", 5, 0, key::kEnd, 39, 21},
-                      ListStep{"HomeShowsTheFirstNineteen", 39, 21, key::kHome, 0, 0},
-                      ListStep{"PgDnToLastVisibleRowDoesNotScroll", 0, 0, key::kPgDn, 18, 0},
-                      ListStep{"SecondPgDnScrolls", 18, 0, key::kPgDn, 36, 18},
-                      ListStep{"PgDnStopsAtTheLastEntry", 30, 21, key::kPgDn, 39, 21},
-                      ListStep{"PgUpStopsAtTheFirstEntry", 10, 0, key::kPgUp, 0, 0},
-                      ListStep{"UpAboveFirstVisibleScrolls", 10, 10, key::kUp, 9, 9},
-                      ListStep{"UpOnTheFirstEntryStays", 0, 0, key::kUp, 0, 0},
-                      ListStep{"DownOnTheLastEntryStays", 39, 21, key::kDown, 39, 21}),
-    [](const ::testing::TestParamInfo<ListStep>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FortyEntries, ScrollListTest,
+                         ::testing::Values(ListStep{"DownPastLastRowScrollsByOne", 18, 0, key::kDown, 19, 1},
+                                           ListStep{"EndShowsTheLastNineteen", 5, 0, key::kEnd, 39, 21},
+                                           ListStep{"HomeShowsTheFirstNineteen", 39, 21, key::kHome, 0, 0},
+                                           ListStep{"PgDnToLastVisibleRowDoesNotScroll", 0, 0, key::kPgDn, 18, 0},
+                                           ListStep{"SecondPgDnScrolls", 18, 0, key::kPgDn, 36, 18},
+                                           ListStep{"PgDnStopsAtTheLastEntry", 30, 21, key::kPgDn, 39, 21},
+                                           ListStep{"PgUpStopsAtTheFirstEntry", 10, 0, key::kPgUp, 0, 0},
+                                           ListStep{"UpAboveFirstVisibleScrolls", 10, 10, key::kUp, 9, 9},
+                                           ListStep{"UpOnTheFirstEntryStays", 0, 0, key::kUp, 0, 0},
+                                           ListStep{"DownOnTheLastEntryStays", 39, 21, key::kDown, 39, 21}),
+                         [](const ::testing::TestParamInfo<ListStep>& info) { return std::string(info.param.name); });
 
 TEST(ScrollListKeys, OtherKeysAreNotTheListsAndChangeNothing) {
   ScrollList list{5, 2};

@@ -25,6 +25,7 @@ TEST_F(YaesuTest, BlocksOnTheWire) {
     const char* command;
     Bytes wire;
   };
+  // clang-format off
   const Case cases[] = {
       {"VFO=A", {0x00, 0x00, 0x00, 0x00, 0x05}},
       {"FREQ=14.250.00", {0x00, 0x50, 0x42, 0x01, 0x0A}},
@@ -33,6 +34,7 @@ TEST_F(YaesuTest, BlocksOnTheWire) {
       {"MEMO=3", {0x00, 0x00, 0x00, 0x03, 0x02}},
       {"MEMO=12", {0x00, 0x00, 0x00, 0x12, 0x02}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     command(c.command);
     EXPECT_EQ(take_heard(), c.wire) << c.command;
@@ -53,8 +55,11 @@ TEST_F(YaesuTest, ModeCodeByVariant) {
     const char* model;
     uint8_t fm, cw;
   };
-  const Case cases[] = {{"FT-747", 0x06, 0x02}, {"SB-1400", 0x06, 0x02}, {"FT-757", 0x05, 0x02},
-                        {"FT-990", 0x06, 0x03}, {"FT-1000", 0x06, 0x03}};
+  const Case cases[] = {{"FT-747", 0x06, 0x02},
+                        {"SB-1400", 0x06, 0x02},
+                        {"FT-757", 0x05, 0x02},
+                        {"FT-990", 0x06, 0x03},
+                        {"FT-1000", 0x06, 0x03}};
   for (const Case& c : cases) {
     use_radio(c.model);
     command("MODE=FM");

@@ -72,13 +72,12 @@ TEST_P(YaesuSim, IgnoresBlocksItCannotRead) {
   EXPECT_EQ(radio().frequency_hz(), 7050000u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Variants, YaesuSim,
-    ::testing::Values(Variant{"FT747", 0x0203, yaesu::decode_ft747, 23, 0x06, "MEMO 3 "},
-                      Variant{"FT757", 0x0204, yaesu::decode_ft757, 10, 0x05, "MEMO 3  "},
-                      Variant{"FT990", 0x0205, yaesu::decode_ft990, 19, 0x06, "MEMO 3 "},
-                      Variant{"FT1000", 0x0206, yaesu::decode_ft990, 19, 0x06, "MEMO 3 "}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Variants, YaesuSim,
+                         ::testing::Values(Variant{"FT747", 0x0203, yaesu::decode_ft747, 23, 0x06, "MEMO 3 "},
+                                           Variant{"FT757", 0x0204, yaesu::decode_ft757, 10, 0x05, "MEMO 3  "},
+                                           Variant{"FT990", 0x0205, yaesu::decode_ft990, 19, 0x06, "MEMO 3 "},
+                                           Variant{"FT1000", 0x0206, yaesu::decode_ft990, 19, 0x06, "MEMO 3 "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(YaesuSimModels, UnknownVariantHasNoRadio) { EXPECT_EQ(sim::make_sim_radio(0x0207), nullptr); }
 

@@ -31,7 +31,6 @@ namespace {
 void reset_interpreter() { unknown_commands_printed = 0; }
 state::StateReset registered(&reset_interpreter);
 
-
 constexpr int kQueueSize = 2048;
 constexpr int kMessageBarRow = 16;
 constexpr int kMessageBarColumn = 23;
@@ -39,8 +38,21 @@ constexpr int kMessageBarWidth = 36;
 constexpr int kUnknownCommandRow = 20;
 
 enum class Keyword {
-  port, radio, freq, mode, memo, vfo_a, vfo_b, time_zone, callsign,
-  freq_color, text_color, border_color, hilite_color, scan, exec,
+  port,
+  radio,
+  freq,
+  mode,
+  memo,
+  vfo_a,
+  vfo_b,
+  time_zone,
+  callsign,
+  freq_color,
+  text_color,
+  border_color,
+  hilite_color,
+  scan,
+  exec,
 };
 
 struct KeywordEntry {
@@ -65,7 +77,6 @@ const KeywordEntry kKeywords[] = {
     {"SCAN", Keyword::scan},
     {"EXEC", Keyword::exec},
 };
-
 
 const KeywordEntry* find_keyword(const char* text) {
   const KeywordEntry* best = nullptr;
@@ -290,8 +301,8 @@ bool find_port_name(const char* argument) {
 
 void reopen_serial_port() {
   if (radio_state.port != nullptr) serial_close(radio_state.port);
-  radio_state.port = serial_open(settings.port_address, settings.port_irq, settings.baud_divisor,
-                                 settings.serial_options, kQueueSize);
+  radio_state.port =
+      serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, kQueueSize);
   if (radio_state.port == nullptr) report_error("Can't open com_port");
 }
 

@@ -35,8 +35,8 @@ struct Session {
   std::string partial;      // the line being received
   std::deque<Request> pending;
   std::string out;
-  bool closing = false;     // ends once `out` is sent
-  bool setting = false;     // one of its sets (or its handed-over run) is under way
+  bool closing = false;  // ends once `out` is sent
+  bool setting = false;  // one of its sets (or its handed-over run) is under way
   uint64_t waiting_since_us = 0;
   // A batch run handed over: its commands, complete at the empty line.
   std::vector<std::string> commands;

@@ -14,8 +14,22 @@
 
 namespace control {
 
-enum class Op { set_freq, get_freq, set_mode, get_mode, set_vfo, get_vfo, set_mem, get_mem, get_ptt, chk_vfo,
-                get_powerstat, get_lock_mode, dump_state, quit };
+enum class Op {
+  set_freq,
+  get_freq,
+  set_mode,
+  get_mode,
+  set_vfo,
+  get_vfo,
+  set_mem,
+  get_mem,
+  get_ptt,
+  chk_vfo,
+  get_powerstat,
+  get_lock_mode,
+  dump_state,
+  quit
+};
 
 struct RigCommand {
   char letter;       // short form; 0 for a long form only
@@ -73,24 +87,28 @@ constexpr unsigned kModeAm = 0x1, kModeCw = 0x2, kModeUsb = 0x4, kModeLsb = 0x8,
 struct ModeName {
   const char* name;  // protocol and command language alike
   unsigned bit;
-  int passband_hz;   // what the radio's normal filter passes
+  int passband_hz;  // what the radio's normal filter passes
 };
+// clang-format off
 const ModeName kModes[] = {
     {"AM", kModeAm, 6000}, {"FM", kModeFm, 15000}, {"CW", kModeCw, 500},
     {"LSB", kModeLsb, 2400}, {"USB", kModeUsb, 2400},
 };
+// clang-format on
 
 struct ModeText {
   const char* text;  // as the poll writes it
   const char* name;
   int passband_hz;
 };
+// clang-format off
 const ModeText kModeTexts[] = {
     {"AM  ", "AM", 6000},    {"AMN ", "AM", 2400},   {"FM  ", "FM", 15000},  {"FMN ", "FM", 6000},
     {"CW  ", "CW", 500},     {"CWN ", "CW", 250},    {"LSB ", "LSB", 2400},  {"LSBN", "LSB", 1800},
     {"USB ", "USB", 2400},   {"USBN", "USB", 1800},  {"SSB ", "USB", 2400},  {"FSK ", "RTTY", 500},
     {"RTTY", "RTTY", 500},   {"PKT ", "PKTUSB", 2400},
 };
+// clang-format on
 
 const ModeName* find_mode_name(std::string_view name) {
   for (const ModeName& m : kModes) {
@@ -232,8 +250,7 @@ Reply reply_for(const Request& r) {
 }
 
 bool is_get(const RigCommand& c) {
-  return c.op != Op::set_freq && c.op != Op::set_mode && c.op != Op::set_vfo && c.op != Op::set_mem &&
-         c.op != Op::quit;
+  return c.op != Op::set_freq && c.op != Op::set_mode && c.op != Op::set_vfo && c.op != Op::set_mem && c.op != Op::quit;
 }
 
 }  // namespace
@@ -337,8 +354,7 @@ std::string frequency_command(std::string_view hz) {
   unsigned long long value = std::stoull(std::string(whole));
   if (value < 10 || value % 10 != 0 || value > highest_frequency_hz()) return {};
   char text[32];
-  std::snprintf(text, sizeof text, "FREQ=%llu.%03llu.%02llu", value / 1000000, value / 1000 % 1000,
-                value % 1000 / 10);
+  std::snprintf(text, sizeof text, "FREQ=%llu.%03llu.%02llu", value / 1000000, value / 1000 % 1000, value % 1000 / 10);
   return text;
 }
 

@@ -14,9 +14,9 @@ namespace control {
 
 // The protocol's result codes.
 constexpr int kOk = 0;
-constexpr int kInvalid = -1;       // an argument the radio or the language cannot take
-constexpr int kTimeout = -5;       // the radio did not answer the last poll
-constexpr int kNotAvailable = -11; // a command this radio control does not offer
+constexpr int kInvalid = -1;        // an argument the radio or the language cannot take
+constexpr int kTimeout = -5;        // the radio did not answer the last poll
+constexpr int kNotAvailable = -11;  // a command this radio control does not offer
 
 struct RigCommand;
 
@@ -33,7 +33,7 @@ void parse_line(std::string_view line, std::deque<Request>& into);
 
 // What the request needs before it can be answered.
 bool reads_radio(const Request& request);  // the texts of a status poll
-bool is_set(const Request& request);        // a command of the language
+bool is_set(const Request& request);       // a command of the language
 bool is_quit(const Request& request);
 
 // Answers the request, appending the protocol text to `out`. A set runs its

@@ -66,8 +66,8 @@ void start_up() {
   find_radio_model(settings.radio_name);
   load_schedule();
   check_line_speed();
-  radio_state.port = serial_open(settings.port_address, settings.port_irq, settings.baud_divisor,
-                                 settings.serial_options, 2048);
+  radio_state.port =
+      serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, 2048);
   if (radio_state.port == nullptr) report_error("Can't open com_port");
 }
 

@@ -37,7 +37,7 @@ void on_signal(int signo) {
 // Signals whose default action ends the process: each ends the program in
 // order instead (the terminal and the serial port put back), at its next
 // wait or port access, with status 128 + the signal.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGPIPE,   SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,  SIGVTALRM,
                                   SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
 // Faults, after which nothing orderly can run: the terminal is put back and
 // the signal then ends the process as it would have. A sanitizer build keeps

@@ -65,8 +65,8 @@ void start_serving() {
   std::string problem;
   g_listener = ControlListener::open_local(*g_machine, *path, problem);
   if (g_listener == nullptr) {
-    tell_operator("tovril: batch runs for " + device->path() + " cannot be handed over (" + *path + ": " +
-                  problem + ")\n");
+    tell_operator("tovril: batch runs for " + device->path() + " cannot be handed over (" + *path + ": " + problem +
+                  ")\n");
   }
 }
 

@@ -38,8 +38,8 @@ std::string model_line(const RadioModel& model) {
     std::snprintf(low, sizeof low, family.low_byte, radio_code & 0xFF);
   }
   char text[96];
-  std::snprintf(text, sizeof text, "%-9s %-10s code %04Xh  %-12s %u bit/s %d%c%d", model.name, family.name,
-                radio_code, low, line.bit_rate, line.data_bits, line.parity, line.stop_bits);
+  std::snprintf(text, sizeof text, "%-9s %-10s code %04Xh  %-12s %u bit/s %d%c%d", model.name, family.name, radio_code,
+                low, line.bit_rate, line.data_bits, line.parity, line.stop_bits);
   return text;
 }
 

@@ -22,6 +22,7 @@ int show_version(HostOptions&, const std::string&) {
 }
 
 // One row per option; --help lists them in this order.
+// clang-format off
 const HostOption kOptions[] = {
     {"--help", "-h", nullptr, nullptr, "show this help and exit", &show_usage},
     {"--version", nullptr, nullptr, nullptr, "show the version and exit", &show_version},
@@ -70,6 +71,7 @@ const HostOption kOptions[] = {
      },
      true},
 };
+// clang-format on
 
 const HostOption* find_option(const std::string& name) {
   for (const HostOption& o : kOptions) {

@@ -14,12 +14,12 @@ namespace host {
 
 // What the options ask of this run.
 struct HostOptions {
-  bool mono = false;           // --mono
-  std::string trace_path;      // --trace=FILE, TOVRIL_TRACE
-  bool report_status = false;  // --status
-  bool confirm = true;         // --no-verify clears it
-  bool listen = false;         // --listen[=ADDR:PORT]
-  std::string listen_address;  // what followed "--listen=", checked
+  bool mono = false;                  // --mono
+  std::string trace_path;             // --trace=FILE, TOVRIL_TRACE
+  bool report_status = false;         // --status
+  bool confirm = true;                // --no-verify clears it
+  bool listen = false;                // --listen[=ADDR:PORT]
+  std::string listen_address;         // what followed "--listen=", checked
   std::vector<std::string> commands;  // every other argument, in order
 };
 

@@ -88,7 +88,8 @@ std::string find_holder(const PortPlaces& places, const Found& port) {
   std::error_code ec;
   for (const fs::path& proc : entries(places.proc)) {
     std::string pid = proc.filename().string();
-    if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+    if (pid.empty() ||
+        !std::all_of(pid.begin(), pid.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
       continue;
     }
     for (const fs::path& fd : entries(proc / "fd")) {
@@ -189,8 +190,10 @@ std::string port_line(const PortInfo& port) {
 int print_port_list(std::FILE* out, const PortPlaces& places, const Lookup& lookup) {
   std::vector<PortInfo> ports = find_ports(places, lookup);
   if (ports.empty()) {
-    std::fprintf(out, "No serial devices found (looked for %s/serial/by-id/*, %s/ttyUSB*, %s/ttyACM*, and %s/ttyS* with a UART).\n",
-                 places.dev.c_str(), places.dev.c_str(), places.dev.c_str(), places.dev.c_str());
+    std::fprintf(
+        out,
+        "No serial devices found (looked for %s/serial/by-id/*, %s/ttyUSB*, %s/ttyACM*, and %s/ttyS* with a UART).\n",
+        places.dev.c_str(), places.dev.c_str(), places.dev.c_str(), places.dev.c_str());
     return 0;
   }
   for (const PortInfo& p : ports) std::fprintf(out, "%s\n", port_line(p).c_str());

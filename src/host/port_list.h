@@ -32,7 +32,6 @@ struct PortInfo {
 std::vector<PortInfo> find_ports(const PortPlaces& places, const Lookup& lookup);
 std::string port_line(const PortInfo& port);
 // Prints the host's serial devices; returns the exit status (0).
-int print_port_list(std::FILE* out, const PortPlaces& places = {},
-                    const Lookup& lookup = host_environment);
+int print_port_list(std::FILE* out, const PortPlaces& places = {}, const Lookup& lookup = host_environment);
 
 }  // namespace host

@@ -24,12 +24,14 @@ struct Speed {
   uint32_t bits_per_second;
   speed_t code;
 };
+// clang-format off
 const Speed kSpeeds[] = {
     {50, B50},       {75, B75},       {110, B110},     {134, B134},     {150, B150},
     {200, B200},     {300, B300},     {600, B600},     {1200, B1200},   {1800, B1800},
     {2400, B2400},   {4800, B4800},   {9600, B9600},   {19200, B19200}, {38400, B38400},
     {57600, B57600}, {115200, B115200},
 };
+// clang-format on
 
 // The standard speed nearest to what the divisor gives (115200 / 7 is not
 // a speed termios knows).

@@ -126,8 +126,7 @@ void TracedLine::set_lines(bool dtr, bool rts) {
   rts_ = rts;
   finish(tx_);
   finish(rx_);
-  trace_.line(machine_.now_us(), port_,
-              std::string("DTR ") + (dtr ? "on" : "off") + ", RTS " + (rts ? "on" : "off"));
+  trace_.line(machine_.now_us(), port_, std::string("DTR ") + (dtr ? "on" : "off") + ", RTS " + (rts ? "on" : "off"));
   far_end_.set_lines(dtr, rts);
 }
 

@@ -29,9 +29,7 @@ Palette palette_for(int colours, int pairs) {
   return Palette::kNone;
 }
 
-int curses_colour(int pc_colour) {
-  return kCursesOfPc[pc_colour & 7] + ((pc_colour & kBright) != 0 ? 8 : 0);
-}
+int curses_colour(int pc_colour) { return kCursesOfPc[pc_colour & 7] + ((pc_colour & kBright) != 0 ? 8 : 0); }
 
 CellLook look_for(uint8_t attribute, Palette palette) {
   int fg = attribute & kForeground;

@@ -23,6 +23,7 @@ struct MainKey {
   std::string_view characters;  // unshifted, shifted
   uint8_t scan;
 };
+// clang-format off
 constexpr std::array<MainKey, 47> kMainKeys = {{
     {"1!", 0x02}, {"2@", 0x03}, {"3#", 0x04}, {"4$", 0x05}, {"5%", 0x06}, {"6^", 0x07},
     {"7&", 0x08}, {"8*", 0x09}, {"9(", 0x0A}, {"0)", 0x0B}, {"-_", 0x0C}, {"=+", 0x0D},
@@ -33,6 +34,7 @@ constexpr std::array<MainKey, 47> kMainKeys = {{
     {"\\|", 0x2B}, {"zZ", 0x2C}, {"xX", 0x2D}, {"cC", 0x2E}, {"vV", 0x2F}, {"bB", 0x30},
     {"nN", 0x31}, {"mM", 0x32}, {",<", 0x33}, {".>", 0x34}, {"/?", 0x35},
 }};
+// clang-format on
 constexpr uint8_t kSpaceScan = 0x39;
 
 std::optional<uint8_t> main_scan(char c) {
@@ -50,6 +52,7 @@ struct ControlKey {
   uint8_t terminal;
   pc::Keystroke key;
 };
+// clang-format off
 constexpr std::array<ControlKey, 11> kControlKeys = {{
     {0, {0, 0x03}},            // Ctrl-@ (Ctrl-2)
     {kBackspace, {kDelete, 0x0E}},
@@ -63,6 +66,7 @@ constexpr std::array<ControlKey, 11> kControlKeys = {{
     {kDelete, {kBackspace, 0x0E}},
     {10, {10, 0x24}},          // Ctrl-J
 }};
+// clang-format on
 
 std::optional<pc::Keystroke> character_key(uint32_t ch) {
   if (ch < 0x80) {
@@ -100,6 +104,7 @@ struct ExtendedKey {
   int code;
   uint8_t scan;
 };
+// clang-format off
 constexpr std::array<ExtendedKey, 15> kExtendedKeys = {{
     {KEY_UP, 0x48}, {KEY_DOWN, 0x50}, {KEY_LEFT, 0x4B}, {KEY_RIGHT, 0x4D},
     {KEY_PPAGE, 0x49}, {KEY_NPAGE, 0x51}, {KEY_HOME, 0x47}, {KEY_END, 0x4F},
@@ -107,6 +112,7 @@ constexpr std::array<ExtendedKey, 15> kExtendedKeys = {{
     // The corners of a keypad that curses knows by name.
     {KEY_A1, 0x47}, {KEY_A3, 0x49}, {KEY_C1, 0x4F}, {KEY_C3, 0x51},
 }};
+// clang-format on
 
 std::optional<uint8_t> function_scan(int code) {
   // F1-F10 are 3Bh-44h, F11 and F12 85h and 86h; terminals send Shift-F1 to

@@ -43,7 +43,7 @@ std::string usable_terminal_type(int fd, std::string& why) {
     if (can_show(fallback, fd)) return fallback;
   }
   why = (term != nullptr && *term != '\0' ? std::string("the terminal type ") + term + " cannot show the display"
-                                           : std::string("TERM is not set")) +
+                                          : std::string("TERM is not set")) +
         ", and neither xterm-256color nor vt100 is known here";
   return "";
 }

@@ -27,10 +27,10 @@ class ToneSynth {
   int rate_;
   int ramp_;
   int16_t level_;
-  double hz_ = 0;       // the tone asked for
-  double step_ = 0;     // cycles per sample of the wave rendered (kept through a fade-out)
-  double phase_ = 0;    // in cycles, 0 to 1
-  int envelope_ = 0;    // 0 (silent) to ramp_ (full); with no ramp, 0 or 1
+  double hz_ = 0;     // the tone asked for
+  double step_ = 0;   // cycles per sample of the wave rendered (kept through a fade-out)
+  double phase_ = 0;  // in cycles, 0 to 1
+  int envelope_ = 0;  // 0 (silent) to ramp_ (full); with no ramp, 0 or 1
 };
 
 }  // namespace host

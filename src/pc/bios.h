@@ -7,11 +7,11 @@
 namespace pc {
 
 // Video services.
-inline uint8_t bios_get_video_mode() { return machine().video().mode(); }               // INT 10h/0Fh
+inline uint8_t bios_get_video_mode() { return machine().video().mode(); }                          // INT 10h/0Fh
 inline void bios_set_cursor(uint8_t row, uint8_t col) { machine().video().set_cursor(row, col); }  // 02h
-inline uint8_t bios_cursor_row() { return machine().video().cursor_row(); }             // 03h
+inline uint8_t bios_cursor_row() { return machine().video().cursor_row(); }                        // 03h
 inline uint8_t bios_cursor_column() { return machine().video().cursor_column(); }
-inline void bios_teletype_bell() { machine().bell(); }                                  // 0Eh, 07h
+inline void bios_teletype_bell() { machine().bell(); }  // 0Eh, 07h
 
 // Keyboard services. key_available is INT 16h/01h; it never spins the host.
 bool bios_key_available();

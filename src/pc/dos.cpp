@@ -13,8 +13,7 @@ namespace {
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
 }
@@ -66,9 +65,7 @@ std::filesystem::path Dos::file_place(std::string_view name) const {
   return files_->resolve(found ? *found : dir_ / std::string(name));
 }
 
-bool Dos::own_handle(int handle) const {
-  return std::find(handles_.begin(), handles_.end(), handle) != handles_.end();
-}
+bool Dos::own_handle(int handle) const { return std::find(handles_.begin(), handles_.end(), handle) != handles_.end(); }
 
 bool Dos::forget_temp(const std::string& temp_name) {
   auto it = std::find(temps_.begin(), temps_.end(), temp_name);
@@ -129,9 +126,7 @@ std::vector<std::string> Dos::find_files(std::string_view pattern) const {
   return names;
 }
 
-void Dos::set_wall_clock(std::time_t at) {
-  wall_base_ = at - static_cast<std::time_t>(clock_.now_us() / 1000000);
-}
+void Dos::set_wall_clock(std::time_t at) { wall_base_ = at - static_cast<std::time_t>(clock_.now_us() / 1000000); }
 
 std::tm Dos::local_now() const {
   std::tm tm{};

@@ -2,8 +2,7 @@
 
 namespace pc {
 
-PortHandle::PortHandle(IoBus* bus, uint16_t first, uint16_t count, IoDevice* device)
-    : bus_(bus), device_(device) {
+PortHandle::PortHandle(IoBus* bus, uint16_t first, uint16_t count, IoDevice* device) : bus_(bus), device_(device) {
   bus_->ranges_.push_back({first, count, device});
 }
 

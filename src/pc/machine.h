@@ -97,7 +97,9 @@ class Machine {
 
   // ---- device events on the machine's clock
   EventId schedule_at(uint64_t t_us, std::function<void()> action);
-  EventId schedule_in(uint64_t us, std::function<void()> action) { return schedule_at(now_us() + us, std::move(action)); }
+  EventId schedule_in(uint64_t us, std::function<void()> action) {
+    return schedule_at(now_us() + us, std::move(action));
+  }
   void cancel(EventId id);
 
   // ---- host input sources (terminal, serial devices)

@@ -12,7 +12,7 @@ namespace pc {
 struct LineFormat {
   uint32_t bit_rate = 0;  // 115200 / divisor; 0 while the divisor is 0
   int data_bits = 8;
-  char parity = 'N';      // 'N', 'O', 'E', 'M', 'S'
+  char parity = 'N';  // 'N', 'O', 'E', 'M', 'S'
   int stop_bits = 1;
   // Time one character takes on the line: start bit, data, parity, stop bits.
   uint64_t char_time_us() const {

@@ -39,12 +39,8 @@ void Timer2::control(uint8_t word) {
 
 void Timer2::write_count(uint8_t byte) {
   switch (access_) {
-    case pit::kAccessLow:
-      count_ = byte;
-      break;
-    case pit::kAccessHigh:
-      count_ = static_cast<uint16_t>(byte << 8);
-      break;
+    case pit::kAccessLow: count_ = byte; break;
+    case pit::kAccessHigh: count_ = static_cast<uint16_t>(byte << 8); break;
     default:
       // Low byte, then high byte; the count takes effect with the high one.
       if (!high_next_) {

@@ -6,8 +6,7 @@ namespace pc {
 
 using namespace uart;
 
-Uart::Uart(Machine& machine, uint16_t base, int irq_line)
-    : machine_(machine), base_(base), irq_line_(irq_line) {
+Uart::Uart(Machine& machine, uint16_t base, int irq_line) : machine_(machine), base_(base), irq_line_(irq_line) {
   ports_ = machine_.bus().attach(base, kRegisterCount, this);
 }
 
@@ -79,16 +78,13 @@ uint8_t Uart::in(uint16_t port) {
       value = rbr_;
       lsr_ = static_cast<uint8_t>(lsr_ & ~kLsrDataReady);
       break;
-    case kInterruptEnable:
-      return (lcr_ & kLcrDivisorLatch) ? dlm_ : ier_;
+    case kInterruptEnable: return (lcr_ & kLcrDivisorLatch) ? dlm_ : ier_;
     case kInterruptId:
       value = interrupt_id();
       if (value == kIirTransmitEmpty) thre_interrupt_ = false;
       break;
-    case kLineControl:
-      return lcr_;
-    case kModemControl:
-      return mcr_;
+    case kLineControl: return lcr_;
+    case kModemControl: return mcr_;
     case kLineStatus:
       // A driver waiting for the transmitter reads this register again and
       // again: let the machine's time run to the end of the character
@@ -111,8 +107,7 @@ uint8_t Uart::in(uint16_t port) {
       msr_deltas_ = 0;
       break;
     }
-    case kScratch:
-      return scratch_;
+    case kScratch: return scratch_;
   }
   update_interrupt();
   return value;
@@ -146,11 +141,8 @@ void Uart::out(uint16_t port, uint8_t value) {
       mcr_ = static_cast<uint8_t>(value & kMcrMask);
       notify_lines();
       break;
-    case kScratch:
-      scratch_ = value;
-      return;
-    default:
-      return;  // the status registers are read-only
+    case kScratch: scratch_ = value; return;
+    default: return;  // the status registers are read-only
   }
   update_interrupt();
 }

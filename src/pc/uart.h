@@ -85,8 +85,8 @@ class Uart final : public IoDevice, public LineReceiver {
   // empties, cleared by writing it or by reading the identification that
   // reports it.
   bool thre_interrupt_ = false;
-  bool shifting_ = false;           // a character is in the shift register
-  uint64_t shift_done_us_ = 0;      // when it leaves the line
+  bool shifting_ = false;       // a character is in the shift register
+  uint64_t shift_done_us_ = 0;  // when it leaves the line
   uint64_t tx_event_ = 0;
   LineFormat told_format_{};
   bool told_dtr_ = false, told_rts_ = false;

@@ -26,8 +26,8 @@ void select_vfo(char letter) {
 void set_frequency() {
   // After a memory recall no VFO is selected: go back to VFO A first.
   if (radio_state.vfo_letter == 0) select_vfo('A');
-  send(kenwood::freq_command(static_cast<char>(radio_state.vfo_letter), radio_state.freq_mhz,
-                             radio_state.freq_khz, radio_state.freq_hz));
+  send(kenwood::freq_command(static_cast<char>(radio_state.vfo_letter), radio_state.freq_mhz, radio_state.freq_khz,
+                             radio_state.freq_hz));
 }
 
 void set_mode() { send(kenwood::mode_command(mode_table[radio_state.mode_index % kModeCount].kenwood_char)); }

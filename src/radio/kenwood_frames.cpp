@@ -45,9 +45,7 @@ Command memory_command(uint16_t channel) { return formatted("FN2;MC1%02x;", chan
 
 Command vfo_command(char letter) { return formatted("FN%c;", letter == 'B' ? '1' : '0'); }
 
-Command scan_command(bool start, bool memory) {
-  return formatted("%s%c;", memory ? "MS" : "SC", start ? '1' : '0');
-}
+Command scan_command(bool start, bool memory) { return formatted("%s%c;", memory ? "MS" : "SC", start ? '1' : '0'); }
 
 Command status_request() { return formatted("IF;"); }
 

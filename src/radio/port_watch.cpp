@@ -52,8 +52,8 @@ bool radio_port_ready() {
   g_tried = true;
   g_last_try = now;
   if (radio_state.port != nullptr) serial_close(radio_state.port);
-  radio_state.port = serial_open(settings.port_address, settings.port_irq, settings.baud_divisor,
-                                 settings.serial_options, kQueueSize);
+  radio_state.port =
+      serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, kQueueSize);
   if (radio_state.port == nullptr) {
     set_notice(serial_line_status(settings.port_address));
     return false;

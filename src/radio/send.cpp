@@ -13,9 +13,9 @@
 namespace {
 
 struct Pacing {
-  int16_t pause_before_ms;  // then the receive queue is emptied
-  int16_t between_bytes_ms; // after each byte, when sent one at a time
-  bool block_with_echo;     // CI-V: one block, then the bus echo is checked
+  int16_t pause_before_ms;   // then the receive queue is emptied
+  int16_t between_bytes_ms;  // after each byte, when sent one at a time
+  bool block_with_echo;      // CI-V: one block, then the bus echo is checked
   int16_t after_block_ms;
 };
 

@@ -27,10 +27,12 @@ constexpr int kFt747Read = 23, kFt747Short = 22, kFt747ModePos = 22, kFt747Chann
 constexpr int kFt757Read = 10;
 constexpr int kFt990Read = 19;
 
+// clang-format off
 const CodeText kFt747Modes[] = {
     {0x01, "FM  "}, {0x02, "AM  "}, {0x04, "CW  "}, {0x08, "USB "}, {0x10, "LSB "},
     {0x81, "FMN "}, {0x82, "AMN "}, {0x84, "CWN "}, {0x88, "USBN"}, {0x90, "LSBN"}, {0, nullptr},
 };
+// clang-format on
 const CodeText kFt757Modes[] = {
     {0, "LSB "}, {1, "USB "}, {2, "CW  "}, {3, "CWN "}, {4, "AM  "}, {5, "FM  "}, {0, nullptr},
 };

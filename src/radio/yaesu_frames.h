@@ -29,8 +29,8 @@ struct Variant {
   uint8_t low_byte;
   uint8_t ModeEntry::*mode_code;
   int status_wait_ms;
-  int status_read;         // bytes read at most
-  bool every_fourth_second;// polled only while the seconds are a multiple of 4
+  int status_read;           // bytes read at most
+  bool every_fourth_second;  // polled only while the seconds are a multiple of 4
   StatusTexts (*decode)(const uint8_t* reply, int length);
 };
 

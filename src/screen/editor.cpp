@@ -25,7 +25,8 @@ bool morse_echo() { return setup_active == 0 && settings.morse_feedback != 0 && 
 // `length` characters of the text.
 void draw_field(const char* buffer, int length, int attribute, int row, int column) {
   fill_cells(row, column, attribute, ' ', length);
-  for (int i = 0; i < length && buffer[i] != '\0'; ++i) put_cell(row, column + i, attribute, static_cast<unsigned char>(buffer[i]));
+  for (int i = 0; i < length && buffer[i] != '\0'; ++i)
+    put_cell(row, column + i, attribute, static_cast<unsigned char>(buffer[i]));
 }
 
 }  // namespace
@@ -59,9 +60,7 @@ int edit_field(char* buffer, int length, CharFilter filter, int row, int column)
         set_cursor(0, 0);
         draw_field(buffer, length, settings.text_color, row, column);
         return n;
-      case key::kEsc:
-        set_cursor(0, 0);
-        return 0;
+      case key::kEsc: set_cursor(0, 0); return 0;
       default: {
         // The filters take the key as a signed character: extended keys
         // (128 and above) arrive negative and no filter accepts them.

@@ -10,8 +10,7 @@ constexpr KeyCode kBackspace = 8, kLineFeed = 10, kEnter = 13, kEsc = 27, kCtrlB
 constexpr KeyCode kAltZ = 172, kAltX = 173;
 constexpr KeyCode kF1 = 187, kF2 = 188, kF3 = 189, kF4 = 190, kF5 = 191, kF6 = 192, kF7 = 193, kF8 = 194;
 constexpr KeyCode kF9 = 195, kF10 = 196;
-constexpr KeyCode kHome = 199, kUp = 200, kPgUp = 201, kLeft = 203, kRight = 205, kEnd = 207, kDown = 208,
-                  kPgDn = 209;
+constexpr KeyCode kHome = 199, kUp = 200, kPgUp = 201, kLeft = 203, kRight = 205, kEnd = 207, kDown = 208, kPgDn = 209;
 }  // namespace key
 
 bool key_waiting();

@@ -134,9 +134,7 @@ void serial_interrupt(int slot) {
         p->last_msr = in(p, kModemStatus);
         store_received(p, in(p, kData));
         break;
-      case kIirTransmitEmpty:
-        start_transmitter(p);
-        break;
+      case kIirTransmitEmpty: start_transmitter(p); break;
       default:
         p->last_msr = in(p, kModemStatus);
         start_transmitter(p);

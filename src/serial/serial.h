@@ -34,7 +34,6 @@ struct SerialPort {
   int slot;
 };
 
-
 constexpr int kFlushReceive = 1;
 constexpr int kFlushTransmit = 2;
 

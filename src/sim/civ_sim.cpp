@@ -4,6 +4,7 @@
 
 namespace sim {
 
+// clang-format off
 const CivModel civ_models[23] = {
     {"IC-271", 0x20, false},   {"IC-275", 0x10, false},   {"IC-375", 0x12, false},  {"IC-471", 0x22, false},
     {"IC-475", 0x14, false},   {"IC-575", 0x16, false},   {"IC-725", 0x28, false},  {"IC-726", 0x30, false},
@@ -12,6 +13,7 @@ const CivModel civ_models[23] = {
     {"IC-R71", 0x1A, false},   {"IC-R72", 0x32, false},   {"IC-R7000", 0x08, false}, {"IC-R7100", 0x34, false},
     {"IC-R9000", 0x2A, false}, {"Argonaut", 0x64, true},  {"Delta II", 0x66, true},
 };
+// clang-format on
 
 const CivModel* find_civ_model(uint8_t address) {
   for (const CivModel& m : civ_models) {
@@ -101,7 +103,9 @@ std::vector<uint8_t> CivSim::frequency_field() const {
   return field;
 }
 
-void CivSim::acknowledge(bool ok) { reply({kPreamble, kPreamble, kController, address_, ok ? kOk : kRefused, kEndOfMessage}, kTurnaroundUs); }
+void CivSim::acknowledge(bool ok) {
+  reply({kPreamble, kPreamble, kController, address_, ok ? kOk : kRefused, kEndOfMessage}, kTurnaroundUs);
+}
 
 void CivSim::answer(uint8_t command, const std::vector<uint8_t>& data) {
   std::vector<uint8_t> head = {kPreamble, kPreamble, kController, address_, command};
@@ -173,8 +177,7 @@ void CivSim::answer(uint8_t command, const std::vector<uint8_t>& data) {
         start_scan();
       }
       return acknowledge(true);
-    default:
-      return acknowledge(false);
+    default: return acknowledge(false);
   }
 }
 

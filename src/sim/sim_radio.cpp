@@ -13,7 +13,7 @@ constexpr uint64_t kScanStepHz = 10000;
 
 SimRadio::SimRadio() {
   // A few channels are programmed; the rest are empty, so refusals happen.
-  const uint64_t programmed[][2] = {{1, 3560000}, {2, 7030000}, {3, 14070000}, {5, 14250000},
+  const uint64_t programmed[][2] = {{1, 3560000},  {2, 7030000},   {3, 14070000},   {5, 14250000},
                                     {7, 21300000}, {12, 28400000}, {20, 144200000}, {99, 50125000}};
   for (const auto& p : programmed) {
     memories_[p[0]].used = true;

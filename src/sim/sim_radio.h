@@ -17,12 +17,12 @@ namespace sim {
 enum class Mode { am, fm, cw, lsb, usb };
 
 struct Faults {
-  bool silent = false;        // hears nothing, says nothing
-  bool no_echo = false;       // CI-V: the bus echo does not come back
-  bool garbled_echo = false;  // CI-V: the echo comes back with a byte changed
-  int garbled_echo_frames = 0;// CI-V: garble only the echo of the next this-many frames
-  bool short_replies = false; // replies stop after half their length
-  bool broken_replies = false;// replies come with garbage bytes
+  bool silent = false;          // hears nothing, says nothing
+  bool no_echo = false;         // CI-V: the bus echo does not come back
+  bool garbled_echo = false;    // CI-V: the echo comes back with a byte changed
+  int garbled_echo_frames = 0;  // CI-V: garble only the echo of the next this-many frames
+  bool short_replies = false;   // replies stop after half their length
+  bool broken_replies = false;  // replies come with garbage bytes
 };
 
 struct MemoryChannel {
@@ -40,15 +40,18 @@ class SimRadio : public pc::SerialBackend {
 
   // ---- what a test sets or reads
   Faults faults;
-  uint64_t frequency_hz() const;        // of the VFO or memory channel in use
-  void set_frequency_hz(uint64_t hz);   // "turns the dial"
+  uint64_t frequency_hz() const;       // of the VFO or memory channel in use
+  void set_frequency_hz(uint64_t hz);  // "turns the dial"
   Mode mode() const;
   void set_mode(Mode m);
-  int vfo() const { return vfo_; }      // 0 = A, 1 = B
-  void select_vfo(int vfo) { vfo_ = vfo; memory_mode_ = false; }
+  int vfo() const { return vfo_; }  // 0 = A, 1 = B
+  void select_vfo(int vfo) {
+    vfo_ = vfo;
+    memory_mode_ = false;
+  }
   bool memory_mode() const { return memory_mode_; }
   int channel() const { return channel_; }
-  bool select_channel(int channel);     // false: empty or out of range
+  bool select_channel(int channel);  // false: empty or out of range
   void enter_memory_mode() { memory_mode_ = true; }
   MemoryChannel& memory(int channel) { return memories_.at(channel); }
   bool scanning() const { return scanning_; }

@@ -15,7 +15,7 @@ constexpr uint64_t kAnswerDelayUs = 10000;
 constexpr int kStatusLength = 30;
 
 // By sim::Mode: the mode characters and the status mode flags.
-constexpr char kModeChars[] = {'M', 'L', 'P', 'N', 'O'};       // AM FM CW LSB USB
+constexpr char kModeChars[] = {'M', 'L', 'P', 'N', 'O'};  // AM FM CW LSB USB
 constexpr uint8_t kModeFlags[] = {0x10, 0x20, 0x02, 0x08, 0x04};
 
 bool is_digit_value(uint8_t b) { return b <= 9; }

@@ -12,7 +12,13 @@ namespace {
 constexpr pc::LineFormat kLine{4800, 8, 'N', 2};
 constexpr uint64_t kAnswerDelayUs = 10000;
 
-enum Opcode : uint8_t { kRecallMemory = 0x02, kSelectVfo = 0x05, kSetFrequency = 0x0A, kSetMode = 0x0C, kStatus = 0x10 };
+enum Opcode : uint8_t {
+  kRecallMemory = 0x02,
+  kSelectVfo = 0x05,
+  kSetFrequency = 0x0A,
+  kSetMode = 0x0C,
+  kStatus = 0x10
+};
 
 uint8_t bcd(uint64_t value) { return static_cast<uint8_t>(((value / 10) % 10) << 4 | (value % 10)); }
 
@@ -98,10 +104,10 @@ std::vector<uint8_t> ft747_status(const YaesuSim& r) {
   std::vector<uint8_t> b(23, 0);
   uint64_t hz = r.frequency_hz();
   b[0] = flags(r, 0x10, 0x08);
-  b[2] = bcd(hz / 1000000);                                                      // tens, units of MHz
-  b[3] = bcd(hz / 10000);                                                        // hundreds, tens of kHz
-  b[4] = static_cast<uint8_t>((hz / 1000 % 10) << 4 | (hz / 100 % 10));          // units of kHz, hundreds of Hz
-  b[5] = static_cast<uint8_t>((hz / 10 % 10) << 4);                              // tens of Hz
+  b[2] = bcd(hz / 1000000);                                              // tens, units of MHz
+  b[3] = bcd(hz / 10000);                                                // hundreds, tens of kHz
+  b[4] = static_cast<uint8_t>((hz / 1000 % 10) << 4 | (hz / 100 % 10));  // units of kHz, hundreds of Hz
+  b[5] = static_cast<uint8_t>((hz / 10 % 10) << 4);                      // tens of Hz
   b[21] = static_cast<uint8_t>(r.channel());
   b[22] = kModeFlags[static_cast<int>(r.mode())];
   return b;

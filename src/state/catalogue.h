@@ -13,8 +13,8 @@ Family radio_family(uint16_t radio_code);
 struct RadioModel {
   const char* name;  // at most 8 characters
   uint16_t code;
-  uint16_t baud_divisor;    // the family's line speed
-  uint16_t serial_options;  // the family's option word
+  uint16_t baud_divisor;     // the family's line speed
+  uint16_t serial_options;   // the family's option word
   bool four_byte_freq;       // CI-V frequency field of four bytes, not five
   bool single_vfo_receiver;  // a receiver with one VFO: no VFO letter shown
   bool memory_to_vfo;        // CI-V: a recalled channel is copied into the VFO

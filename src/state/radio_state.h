@@ -9,10 +9,10 @@ struct SerialPort;
 struct RadioState {
   uint16_t freq_mhz;
   uint16_t freq_khz;
-  uint16_t freq_hz;        // hundreds and tens of hertz
-  uint16_t vfo_letter;     // 'A', 'B', or 0 when no VFO is known to be selected
-  uint16_t memory_channel; // digits as nibbles
-  uint16_t mode_index;     // into the mode table
+  uint16_t freq_hz;         // hundreds and tens of hertz
+  uint16_t vfo_letter;      // 'A', 'B', or 0 when no VFO is known to be selected
+  uint16_t memory_channel;  // digits as nibbles
+  uint16_t mode_index;      // into the mode table
   char freq_text[9 + 1];
   char mode_text[4 + 1];
   char channel_text[9 + 1];

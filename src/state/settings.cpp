@@ -21,8 +21,10 @@ struct Field {
   void* (*at)(SettingsRecord&);
 };
 
-#define FIELD(off, size, kind, member) \
-  Field { off, size, kind, [](SettingsRecord& s) -> void* { return &s.member; } }
+#define FIELD(off, size, kind, member)                                    \
+  Field {                                                                 \
+    off, size, kind, [](SettingsRecord& s) -> void* { return &s.member; } \
+  }
 const Field kLayout[] = {
     FIELD(0, 7, Kind::text, callsign),        FIELD(7, 7, Kind::bytes, reserved),
     FIELD(14, 5, Kind::text, port_name),      FIELD(19, 9, Kind::text, radio_name),

@@ -47,7 +47,7 @@ struct Moment {
   int station_hour;  // the PC's hour moved by the settings' offset, 0 to 23
   int minute;
   int second;
-  int64_t stamp;     // this minute of the PC's calendar
+  int64_t stamp;  // this minute of the PC's calendar
 };
 
 int64_t minute_stamp(const pc::Date& d, const pc::TimeOfDay& t) {

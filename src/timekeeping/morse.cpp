@@ -5,6 +5,7 @@
 #include "pc/timer.h"
 #include "serial/delay.h"
 
+// clang-format off
 const MorseEntry morse_table[] = {
     {'A', ".-"},     {'B', "-..."},   {'C', "-.-."},   {'D', "-.."},    {'E', "."},      {'F', "..-."},
     {'G', "--."},    {'H', "...."},   {'I', ".."},     {'J', ".---"},   {'K', "-.-"},    {'L', ".-.."},
@@ -15,6 +16,7 @@ const MorseEntry morse_table[] = {
     {'@', ".-.-."},  {'*', "...-.-"}, {'|', "-...-"},  {'/', "-..-."},  {'.', ".-.-.-"}, {',', "--..--"},
     {'?', "..--.."}, {0, nullptr},
 };
+// clang-format on
 
 namespace {
 

@@ -29,12 +29,14 @@ struct FormatStep {
   int16_t ScheduleEntry::*field;  // where a number goes
 };
 
+// clang-format off
 constexpr FormatStep kEntryFormat[] = {
     {Step::number, &ScheduleEntry::day},    {Step::blanks, nullptr}, {Step::number, &ScheduleEntry::hour},
     {Step::colon, nullptr},                 {Step::number, &ScheduleEntry::minute},
     {Step::blanks, nullptr},                {Step::name, nullptr},   {Step::blanks, nullptr},
     {Step::number, &ScheduleEntry::run},    {Step::blanks, nullptr},
 };
+// clang-format on
 constexpr int kEntryFields = 5;
 constexpr int kEndOfFile = -1;
 

@@ -4,11 +4,11 @@
 #include <cstdint>
 
 struct ScheduleEntry {
-  int16_t day;     // 0 every day, 1 to 7 Sunday to Saturday
-  int16_t hour;    // station time, compared as is
+  int16_t day;   // 0 every day, 1 to 7 Sunday to Saturday
+  int16_t hour;  // station time, compared as is
   int16_t minute;
   char name[8 + 1];
-  int16_t run;     // non-zero: run the macro file NAME.TVX
+  int16_t run;  // non-zero: run the macro file NAME.TVX
 };
 
 constexpr int kScheduleSize = 256;

@@ -74,6 +74,4 @@ void show_help_screen(const HelpLine* first, const HelpLine* second, bool redraw
   if (redraw_main) draw_main_screen();
 }
 
-void show_help() {
-  show_help_screen(main_help_first_page, main_help_second_page, true);
-}
+void show_help() { show_help_screen(main_help_first_page, main_help_second_page, true); }

@@ -32,7 +32,6 @@ constexpr int kStatusRow = 16;
 // Columns 23 to 46: model, mode and channel.
 constexpr int kNoticeWidth = 24;
 
-
 // " F1 Help | F2 Freq | ... | F8 Setup ", 80 cells, the separators the
 // single vertical line B3h.
 constexpr char kMenuBar[] =

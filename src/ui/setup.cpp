@@ -32,11 +32,13 @@ struct MenuItem {
   void (*open)();
 };
 
+// clang-format off
 const MenuItem kItems[] = {
     {" ARS Callsign  ", callsign_window},   {" Radio Model   ", radio_model_window},
     {" Serial Port   ", serial_port_window}, {" Time & Alarms ", time_alarms_window},
     {" Screen Colors ", colours_window},
 };
+// clang-format on
 constexpr int kItemCount = sizeof kItems / sizeof kItems[0];
 constexpr int kColoursItem = 4;
 
@@ -62,8 +64,7 @@ void draw_setup_menu(int selection) {
   put_string(kKeyLineRow, 1, settings.hilite_color, kKeyLine);
   draw_frame(9, 32, 15, 48, settings.border_color, kDoubleLine, kNoShadow);
   for (int i = 0; i < kItemCount; ++i) {
-    put_string(kItemRow + i, kItemColumn, i == selection ? settings.hilite_color : settings.text_color,
-               kItems[i].text);
+    put_string(kItemRow + i, kItemColumn, i == selection ? settings.hilite_color : settings.text_color, kItems[i].text);
   }
 }
 

@@ -31,7 +31,8 @@ void edit_callsign() {
   std::snprintf(buffer, sizeof buffer, "%-6s", settings.callsign);
   if (edit_field(buffer, kCallsignLength, is_alphanumeric, kRow, kFieldColumn) <= 0) return;
   set_text(settings.callsign, buffer);
-  for (char* p = settings.callsign; *p != '\0'; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  for (char* p = settings.callsign; *p != '\0'; ++p)
+    *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
   settings_changed = 1;
 }
 

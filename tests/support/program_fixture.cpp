@@ -13,7 +13,7 @@ namespace testing_support {
 namespace {
 // A wait past this much station time means the program under test hangs.
 constexpr uint64_t kTestTimeLimitUs = 3600ULL * 1000000ULL;
-}
+}  // namespace
 
 ProgramTest::ProgramTest() {
   machine_ = std::make_unique<pc::Machine>(std::make_unique<pc::VirtualClock>());

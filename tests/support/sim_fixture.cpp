@@ -35,8 +35,8 @@ void SimRadioTest::use_radio(const std::string& model, bool open) {
   if (radio_ == nullptr) return;
   machine().com(0).set_backend(radio_.get());
   if (open) {
-    radio_state.port = serial_open(settings.port_address, settings.port_irq, settings.baud_divisor,
-                                   settings.serial_options, 2048);
+    radio_state.port =
+        serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, 2048);
   }
 }
 

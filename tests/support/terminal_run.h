@@ -14,12 +14,12 @@
 namespace testing_support {
 
 struct TerminalRun {
-  int status = -1;           // exit status, or 128 + the signal that ended it
-  std::string screen;        // every byte written to the terminal
-  termios before{};          // the terminal's modes before the program ran
-  termios after{};           // and after it ended
-  std::string slave;         // the terminal's device name
-  bool timed_out = false;    // killed after the deadline
+  int status = -1;         // exit status, or 128 + the signal that ended it
+  std::string screen;      // every byte written to the terminal
+  termios before{};        // the terminal's modes before the program ran
+  termios after{};         // and after it ended
+  std::string slave;       // the terminal's device name
+  bool timed_out = false;  // killed after the deadline
 };
 
 // Once `ready` appears on the screen, `act` runs with the program's pid and
