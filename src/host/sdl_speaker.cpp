@@ -36,7 +36,7 @@ struct SdlSpeaker::Impl {
   std::string error;
   bool sdl_up = false;
   SDL_AudioDeviceID device = 0;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec obtained{};
   std::unique_ptr<ToneStream> stream;
   std::mutex monitor_mutex;
   Monitor monitor;
@@ -75,14 +75,15 @@ SdlSpeaker::SdlSpeaker(const pc::Clock& clock) : impl_(std::make_unique<Impl>(cl
   want.userdata = impl_.get();
   // No change allowed: SDL converts to what the device takes, and the
   // callback always gets exactly the buffer asked for.
-  impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &impl_->spec, 0);
+  impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &impl_->obtained, 0);
   if (impl_->device == 0) {
     impl_->error = SDL_GetError();
     return;
   }
   // The stream stands a buffer and a margin behind the machine's clock.
-  uint64_t delay = static_cast<uint64_t>(impl_->spec.samples) * 1000000 / impl_->spec.freq + kMarginUs;
-  impl_->stream = std::make_unique<ToneStream>(impl_->spec.freq, impl_->spec.freq * kRampUs / 1000000, kLevel, delay);
+  uint64_t delay = static_cast<uint64_t>(impl_->obtained.samples) * 1000000 / impl_->obtained.freq + kMarginUs;
+  impl_->stream =
+      std::make_unique<ToneStream>(impl_->obtained.freq, impl_->obtained.freq * kRampUs / 1000000, kLevel, delay);
   SDL_PauseAudioDevice(impl_->device, 0);
 }
 
@@ -98,8 +99,8 @@ std::string SdlSpeaker::driver() const {
   return name != nullptr ? name : "";
 }
 
-int SdlSpeaker::rate() const { return impl_->spec.freq; }
-int SdlSpeaker::buffer_samples() const { return impl_->spec.samples; }
+int SdlSpeaker::rate() const { return impl_->obtained.freq; }
+int SdlSpeaker::buffer_samples() const { return impl_->obtained.samples; }
 uint64_t SdlSpeaker::render_delay_us() const { return impl_->stream != nullptr ? impl_->stream->delay_us() : 0; }
 
 void SdlSpeaker::speaker_changed(uint64_t t_us, double hz) {
