@@ -151,14 +151,7 @@ bool have_rigctl() { return std::system("command -v rigctl >/dev/null 2>&1") == 
 
 std::string run_rigctl(int port, const std::string& commands) {
   std::string line = "rigctl -m 2 -r 127.0.0.1:" + std::to_string(port) + " " + commands + " 2>/dev/null";
-  std::string out;
-  FILE* p = popen(line.c_str(), "r");
-  if (p == nullptr) return out;
-  char buffer[512];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
+  return testing_support::run_shell(line).output;
 }
 
 class RigctlClient : public ControlPortBinaryTest, public ::testing::WithParamInterface<const char*> {};

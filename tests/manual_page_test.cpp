@@ -97,13 +97,9 @@ TEST(ManualPage, EveryOptionAndVariableOfTheHelpHasAnEntry) {
 
 TEST(ManualPage, GroffReadsItWithoutAWarning) {
   std::string command = "groff -man -Tutf8 -ww -z '" + kPage + "' 2>&1";
-  std::FILE* p = popen(command.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string said;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p) != nullptr) said += buf;
-  EXPECT_EQ(pclose(p), 0) << said;
-  EXPECT_EQ(said, "");
+  testing_support::BinaryResult groff = testing_support::run_shell(command);
+  EXPECT_EQ(groff.status, 0) << groff.output;
+  EXPECT_EQ(groff.output, "");
 }
 
 }  // namespace

@@ -15,21 +15,13 @@
 #include <thread>
 
 #include "state/settings.h"
+#include "support/run_binary.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string run(const std::string& command) {
-  std::string text;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return text;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
-  pclose(p);
-  return text;
-}
+std::string run(const std::string& command) { return testing_support::run_shell(command).output; }
 
 std::string shell_quoted(const std::string& s) {
   std::string q = "'";

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace testing_support {
@@ -38,6 +39,18 @@ BinaryResult run_tovril(const std::vector<std::string>& args, const std::filesys
   waitpid(pid, &ws, 0);
   result.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
   return result;
+}
+
+BinaryResult run_shell(const std::string& command) {
+  BinaryResult r;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.output.append(buffer, n);
+  int ws = pclose(p);
+  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+  return r;
 }
 
 }  // namespace testing_support

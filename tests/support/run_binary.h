@@ -18,4 +18,8 @@ struct BinaryResult {
 BinaryResult run_tovril(const std::vector<std::string>& args, const std::filesystem::path& dir,
                         const std::map<std::string, std::string>& env = {});
 
+// Runs a shell command line (a tool the tests talk to: tmux, groff, rigctl)
+// and collects its standard output and exit status.
+BinaryResult run_shell(const std::string& command);
+
 }  // namespace testing_support
