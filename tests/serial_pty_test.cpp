@@ -186,16 +186,26 @@ bool readable(int fd, int at_least) {
   return false;
 }
 
-class SerialDeviceFaultTest : public ProgramTest {};
+// A device on a pty at 4800 bit/s, its lines up.
+class SerialDeviceFaultTest : public ProgramTest {
+ protected:
+  host::SerialDevice& open_device() {
+    device_ = std::make_unique<host::SerialDevice>(machine(), pty.slave(), "COM1");
+    device_->set_format(pc::LineFormat{4800, 8, 'N', 2});
+    device_->set_lines(true, true);
+    return *device_;
+  }
+  Pty pty;
+
+ private:
+  std::unique_ptr<host::SerialDevice> device_;
+};
 
 // A burst of more than one read's worth: after a full read the raw line is
 // momentarily empty, and that read of 0 is "nothing now", not a lost device.
 TEST_F(SerialDeviceFaultTest, BurstFromTheRadioKeepsThePortOpen) {
-  Pty pty;
   ASSERT_TRUE(pty.ok());
-  host::SerialDevice device(machine(), pty.slave(), "COM1");
-  device.set_format(pc::LineFormat{4800, 8, 'N', 2});
-  device.set_lines(true, true);
+  host::SerialDevice& device = open_device();
   ASSERT_TRUE(device.is_open()) << device.problem();
   std::vector<uint8_t> burst(1024, 0x55);
   ASSERT_EQ(::write(pty.master(), burst.data(), burst.size()), 1024);
@@ -212,11 +222,8 @@ TEST_F(SerialDeviceFaultTest, BurstFromTheRadioKeepsThePortOpen) {
 // The far end stops reading: the device's output fills. A byte then waits a
 // few character times at most, and the bytes after it do not wait at all.
 TEST_F(SerialDeviceFaultTest, FarEndThatDoesNotReadCostsNoMoreThanAFewCharacters) {
-  Pty pty;
   ASSERT_TRUE(pty.ok());
-  host::SerialDevice device(machine(), pty.slave(), "COM1");
-  device.set_format(pc::LineFormat{4800, 8, 'N', 2});
-  device.set_lines(true, true);
+  host::SerialDevice& device = open_device();
   ASSERT_TRUE(device.is_open()) << device.problem();
   std::vector<uint8_t> fill(4096, 0x41);
   while (::write(device.fd(), fill.data(), fill.size()) > 0) {
