@@ -28,6 +28,8 @@
 #include "serial/serial.h"
 #include "sim/sim_radio.h"
 
+#include "whole_run.h"
+
 namespace {
 
 class StderrSink final : public pc::OutputSink {
@@ -42,23 +44,6 @@ struct Stats {
 Stats stats(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return {std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size()), v.front(), v.back()};
-}
-
-double run_binary_ms(const std::string& binary, const std::filesystem::path& dir) {
-  auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    setenv("TOVRIL_COM1", "sim", 1);
-    execl(binary.c_str(), binary.c_str(), "--no-verify", "FREQ=14.250.00", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int ws = 0;
-  waitpid(pid, &ws, 0);
-  auto t1 = std::chrono::steady_clock::now();
-  if (!WIFEXITED(ws) || WEXITSTATUS(ws) != 0) std::fprintf(stderr, "tovril exited with %d\n", ws);
-  return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 
 }  // namespace
@@ -101,7 +86,7 @@ int main(int argc, char** argv) {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tovril-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::vector<double> whole;
-  for (int i = 0; i < runs; ++i) whole.push_back(run_binary_ms(binary, dir));
+  for (int i = 0; i < runs; ++i) whole.push_back(run_ms(binary, dir, {"--no-verify", "FREQ=14.250.00"}));
   std::filesystem::remove_all(dir);
 
   Stats a = stats(in_process), b = stats(whole);
