@@ -77,7 +77,7 @@ void (*radio_error_hook)(const char* message) = nullptr;
 uint32_t radio_sends = 0;
 namespace {
 state::StateReset registered([] { radio_sends = 0; });
-}
+}  // namespace
 
 SendResult send_to_radio(const uint8_t* bytes, int length) {
   ++radio_sends;
@@ -109,13 +109,10 @@ SendResult send_to_radio(const uint8_t* bytes, int length) {
     if (echo == Echo::same) return SendResult::sent;
     if (echo == Echo::missing) break;
   }
-  // A batch run must not end with success for a command that never reached
-  // the radio; from the main screen a silent radio shows as blank texts.
   // An echo that came but kept differing is a wrong speed or a second
   // controller on the bus, not a missing radio.
-  if (!radio_state.interactive && !main_screen_open && radio_error_hook != nullptr)
-    radio_error_hook(echo == Echo::missing ? "No echo from radio" : "Garbled echo from radio");
-  return echo == Echo::missing ? SendResult::no_echo : SendResult::abandoned;
+  if (echo == Echo::missing) return give_up(SendResult::no_echo, "No echo from radio");
+  return give_up(SendResult::abandoned, "Garbled echo from radio");
 }
 
 int gather_reply(uint8_t* buffer, int max) {
