@@ -2,9 +2,9 @@
 // host serial device (a pty) while one spinning thread per core loads the
 // machine; the far end (a thread on the pty master) notes when each byte
 // arrives and, for CI-V, echoes it. Reports the shortest pause per family
-// against the pause the family needs: Kenwood 8 ms and Yaesu and Ten-Tec
-// 50 ms after each byte, CI-V 36 ms (16 + 20) from one frame's last byte
-// to the next frame.
+// against the pause its pacing asks for: the pause after each byte, or on a
+// CI-V bus the pause after a frame and the one before the next (36 ms from
+// one frame's last byte to the next frame).
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "state/family_table.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "host/real_clock.h"
@@ -70,12 +71,15 @@ class FarEnd {
   std::thread thread_;
 };
 
-struct Family {
+struct FamilyCase {
   const char* name;
-  uint16_t radio_code, divisor, options;
+  uint16_t radio_code;
   int length;
-  double needed_ms;
 };
+
+double needed_ms(const Pacing& p) {
+  return p.block_with_echo ? p.after_block_ms + p.pause_before_ms : p.between_bytes_ms;
+}
 
 }  // namespace
 
@@ -91,15 +95,14 @@ int main(int argc, char** argv) {
     });
   }
   std::printf("%u spinning threads, %d sends per family\n", cores, sends);
-  const Family families[] = {{"Kenwood", 0x0100, 24, 0x0731, 14, 8.0},
-                             {"Yaesu", 0x0205, 24, 0x0731, 5, 50.0},
-                             {"Ten-Tec", 0x0302, 96, 0x0331, 5, 50.0},
-                             {"CI-V", 0x0020, 96, 0x0331, 11, 36.0}};
-  for (const Family& f : families) {
+  const FamilyCase families[] = {
+      {"Kenwood", 0x0100, 14}, {"Yaesu", 0x0205, 5}, {"Ten-Tec", 0x0302, 5}, {"CI-V", 0x0020, 11}};
+  for (const FamilyCase& f : families) {
+    const FamilyTraits& family = family_traits(f.radio_code);
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 1;
     std::string slave = ptsname(master);
-    bool civ = f.radio_code >> 8 == 0;
+    bool civ = family.pacing.block_with_echo;
     {
       pc::Machine machine(std::make_unique<pc::RealClock>());
       pc::set_machine(&machine);
@@ -108,7 +111,7 @@ int main(int argc, char** argv) {
       delay_ms(0);
       radio_state = RadioState{};
       settings.radio_code = f.radio_code;
-      radio_state.port = serial_open(0x3F8, 4, f.divisor, f.options, 2048);
+      radio_state.port = serial_open(0x3F8, 4, family.baud_divisor, family.serial_options, 2048);
       FarEnd far(master, civ);
       std::vector<uint8_t> frame(f.length, 0x11);
       frame.front() = 0xFE;
@@ -126,7 +129,7 @@ int main(int argc, char** argv) {
         shortest = std::min(shortest, std::chrono::duration<double, std::milli>(at[i] - at[i - 1]).count());
       }
       std::printf("%-8s %3zu bytes, shortest pause %.1f ms (needs %.0f ms)\n", f.name, at.size(), shortest,
-                  f.needed_ms);
+                  needed_ms(family.pacing));
     }
     close(master);
   }

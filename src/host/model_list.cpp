@@ -2,36 +2,13 @@
 
 #include "pc/uart.h"
 #include "state/catalogue.h"
+#include "state/family_table.h"
 
 namespace host {
 
-namespace {
-
-struct FamilyName {
-  Family family;
-  const char* name;
-  const char* low_byte;  // what the low byte of the code is (a format), or nullptr
-};
-const FamilyName kFamilyNames[] = {
-    {Family::civ, "ICOM CI-V", "address %02Xh"},
-    {Family::kenwood, "Kenwood", nullptr},
-    {Family::yaesu, "Yaesu", "variant %d"},
-    {Family::tentec, "Ten-Tec", "variant %d"},
-};
-
-const FamilyName& family_name(uint16_t code) {
-  Family f = radio_family(code);
-  for (const FamilyName& n : kFamilyNames) {
-    if (n.family == f) return n;
-  }
-  return kFamilyNames[0];
-}
-
-}  // namespace
-
 std::string model_line(const RadioModel& model) {
   uint16_t radio_code = model.code;
-  const FamilyName& family = family_name(radio_code);
+  const FamilyTraits& family = family_traits(radio_code);
   pc::LineFormat line = pc::line_format(model.baud_divisor, static_cast<uint8_t>(model.serial_options >> 8));
   char low[16] = "";
   if (family.low_byte != nullptr) {

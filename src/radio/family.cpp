@@ -3,15 +3,23 @@
 #include "state/radio_state.h"
 #include "state/settings.h"
 
-const FamilyOps& family_ops(uint16_t radio_code) {
-  switch (radio_family(radio_code)) {
-    case Family::kenwood: return kenwood_ops;
-    case Family::yaesu: return yaesu_ops;
-    case Family::tentec: return tentec_ops;
-    case Family::civ: break;
-  }
-  return civ_ops;
-}
+namespace {
+
+struct FamilyBinding {
+  Family family;
+  const FamilyOps* ops;
+};
+constexpr FamilyBinding kFamilyOps[] = {
+    {Family::civ, &civ_ops},
+    {Family::kenwood, &kenwood_ops},
+    {Family::yaesu, &yaesu_ops},
+    {Family::tentec, &tentec_ops},
+};
+static_assert(one_row_per_family(kFamilyOps), "every family has its operations, in the order of family_table");
+
+}  // namespace
+
+const FamilyOps& family_ops(uint16_t radio_code) { return *family_row(kFamilyOps, radio_family(radio_code)).ops; }
 
 Presence confirm_radio() {
   if (radio_state.port == nullptr) return Presence::no_reply;

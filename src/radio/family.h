@@ -1,10 +1,11 @@
-// The four protocol families (the family of a radio code is in the
-// catalogue) and what each does for the radio commands.
+// What each protocol family does for the radio commands (the rest of what
+// sets a family apart is its row in family_table).
 #pragma once
 #include <cstdint>
 
 #include "radio/radio.h"
 #include "state/catalogue.h"
+#include "state/family_table.h"
 
 // What a family does for each radio command, once the interpreter has put
 // the command's values into radio_state, and its status poll.
@@ -23,6 +24,7 @@ extern const FamilyOps kenwood_ops;
 extern const FamilyOps yaesu_ops;
 extern const FamilyOps tentec_ops;
 
+// The operations of the family of this radio code.
 const FamilyOps& family_ops(uint16_t radio_code);
 
 // Calls of send_to_radio so far: the status poll tells by it whether it

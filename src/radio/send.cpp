@@ -2,6 +2,7 @@
 // check, and the reading of replies.
 #include <cstring>
 
+#include "state/family_table.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "state/state_reset.h"
@@ -11,25 +12,6 @@
 #include "serial/serial.h"
 
 namespace {
-
-struct Pacing {
-  int16_t pause_before_ms;   // then the receive queue is emptied
-  int16_t between_bytes_ms;  // after each byte, when sent one at a time
-  bool block_with_echo;      // CI-V: one block, then the bus echo is checked
-  int16_t after_block_ms;
-};
-
-struct FamilyPacing {
-  Family family;
-  Pacing pacing;
-};
-
-const FamilyPacing kPacing[] = {
-    {Family::kenwood, {20, 8, false, 0}},
-    {Family::yaesu, {20, 50, false, 0}},
-    {Family::tentec, {20, 50, false, 0}},
-    {Family::civ, {20, 0, true, 16}},
-};
 
 // A frame whose echo keeps differing (a wrong speed, a noisy bus) is sent
 // this many times in all, then abandoned.
@@ -41,13 +23,6 @@ constexpr int kCivAttempts = 3;
 // line must have been quiet for one read time-out; a line that never goes
 // quiet (a second controller polling) is waited on this long at most.
 constexpr int kCivQuietMaxMs = 250;
-
-const Pacing& pacing_of(Family family) {
-  for (const FamilyPacing& f : kPacing) {
-    if (f.family == family) return f.pacing;
-  }
-  return kPacing[3].pacing;
-}
 
 enum class Echo { same, different, missing };
 
@@ -83,7 +58,7 @@ SendResult send_to_radio(const uint8_t* bytes, int length) {
   ++radio_sends;
   SerialPort* port = radio_state.port;
   if (port == nullptr || length <= 0) return SendResult::sent;
-  const Pacing& p = pacing_of(radio_family(settings.radio_code));
+  const Pacing& p = family_traits(settings.radio_code).pacing;
   Echo echo = Echo::missing;
   for (int attempt = 1; attempt <= kCivAttempts; ++attempt) {
     delay_ms(p.pause_before_ms);

@@ -2,6 +2,7 @@
 
 #include "pc/machine.h"
 #include "sim/civ_sim.h"
+#include "state/family_table.h"
 
 namespace sim {
 
@@ -134,17 +135,31 @@ void SimRadio::reply(const std::vector<uint8_t>& bytes, uint64_t delay_us) {
   send_raw(out, delay_us);
 }
 
+namespace {
+
+std::unique_ptr<SimRadio> make_civ_at(uint8_t address) {
+  const CivModel* model = find_civ_model(address);
+  return make_civ_sim(address, model != nullptr && model->four_byte_freq);
+}
+std::unique_ptr<SimRadio> make_kenwood(uint8_t) { return make_kenwood_sim(); }
+
+// Each family's simulated radio, made from the low byte of the radio code.
+struct FamilySim {
+  Family family;
+  std::unique_ptr<SimRadio> (*make)(uint8_t low_byte);
+};
+constexpr FamilySim kFamilySims[] = {
+    {Family::civ, make_civ_at},
+    {Family::kenwood, make_kenwood},
+    {Family::yaesu, make_yaesu_sim},
+    {Family::tentec, make_tentec_sim},
+};
+static_assert(one_row_per_family(kFamilySims), "every family has its simulated radio, in the order of family_table");
+
+}  // namespace
+
 std::unique_ptr<SimRadio> make_sim_radio(uint16_t radio_code) {
-  uint8_t low = static_cast<uint8_t>(radio_code & 0xFF);
-  switch (radio_code >> 8) {
-    case 1: return make_kenwood_sim();
-    case 2: return make_yaesu_sim(low);
-    case 3: return make_tentec_sim(low);
-    default: {
-      const CivModel* model = find_civ_model(low);
-      return make_civ_sim(low, model != nullptr && model->four_byte_freq);
-    }
-  }
+  return family_row(kFamilySims, radio_family(radio_code)).make(static_cast<uint8_t>(radio_code & 0xFF));
 }
 
 }  // namespace sim

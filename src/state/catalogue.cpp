@@ -3,18 +3,9 @@
 #include <strings.h>
 
 #include "state/radio_state.h"
-#include "state/serial_options.h"
 #include "state/settings.h"
 
 namespace {
-
-using namespace serial_option;
-
-// Kenwood and Yaesu radios run at 4800 bit/s with two stop bits, the others
-// at 1200 bit/s with one; all take received bytes by interrupt, DTR and RTS on.
-constexpr uint16_t kOptions = kReceiveQueue | kDtr | kRts;
-constexpr uint16_t kDivisor4800 = 24;
-constexpr uint16_t kDivisor1200 = 96;
 
 enum Trait : unsigned {
   kPlain = 0,
@@ -24,12 +15,14 @@ enum Trait : unsigned {
   kStatusReply = 8,
 };
 
-constexpr RadioModel row(const char* name, uint16_t code, unsigned traits, uint16_t divisor, uint16_t line,
-                         uint16_t channels = 0) {
+// A model of the family with this bus address or variant; its line
+// settings are the family's.
+constexpr RadioModel row(const char* name, Family family, uint8_t low_byte, unsigned traits, uint16_t channels = 0) {
+  const FamilyTraits& line = family_traits(family);
   return RadioModel{name,
-                    code,
-                    divisor,
-                    word(line, kOptions),
+                    static_cast<uint16_t>(static_cast<unsigned>(family) << 8 | low_byte),
+                    line.baud_divisor,
+                    line.serial_options,
                     (traits & kFourByte) != 0,
                     (traits & kSingleVfo) != 0,
                     (traits & kMemoryToVfo) != 0,
@@ -37,18 +30,14 @@ constexpr RadioModel row(const char* name, uint16_t code, unsigned traits, uint1
                     channels};
 }
 constexpr RadioModel civ(const char* name, uint8_t address, unsigned traits = kPlain) {
-  return row(name, address, traits, kDivisor1200, kLine8N1);
+  return row(name, Family::civ, address, traits);
 }
 // The two channel digits of the Kenwood memory command: 00 to 99.
 constexpr uint16_t kKenwoodChannels = 100;
-constexpr RadioModel kenwood(const char* name) {
-  return row(name, 0x0100, kPlain, kDivisor4800, kLine8N2, kKenwoodChannels);
-}
-constexpr RadioModel yaesu(const char* name, uint8_t variant) {
-  return row(name, static_cast<uint16_t>(0x0200 | variant), kPlain, kDivisor4800, kLine8N2);
-}
+constexpr RadioModel kenwood(const char* name) { return row(name, Family::kenwood, 0, kPlain, kKenwoodChannels); }
+constexpr RadioModel yaesu(const char* name, uint8_t variant) { return row(name, Family::yaesu, variant, kPlain); }
 constexpr RadioModel tentec(const char* name, uint8_t variant, unsigned traits) {
-  return row(name, static_cast<uint16_t>(0x0300 | variant), traits, kDivisor1200, kLine8N1);
+  return row(name, Family::tentec, variant, traits);
 }
 
 }  // namespace
@@ -95,15 +84,6 @@ const RadioModel radio_models[kRadioModelCount] = {
     civ("Delta II", 0x66, kFourByte | kMemoryToVfo),
     tentec("Paragon", 2, kStatusReply),
 };
-
-Family radio_family(uint16_t radio_code) {
-  switch (radio_code >> 8) {
-    case 1: return Family::kenwood;
-    case 2: return Family::yaesu;
-    case 3: return Family::tentec;
-    default: return Family::civ;
-  }
-}
 
 const RadioModel* find_model_by_code(uint16_t radio_code) {
   for (const RadioModel& m : radio_models) {

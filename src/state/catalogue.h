@@ -4,16 +4,12 @@
 #pragma once
 #include <cstdint>
 
-enum class Family { civ, kenwood, yaesu, tentec };
-
-// The family of a radio code: high byte 1 Kenwood, 2 Yaesu, 3 Ten-Tec,
-// anything else ICOM CI-V.
-Family radio_family(uint16_t radio_code);
+#include "state/family_table.h"
 
 struct RadioModel {
   const char* name;  // at most 8 characters
   uint16_t code;
-  uint16_t baud_divisor;     // the family's line speed
+  uint16_t baud_divisor;     // the family's line speed (its row in family_table)
   uint16_t serial_options;   // the family's option word
   bool four_byte_freq;       // CI-V frequency field of four bytes, not five
   bool single_vfo_receiver;  // a receiver with one VFO: no VFO letter shown

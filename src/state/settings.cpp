@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "state/family_table.h"
 #include "state/state_reset.h"
 #include "pc/bios.h"
 
@@ -59,8 +60,8 @@ SettingsRecord builtin_settings() {
   s.radio_code = 0x0020;
   s.port_address = 0x03F8;
   s.port_irq = 4;
-  s.baud_divisor = 96;
-  s.serial_options = 0x0331;
+  s.baud_divisor = family_traits(s.radio_code).baud_divisor;
+  s.serial_options = family_traits(s.radio_code).serial_options;
   s.freq_color = 0x07;
   s.text_color = 0x07;
   s.hilite_color = 0x70;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "state/catalogue.h"
+#include "state/family_table.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "pc/uart.h"
@@ -25,10 +26,9 @@ void SimRadioTest::use_radio(const std::string& model, bool open) {
   int code = find_radio_model(model.c_str());
   EXPECT_GE(code, 0) << model;
   settings.radio_code = static_cast<uint16_t>(code);
-  uint16_t family = settings.radio_code >> 8;
-  bool fast = family == 1 || family == 2;
-  settings.baud_divisor = fast ? 24 : 96;
-  settings.serial_options = fast ? 0x0731 : 0x0331;
+  const FamilyTraits& family = family_traits(settings.radio_code);
+  settings.baud_divisor = family.baud_divisor;
+  settings.serial_options = family.serial_options;
   machine().com(0).set_backend(nullptr);
   radio_ = sim::make_sim_radio(settings.radio_code);
   EXPECT_NE(radio_, nullptr) << model;
