@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "state/catalogue.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "pc/uart.h"
@@ -263,5 +264,33 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, CivModelTest, ::testing::ValuesIn(all_civ_mo
                            }
                            return n;
                          });
+
+// The simulator keeps its own, radio-side list of the CI-V models: every
+// CI-V row of the catalogue is in it under the same name, bus address and
+// frequency field, and it holds no model the catalogue lacks. A model added
+// to one list and not the other fails here.
+template <typename Row, size_t N>
+const Row* row_named(const Row (&rows)[N], const char* name) {
+  for (const Row& row : rows) {
+    if (std::strcmp(row.name, name) == 0) return &row;
+  }
+  return nullptr;
+}
+
+TEST(CivSimModels, AreTheCatalogueRows) {
+  for (const RadioModel& row : radio_models) {
+    if (radio_family(row.code) != Family::civ) continue;
+    const sim::CivModel* model = row_named(sim::civ_models, row.name);
+    ASSERT_NE(model, nullptr) << row.name << " is not simulated";
+    EXPECT_EQ(model->address, row.code & 0xFF) << row.name;
+    EXPECT_EQ(model->four_byte_freq, row.four_byte_freq) << row.name;
+    EXPECT_EQ(sim::find_civ_model(model->address), model) << row.name;
+  }
+  for (const sim::CivModel& model : sim::civ_models) {
+    const RadioModel* row = row_named(radio_models, model.name);
+    ASSERT_NE(row, nullptr) << model.name << " is not in the catalogue";
+    EXPECT_EQ(radio_family(row->code), Family::civ) << model.name;
+  }
+}
 
 }  // namespace
