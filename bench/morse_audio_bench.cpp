@@ -56,7 +56,7 @@ struct Cost {
 
 Cost send_text(const std::string& text) {
   double w0 = wall_seconds(), c0 = cpu_seconds();
-  send_morse(text.c_str(), 20);
+  send_morse(text.c_str(), kMorseSpeed);
   return {wall_seconds() - w0, cpu_seconds() - c0};
 }
 

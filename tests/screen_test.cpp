@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "support/program_fixture.h"
@@ -67,5 +70,60 @@ TEST_F(ScreenTest, KeyCodesOfExtendedKeysAreScanPlus128) {
   }
   EXPECT_FALSE(key_waiting());
 }
+
+// What ran while a wait for a key was idle, one letter a call in the order
+// of the calls: 'a' the alarm check, 'p' the status poll, 's' the status
+// update, 'x' the wait's own work after a pass.
+std::string g_ran;
+int g_passes_before_key = 0;
+void note_after_pass() { g_ran += 'x'; }
+
+struct IdleCase {
+  const char* name;
+  IdleWork work;
+  void (*after_pass)();
+  const char* one_pass;
+};
+std::ostream& operator<<(std::ostream& out, const IdleCase& c) { return out << c.name; }
+
+class WaitForKeyTest : public ProgramTest, public ::testing::WithParamInterface<IdleCase> {
+ protected:
+  WaitForKeyTest() : saved_(screen_hooks) {
+    g_ran.clear();
+    screen_hooks.check_alarms = [] {
+      g_ran += 'a';
+      // The key comes during the third pass's alarm check.
+      if (--g_passes_before_key == 0) pc::machine().keyboard().push({'k', 0});
+    };
+    screen_hooks.poll_radio_status = [] { g_ran += 'p'; };
+    screen_hooks.update_status = [] { g_ran += 's'; };
+  }
+  ~WaitForKeyTest() override { screen_hooks = saved_; }
+
+ private:
+  ScreenHooks saved_;
+};
+
+TEST_P(WaitForKeyTest, RunsItsIdleWorkInOrderUntilAKeyComes) {
+  const IdleCase& c = GetParam();
+  g_passes_before_key = 3;
+  EXPECT_EQ(wait_for_key(c.work, c.after_pass), 'k');
+  EXPECT_EQ(g_ran, std::string(c.one_pass) + c.one_pass + c.one_pass);
+  EXPECT_FALSE(key_waiting());
+}
+
+TEST_P(WaitForKeyTest, AWaitingKeyIsReadWithNoIdleWork) {
+  type("k");
+  EXPECT_EQ(wait_for_key(GetParam().work, GetParam().after_pass), 'k');
+  EXPECT_EQ(g_ran, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WaitForKeyTest,
+                         ::testing::Values(IdleCase{"SetupMenu", IdleWork::alarms, nullptr, "a"},
+                                           IdleCase{"Window", IdleWork::alarms_and_status, nullptr, "as"},
+                                           IdleCase{"ScanWindow", IdleWork::alarms_poll_and_status, nullptr, "aps"},
+                                           IdleCase{"MainLoop", IdleWork::alarms_poll_and_status, &note_after_pass,
+                                                    "apsx"}),
+                         [](const ::testing::TestParamInfo<IdleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

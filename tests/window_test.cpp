@@ -18,7 +18,7 @@ class WindowTest : public ProgramTest {
 
 TEST_F(WindowTest, DoubleFrameDrawsOnlyItsOutline) {
   fill_cells(1, 1, 0x07, 'x', 2000);
-  draw_frame(9, 32, 15, 48, 0x09, 2, 0);
+  draw_frame(9, 32, 15, 48, 0x09, FrameStyle::double_line, Shadow::none);
   EXPECT_EQ(cell(9, 32), word(0x09, 0xC9));
   EXPECT_EQ(cell(9, 48), word(0x09, 0xBB));
   EXPECT_EQ(cell(15, 32), word(0x09, 0xC8));
@@ -40,21 +40,22 @@ TEST_F(WindowTest, DoubleFrameDrawsOnlyItsOutline) {
 
 TEST_F(WindowTest, FlatFrameIsTwoHorizontalRuns) {
   fill_cells(1, 1, 0x07, 'x', 2000);
-  draw_frame(4, 10, 5, 14, 0x07, 1, 0);
+  draw_frame(4, 10, 5, 14, 0x07, FrameStyle::single_line, Shadow::none);
   EXPECT_EQ(text_at(4, 10, 5), "\xDA\xC4\xC4\xC4\xBF");
   EXPECT_EQ(text_at(5, 10, 5), "\xC0\xC4\xC4\xC4\xD9");
   EXPECT_EQ(text_at(6, 10, 5), "xxxxx");
 }
 
 TEST_F(WindowTest, ShadowsCoverTheSameBand) {
-  for (int shadow : {1, 2}) {
+  for (Shadow shadow : {Shadow::blanks, Shadow::recoloured}) {
     fill_cells(1, 1, 0x07, 'x', 2000);
-    draw_frame(3, 3, 6, 8, 0x07, 2, shadow);
-    char expected = shadow == 1 ? ' ' : 'x';
+    draw_frame(3, 3, 6, 8, 0x07, FrameStyle::double_line, shadow);
+    char expected = shadow == Shadow::blanks ? ' ' : 'x';
     for (int column = 4; column <= 9; ++column) {
-      EXPECT_EQ(cell(7, column), word(0x70, expected)) << shadow << " col " << column;
+      EXPECT_EQ(cell(7, column), word(0x70, expected)) << static_cast<int>(shadow) << " col " << column;
     }
-    for (int row = 4; row <= 7; ++row) EXPECT_EQ(cell(row, 9), word(0x70, expected)) << shadow << " row " << row;
+    for (int row = 4; row <= 7; ++row)
+      EXPECT_EQ(cell(row, 9), word(0x70, expected)) << static_cast<int>(shadow) << " row " << row;
     EXPECT_EQ(cell(7, 3), word(0x07, 'x'));
     EXPECT_EQ(cell(3, 9), word(0x07, 'x'));
   }

@@ -13,6 +13,7 @@
 #include "pc/machine.h"
 #include "radio/family.h"
 #include "radio/modes.h"
+#include "screen/message_bar.h"
 #include "screen/screen.h"
 #include "serial/delay.h"
 #include "serial/serial.h"
@@ -32,9 +33,7 @@ void reset_interpreter() { unknown_commands_printed = 0; }
 state::StateReset registered(&reset_interpreter);
 
 constexpr int kQueueSize = 2048;
-constexpr int kMessageBarRow = 16;
-constexpr int kMessageBarColumn = 23;
-constexpr int kMessageBarWidth = 36;
+constexpr int kErrorMs = 500;
 constexpr int kUnknownCommandRow = 20;
 
 enum class Keyword {
@@ -308,17 +307,16 @@ void reopen_serial_port() {
 
 void (*batch_error_hook)() = nullptr;
 
+void flash_message(const char* text, int ms) {
+  show_message(text);
+  beep(1);
+  delay_ms(static_cast<int16_t>(ms));
+  blank_message_bar();
+}
+
 void report_error(const char* message) {
   if (radio_state.interactive) {
-    int length = static_cast<int>(strnlen(message, kMessageBarWidth));
-    char shown[kMessageBarWidth + 1];
-    std::memcpy(shown, message, length);
-    shown[length] = '\0';
-    put_string(kMessageBarRow, kMessageBarColumn + (kMessageBarWidth - length) / 2, settings.hilite_color, shown);
-    set_attributes(kMessageBarRow, kMessageBarColumn, settings.hilite_color, kMessageBarWidth);
-    beep(1);
-    delay_ms(500);
-    fill_cells(kMessageBarRow, kMessageBarColumn, settings.text_color, ' ', kMessageBarWidth);
+    flash_message(message, kErrorMs);
     return;
   }
   pc::machine().dos().print(std::string("ERROR! - ") + message + "\n");

@@ -13,6 +13,10 @@ inline void execute_command(const char* text) { execute_command(std::string(text
 // letter case aside: a command line holding one is a batch run.
 bool is_radio_command(const char* text);
 
+// Shows `text` on the message bar (screen/message_bar.h) with one bell,
+// waits `ms` milliseconds and blanks the bar.
+void flash_message(const char* text, int ms);
+
 // Reports an error on the message bar (interactive flag 1) or on standard
 // output, ending the program with status 1 (interactive flag 0).
 void report_error(const char* message);

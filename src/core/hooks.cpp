@@ -2,13 +2,14 @@
 #include "command/interpreter.h"
 #include "core/startup.h"
 #include "radio/radio.h"
-#include "screen/editor.h"
+#include "screen/keyboard.h"
 #include "timekeeping/alarms.h"
 #include "timekeeping/morse.h"
 #include "ui/main_screen.h"
 
 void install_program_hooks() {
-  editor_hooks = EditorHooks{&check_alarms, &update_status, &send_morse};
+  screen_hooks = ScreenHooks{&check_alarms, &poll_radio_status, &update_status,
+                             [](const char* text) { send_morse(text, kMorseSpeed); }};
   radio_error_hook = &report_error;
   redraw_screen_hook = &draw_main_screen;
 }

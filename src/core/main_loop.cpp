@@ -9,10 +9,8 @@
 #include "state/settings.h"
 #include "state/state_reset.h"
 #include "pc/machine.h"
-#include "radio/radio.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
-#include "timekeeping/alarms.h"
 #include "timekeeping/morse.h"
 #include "ui/dialogs.h"
 #include "ui/help.h"
@@ -23,7 +21,6 @@
 namespace {
 
 constexpr int kScreenCells = 25 * 80;
-constexpr int kMorseSpeed = 20;
 constexpr const char* kShellPrompt = "[TOVRIL] $P$G ";
 
 // The screen and cursor as they were before the main screen opened.
@@ -146,15 +143,6 @@ void run_main_loop() {
   save_screen();
   open_main_screen();
   main_screen_open = 1;
-  for (;;) {
-    if (key_waiting()) {
-      dispatch(read_key());
-      continue;
-    }
-    check_alarms();
-    poll_radio_status();
-    update_status();
-    // The control port's clients, after the poll they read from.
-    control::serve_control_port();
-  }
+  // The control port's clients are served after the poll they read from.
+  for (;;) dispatch(wait_for_key(IdleWork::alarms_poll_and_status, &control::serve_control_port));
 }

@@ -6,20 +6,17 @@
 #include "screen/screen.h"
 
 uint16_t setup_active = 0;
-EditorHooks editor_hooks = {nullptr, nullptr, nullptr};
 
 namespace {
 
 void reset_editor() { setup_active = 0; }
 state::StateReset registered(&reset_editor);
 
-constexpr int kMorseSpeed = 20;
-
 bool in_range(int16_t c, int low, int high) { return c >= low && c <= high; }
 
 // The Morse echo belongs to the operating screens; inside the setup menu
 // the editor is silent.
-bool morse_echo() { return setup_active == 0 && settings.morse_feedback != 0 && editor_hooks.send_morse != nullptr; }
+bool morse_echo() { return setup_active == 0 && settings.morse_feedback != 0 && screen_hooks.send_morse != nullptr; }
 
 // Shows the buffer in the field: `length` cells cleared, then at most
 // `length` characters of the text.
@@ -43,11 +40,8 @@ int edit_field(char* buffer, int length, CharFilter filter, int row, int column)
   for (;;) {
     draw_field(buffer, length, settings.hilite_color, row, column);
     set_cursor(row, column + n);
-    while (!key_waiting()) {
-      if (editor_hooks.check_alarms != nullptr) editor_hooks.check_alarms();
-      if (setup_active == 0 && editor_hooks.update_status != nullptr) editor_hooks.update_status();
-    }
-    KeyCode k = read_key();
+    // Inside the setup menu there is no status row to keep live.
+    KeyCode k = wait_for_key(setup_active == 0 ? IdleWork::alarms_and_status : IdleWork::alarms);
     switch (k) {
       case key::kBackspace:
       case key::kCtrlBackspace:
@@ -56,7 +50,7 @@ int edit_field(char* buffer, int length, CharFilter filter, int row, int column)
         break;
       case key::kLineFeed:
       case key::kEnter:
-        if (n == 0 && morse_echo()) editor_hooks.send_morse(buffer, kMorseSpeed);
+        if (n == 0 && morse_echo()) screen_hooks.send_morse(buffer);
         set_cursor(0, 0);
         draw_field(buffer, length, settings.text_color, row, column);
         return n;
@@ -71,7 +65,7 @@ int edit_field(char* buffer, int length, CharFilter filter, int row, int column)
           ++n;
           if (morse_echo()) {
             char echo[2] = {static_cast<char>(k), '\0'};
-            editor_hooks.send_morse(echo, kMorseSpeed);
+            screen_hooks.send_morse(echo);
           }
         } else {
           beep(1);

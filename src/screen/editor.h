@@ -13,17 +13,9 @@ bool is_hex_digit(int16_t c);
 
 // Lets the operator type at most `length` characters into `buffer` (room for
 // length + 1), shown at row and column; returns the number typed (0: keep
-// the old value).
+// the old value). It waits for keys with the idle work of the screen it lies
+// on (screen/keyboard.h).
 int edit_field(char* buffer, int length, CharFilter filter, int row, int column);
-
-// What the editor does while it waits for a key, and how it announces a
-// character in Morse; set at start-up by the program. Each may be null.
-struct EditorHooks {
-  void (*check_alarms)();
-  void (*update_status)();
-  void (*send_morse)(const char* text, int speed);
-};
-extern EditorHooks editor_hooks;
 
 // Set while the setup menu is open: the editor then neither updates the
 // status display nor echoes in Morse.

@@ -2,9 +2,33 @@
 
 #include "pc/bios.h"
 
+ScreenHooks screen_hooks = {nullptr, nullptr, nullptr, nullptr};
+
+namespace {
+
+void run_hook(void (*hook)()) {
+  if (hook != nullptr) hook();
+}
+
+void idle_pass(IdleWork work) {
+  run_hook(screen_hooks.check_alarms);
+  if (work == IdleWork::alarms_poll_and_status) run_hook(screen_hooks.poll_radio_status);
+  if (work != IdleWork::alarms) run_hook(screen_hooks.update_status);
+}
+
+}  // namespace
+
 bool key_waiting() { return pc::bios_key_available(); }
 
 KeyCode read_key() {
   pc::Keystroke k = pc::bios_read_key();
   return k.ascii != 0 ? k.ascii : static_cast<KeyCode>(k.scan | 0x80);
+}
+
+KeyCode wait_for_key(IdleWork work, void (*after_pass)()) {
+  while (!key_waiting()) {
+    idle_pass(work);
+    run_hook(after_pass);
+  }
+  return read_key();
 }

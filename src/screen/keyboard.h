@@ -15,3 +15,28 @@ constexpr KeyCode kHome = 199, kUp = 200, kPgUp = 201, kLeft = 203, kRight = 205
 
 bool key_waiting();
 KeyCode read_key();
+
+// The idle work of a wait for a key, one pass after the other until a key
+// is there: the alarm check, then, as the screen the wait lies on needs
+// them, one status poll of the radio and the status update.
+enum class IdleWork {
+  alarms,                  // inside the setup menu (where the check does nothing)
+  alarms_and_status,       // the windows of the main screen
+  alarms_poll_and_status,  // the main loop, and the scan window following the radio
+};
+
+// Runs the idle work until a key is waiting, `after_pass` (if not null) at
+// the end of every pass, then reads the key. Every loop of the program that
+// waits for a key waits here; only the help screens block in read_key.
+KeyCode wait_for_key(IdleWork work, void (*after_pass)() = nullptr);
+
+// What the screen layer calls up to: the idle work of the waits for a key,
+// and the Morse echo of the field editor (at the program's Morse speed).
+// Set at start-up by the program; each may be null.
+struct ScreenHooks {
+  void (*check_alarms)();
+  void (*poll_radio_status)();
+  void (*update_status)();
+  void (*send_morse)(const char* text);
+};
+extern ScreenHooks screen_hooks;

@@ -11,6 +11,7 @@ struct BoxChars {
   uint8_t top_left, bottom_left, top_right, bottom_right, horizontal, vertical;
 };
 
+// By FrameStyle.
 constexpr BoxChars kBoxStyles[] = {
     {0x20, 0x20, 0x20, 0x20, 0x20, 0x20},  // blank
     {0xDA, 0xC0, 0xBF, 0xD9, 0xC4, 0xB3},  // single line
@@ -21,9 +22,8 @@ constexpr int kShadowAttribute = 0x70;  // black on grey
 
 }  // namespace
 
-void draw_frame(int top, int left, int bottom, int right, int attribute, int style, int shadow) {
-  if (style < 0 || style > 2) style = 1;
-  const BoxChars& box = kBoxStyles[style];
+void draw_frame(int top, int left, int bottom, int right, int attribute, FrameStyle style, Shadow shadow) {
+  const BoxChars& box = kBoxStyles[static_cast<int>(style)];
   put_cell(top, left, attribute, box.top_left);
   put_cell(bottom, left, attribute, box.bottom_left);
   put_cell(top, right, attribute, box.top_right);
@@ -36,13 +36,17 @@ void draw_frame(int top, int left, int bottom, int right, int attribute, int sty
     put_cell(row, left, attribute, box.vertical);
     put_cell(row, right, attribute, box.vertical);
   }
-  if (shadow == 1) {
+  if (shadow == Shadow::blanks) {
     for (int column = left + 1; column <= right + 1; ++column) put_cell(bottom + 1, column, kShadowAttribute, ' ');
     for (int row = top + 1; row <= bottom + 1; ++row) put_cell(row, right + 1, kShadowAttribute, ' ');
-  } else if (shadow == 2) {
+  } else if (shadow == Shadow::recoloured) {
     for (int column = left + 1; column <= right; ++column) set_attributes(bottom + 1, column, kShadowAttribute, 1);
     for (int row = top + 1; row <= bottom + 1; ++row) set_attributes(row, right + 1, kShadowAttribute, 1);
   }
+}
+
+void draw_box(int top, int left, int bottom, int right) {
+  draw_frame(top, left, bottom, right, settings.border_color, FrameStyle::double_line, Shadow::none);
 }
 
 int compare_names(const char* a, const char* b) {

@@ -4,9 +4,15 @@
 
 #include "screen/keyboard.h"
 
-// Frame styles: 0 blank, 1 single line, 2 double line. Shadow: 0 none, 1 a
-// band of blanks in 70h, 2 the same band by recolouring.
-void draw_frame(int top, int left, int bottom, int right, int attribute, int style, int shadow);
+// The whole-screen layouts and the main screen's frequency and status boxes
+// are framed in single line, every dialog and the other boxes in double line.
+enum class FrameStyle { blank, single_line, double_line };
+// A band one cell wide below and to the right of a frame, in 70h: blanks
+// written there, or the cells there recoloured with their characters kept.
+enum class Shadow { none, blanks, recoloured };
+void draw_frame(int top, int left, int bottom, int right, int attribute, FrameStyle style, Shadow shadow);
+// A dialog's frame: double line in the border colour, no shadow.
+void draw_box(int top, int left, int bottom, int right);
 // Compares a with b over the length of a, as unsigned bytes.
 int compare_names(const char* a, const char* b);
 // Blanks a window's rectangle, frame included, in the text colour.

@@ -9,7 +9,7 @@
 #include "pc/machine.h"
 #include "screen/editor.h"
 #include "screen/keyboard.h"
-#include "screen/screen.h"
+#include "screen/message_bar.h"
 #include "timekeeping/macros.h"
 #include "timekeeping/morse.h"
 
@@ -17,13 +17,10 @@ MorseSender announce_morse = &send_morse;
 
 namespace {
 
-constexpr int kMorseSpeed = 20;
-constexpr int kBarRow = 16, kBarColumn = 23, kBarWidth = 36;
-
 constexpr char kIdentificationBanner[] = "       Station Identification       ";
 constexpr char kWwvBanner[] = "       WWV Propagation Report       ";
 constexpr char kScheduleBanner[] = "       Schedule with %-15s";
-static_assert(sizeof kIdentificationBanner - 1 == kBarWidth && sizeof kWwvBanner - 1 == kBarWidth);
+static_assert(sizeof kIdentificationBanner - 1 == kMessageBarWidth && sizeof kWwvBanner - 1 == kMessageBarWidth);
 
 // The minute an event last fired, as a count of minutes of the PC's
 // calendar (see minute_stamp); -1 for never. An announcement shorter than a
@@ -71,11 +68,9 @@ bool due(bool matches, const Moment& now, int64_t& fired) {
   return true;
 }
 
-void show_banner(const char* text) { put_string(kBarRow, kBarColumn, settings.hilite_color, text); }
-void blank_bar() { fill_cells(kBarRow, kBarColumn, settings.text_color, ' ', kBarWidth); }
-
+// Every banner fills the bar: it is shown from column 23.
 void announce(const char* banner, const char* morse) {
-  show_banner(banner);
+  show_message(banner);
   announce_morse(morse, kMorseSpeed);
 }
 
@@ -84,7 +79,7 @@ bool entry_matches(const ScheduleEntry& e, const Moment& now) {
 }
 
 void run_entry(const ScheduleEntry& e) {
-  char banner[kBarWidth + 1];
+  char banner[kMessageBarWidth + 1];
   std::snprintf(banner, sizeof banner, kScheduleBanner, e.name);
   announce(banner, e.name);
   // A key pressed during the announcement cancels the run; it is used up.
@@ -104,7 +99,7 @@ void run_entry(const ScheduleEntry& e) {
     }
     radio_state.channel_hold = 1;
   }
-  blank_bar();
+  blank_message_bar();
 }
 
 }  // namespace
@@ -114,11 +109,11 @@ void check_alarms() {
   const Moment now = read_moment();
   if (due(settings.id_timer != 0 && now.minute % 10 == 0, now, g_identification_fired)) {
     announce(kIdentificationBanner, settings.callsign);
-    blank_bar();
+    blank_message_bar();
   }
   if (due(settings.wwv_report != 0 && now.minute >= 15 && now.minute <= 17, now, g_wwv_fired)) {
     announce(kWwvBanner, "WWV");
-    blank_bar();
+    blank_message_bar();
   }
   for (int i = 0; i < schedule_count; ++i) {
     if (due(entry_matches(schedule[i], now), now, g_entry_fired[i])) run_entry(schedule[i]);

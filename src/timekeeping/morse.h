@@ -18,6 +18,9 @@ extern const MorseEntry morse_table[];
 
 // The tone of every sign, in hertz.
 constexpr int kMorseToneHz = 730;
+// The speed of every sign the program sends: the alarms, the schedule and
+// the Morse feedback.
+constexpr int kMorseSpeed = 20;
 // Speeds whose element lengths the formulas give: 100 x speed must fit in a
 // signed 16-bit number. Outside this range nothing is sent.
 constexpr int kMorseMinSpeed = 1;

@@ -4,20 +4,9 @@
 
 #include "state/settings.h"
 #include "pc/machine.h"
-#include "screen/window.h"
 #include "timekeeping/morse.h"
 
 namespace dialog {
-
-namespace {
-constexpr int kDoubleLine = 2;
-constexpr int kNoShadow = 0;
-constexpr int kMorseSpeed = 20;
-}  // namespace
-
-void draw_box(int top, int left, int bottom, int right) {
-  draw_frame(top, left, bottom, right, settings.border_color, kDoubleLine, kNoShadow);
-}
 
 void set_num_lock(bool on) {
   pc::Keyboard& keyboard = pc::machine().keyboard();

@@ -1,11 +1,8 @@
-// What the operating dialogs share: their frame, the keypad's Num Lock and
-// the Morse announcement of a choice.
+// What the operating dialogs share: the keypad's Num Lock and the Morse
+// announcement of a choice.
 #pragma once
 
 namespace dialog {
-
-// Double line in the border colour, no shadow.
-void draw_box(int top, int left, int bottom, int right);
 
 // The keypad types digits while Num Lock is on (bit 5 of the BIOS keyboard
 // status byte at 0040h:0017h).

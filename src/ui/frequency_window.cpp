@@ -21,7 +21,7 @@ constexpr int kShortestEntry = 8;
 }  // namespace
 
 void enter_frequency() {
-  dialog::draw_box(kTop, kLeft, kBottom, kRight);
+  draw_box(kTop, kLeft, kBottom, kRight);
   put_string(21, 31, settings.text_color, "Frequency");
 
   char buffer[kFieldLength + 1];

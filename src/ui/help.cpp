@@ -47,14 +47,12 @@ const HelpLine main_help_second_page[] = {
 namespace {
 
 constexpr int kScreenCells = 80 * 25;
-constexpr int kSingleLine = 1;
-constexpr int kNoShadow = 0;
 
 void clear_screen() { fill_cells(1, 1, settings.text_color, ' ', kScreenCells); }
 
 void draw_page(const HelpLine* page) {
   clear_screen();
-  draw_frame(2, 1, 24, 80, settings.border_color, kSingleLine, kNoShadow);
+  draw_frame(2, 1, 24, 80, settings.border_color, FrameStyle::single_line, Shadow::none);
   draw_title_bar("HELP");
   for (const HelpLine* line = page; line->row != 0; ++line) {
     put_string(line->row, line->column, settings.text_color, line->text);

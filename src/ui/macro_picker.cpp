@@ -15,15 +15,13 @@
 #include "screen/window.h"
 #include "timekeeping/alarms.h"
 #include "timekeeping/macros.h"
-#include "ui/dialog_parts.h"
-#include "ui/main_screen.h"
+#include "timekeeping/morse.h"
 
 namespace {
 
 constexpr int kMaxMacros = 256;
 constexpr int kNameWidth = 8;
 constexpr int kLeft = 66, kRight = 77, kTextColumn = 68;
-constexpr int kMorseSpeed = 20;
 constexpr const char* kPattern = "*.tvx";
 
 // The names of the list, "%-8s" each, rebuilt on every use.
@@ -71,7 +69,7 @@ void build_list() {
 const char* entry_text(int index) { return g_entries[index].text; }
 
 void draw_list() {
-  dialog::draw_box(kListTop, kLeft, kListBottom, kRight);
+  draw_box(kListTop, kLeft, kListBottom, kRight);
   draw_scroll_list(g_list, g_count, kLeft, kRight, kTextColumn, entry_text);
 }
 
@@ -104,11 +102,7 @@ void pick_macro() {
   if (g_list.selected > g_count - 1) g_list.selected = static_cast<int16_t>(g_count - 1);
   for (;;) {
     draw_list();
-    while (!key_waiting()) {
-      check_alarms();
-      update_status();
-    }
-    KeyCode k = read_key();
+    KeyCode k = wait_for_key(IdleWork::alarms_and_status);
     if (k == key::kEnter) {
       run_selected();
       break;

@@ -95,17 +95,17 @@ void draw_title_bar(const char* screen_name) {
 }
 
 void draw_main_screen() {
-  draw_frame(2, 1, 24, 80, settings.border_color, 1, 0);
+  draw_frame(2, 1, 24, 80, settings.border_color, FrameStyle::single_line, Shadow::none);
   draw_title_bar("MAIN MENU");
   put_string(25, 1, settings.hilite_color, kMenuBar);
-  draw_frame(4, 31, 6, 49, settings.border_color, 2, 0);
+  draw_frame(4, 31, 6, 49, settings.border_color, FrameStyle::double_line, Shadow::none);
   put_string(5, 33, settings.text_color, "Callsign");
   char callsign[16];
   std::snprintf(callsign, sizeof callsign, "%6s", settings.callsign);
   put_string(5, 42, settings.text_color, callsign);
-  draw_frame(8, 20, 18, 61, settings.border_color, 2, 0);
-  draw_frame(9, 22, 14, 59, settings.border_color, 1, 0);
-  draw_frame(15, 22, 17, 59, settings.border_color, 1, 0);
+  draw_frame(8, 20, 18, 61, settings.border_color, FrameStyle::double_line, Shadow::none);
+  draw_frame(9, 22, 14, 59, settings.border_color, FrameStyle::single_line, Shadow::none);
+  draw_frame(15, 22, 17, 59, settings.border_color, FrameStyle::single_line, Shadow::none);
 }
 
 void draw_big_digits(int row, int column, int attribute, const char* text) {

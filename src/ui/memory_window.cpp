@@ -33,7 +33,7 @@ void prefill(char (&buffer)[kBufferSize]) {
 }  // namespace
 
 void enter_memory() {
-  dialog::draw_box(kTop, kLeft, kBottom, kRight);
+  draw_box(kTop, kLeft, kBottom, kRight);
   put_string(21, 37, settings.text_color, "MEMO");
 
   char buffer[kBufferSize];

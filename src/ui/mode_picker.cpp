@@ -9,10 +9,8 @@
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "timekeeping/alarms.h"
 #include "ui/dialog_parts.h"
 #include "ui/dialogs.h"
-#include "ui/main_screen.h"
 
 namespace {
 
@@ -33,7 +31,7 @@ int preselect() {
 }
 
 void draw_list(int selected) {
-  dialog::draw_box(kTop, kLeft, kBottom, kRight);
+  draw_box(kTop, kLeft, kBottom, kRight);
   for (int i = 0; i < kModeCount; ++i) {
     put_string(kFirstRow + i, kNameColumn, settings.text_color, mode_table[i].name);
     set_attributes(kFirstRow + i, kBarColumn, i == selected ? settings.hilite_color : settings.text_color, kBarWidth);
@@ -55,11 +53,7 @@ void pick_mode() {
   int selected = preselect();
   for (;;) {
     draw_list(selected);
-    while (!key_waiting()) {
-      check_alarms();
-      update_status();
-    }
-    KeyCode k = read_key();
+    KeyCode k = wait_for_key(IdleWork::alarms_and_status);
     if (k == key::kEnter) {
       // Enter with nothing selected closes without a command.
       if (selected != kNone) {

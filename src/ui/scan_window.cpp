@@ -2,14 +2,10 @@
 // display follows it.
 #include "command/interpreter.h"
 #include "state/settings.h"
-#include "radio/radio.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "timekeeping/alarms.h"
-#include "ui/dialog_parts.h"
 #include "ui/dialogs.h"
-#include "ui/main_screen.h"
 
 namespace {
 constexpr int kTop = 20, kLeft = 37, kBottom = 22, kRight = 44;
@@ -20,15 +16,12 @@ constexpr int kClearLeft = 36;
 void scan_window() {
   char start[] = "SCAN=ON";
   execute_command(start);
-  dialog::draw_box(kTop, kLeft, kBottom, kRight);
+  draw_box(kTop, kLeft, kBottom, kRight);
   put_string(21, 39, settings.text_color, "SCAN");
+  // The display follows the scanning radio; every key but ESC and F7 is
+  // ignored.
   for (;;) {
-    while (!key_waiting()) {
-      check_alarms();
-      poll_radio_status();
-      update_status();
-    }
-    KeyCode k = read_key();
+    KeyCode k = wait_for_key(IdleWork::alarms_poll_and_status);
     if (k == key::kEsc || k == key::kF7) break;
   }
   char stop[] = "SCAN=OFF";

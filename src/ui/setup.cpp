@@ -2,23 +2,20 @@
 
 #include <cstring>
 
+#include "command/interpreter.h"
 #include "screen/editor.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "serial/delay.h"
 #include "state/settings.h"
-#include "timekeeping/alarms.h"
 #include "ui/main_screen.h"
 #include "ui/setup_windows.h"
 
 namespace {
 
 constexpr int kScreenCells = 80 * 25;
-constexpr int kSingleLine = 1, kDoubleLine = 2, kNoShadow = 0;
 constexpr int kItemRow = 10, kItemColumn = 33;
 constexpr int kKeyLineRow = 25;
-constexpr int kMessageBarRow = 16, kMessageBarColumn = 23, kMessageBarWidth = 36;
 constexpr int kMessageMs = 3000;
 
 // B3h the single vertical line, 18h and 19h the arrows, 11h C4h D9h the
@@ -44,25 +41,13 @@ constexpr int kColoursItem = 4;
 
 void blank_screen() { fill_cells(1, 1, settings.text_color, ' ', kScreenCells); }
 
-// A save that failed is not silent: one bell and the message over the status
-// row for a few seconds, on the main screen drawn again.
-void report_save_failure() {
-  int length = static_cast<int>(std::strlen(kCantSaveMessage));
-  set_attributes(kMessageBarRow, kMessageBarColumn, settings.hilite_color, kMessageBarWidth);
-  put_string(kMessageBarRow, kMessageBarColumn + (kMessageBarWidth - length) / 2, settings.hilite_color,
-             kCantSaveMessage);
-  beep(1);
-  delay_ms(kMessageMs);
-  fill_cells(kMessageBarRow, kMessageBarColumn, settings.text_color, ' ', kMessageBarWidth);
-}
-
 }  // namespace
 
 void draw_setup_menu(int selection) {
-  draw_frame(2, 1, 24, 80, settings.border_color, kSingleLine, kNoShadow);
+  draw_frame(2, 1, 24, 80, settings.border_color, FrameStyle::single_line, Shadow::none);
   draw_title_bar("SETUP MENU");
   put_string(kKeyLineRow, 1, settings.hilite_color, kKeyLine);
-  draw_frame(9, 32, 15, 48, settings.border_color, kDoubleLine, kNoShadow);
+  draw_box(9, 32, 15, 48);
   for (int i = 0; i < kItemCount; ++i) {
     put_string(kItemRow + i, kItemColumn, i == selection ? settings.hilite_color : settings.text_color, kItems[i].text);
   }
@@ -74,7 +59,7 @@ void run_setup_menu() {
   int selection = 0;
   for (bool open = true; open;) {
     draw_setup_menu(selection);
-    KeyCode key = setup::wait_key();
+    KeyCode key = wait_for_key(IdleWork::alarms);
     switch (key) {
       case key::kEnter:
         kItems[selection].open();
@@ -97,15 +82,12 @@ void run_setup_menu() {
   blank_screen();
   draw_main_screen();
   setup_active = 0;
-  if (!saved) report_save_failure();
+  // A save that failed is not silent: one bell and the message over the
+  // status row for a few seconds, on the main screen drawn again.
+  if (!saved) flash_message(kCantSaveMessage, kMessageMs);
 }
 
 namespace setup {
-
-KeyCode wait_key() {
-  while (!key_waiting()) check_alarms();
-  return read_key();
-}
 
 void put_clipped(int row, int column, int attribute, const char* text, int width) {
   char shown[81];
@@ -113,10 +95,6 @@ void put_clipped(int row, int column, int attribute, const char* text, int width
   std::memcpy(shown, text, static_cast<size_t>(length));
   shown[length] = '\0';
   put_string(row, column, attribute, shown);
-}
-
-void draw_box(int top, int left, int bottom, int right) {
-  draw_frame(top, left, bottom, right, settings.border_color, kDoubleLine, kNoShadow);
 }
 
 const char* on_off(uint16_t flag) { return flag != 0 ? "ON " : "OFF"; }

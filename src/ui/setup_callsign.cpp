@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "screen/editor.h"
+#include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "state/radio_state.h"
@@ -16,7 +17,7 @@ constexpr int kRow = 5, kLabelColumn = 30, kFieldColumn = 44;
 constexpr int kLineWidth = 21, kValueWidth = 7, kCallsignLength = 6;
 
 void draw_callsign() {
-  setup::draw_box(kTop, kLeft, kBottom, kRight);
+  draw_box(kTop, kLeft, kBottom, kRight);
   put_string(kRow, kLabelColumn, settings.text_color, " ARS Callsign ");
   char text[16];
   std::snprintf(text, sizeof text, "%-6s ", settings.callsign);
@@ -41,7 +42,7 @@ void edit_callsign() {
 void callsign_window() {
   for (;;) {
     draw_callsign();
-    switch (setup::wait_key()) {
+    switch (wait_for_key(IdleWork::alarms)) {
       case key::kEnter: edit_callsign(); break;
       case key::kUp:
       case key::kDown: break;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "command/interpreter.h"
+#include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "state/settings.h"
@@ -62,11 +63,11 @@ void step_colour(int item) {
 
 void colours_window() {
   // The frame is drawn once, in the border colour of this moment.
-  setup::draw_box(kTop, kLeft, kBottom, kRight);
+  draw_box(kTop, kLeft, kBottom, kRight);
   int item = 0;
   for (;;) {
     draw_colours(item);
-    switch (setup::wait_key()) {
+    switch (wait_for_key(IdleWork::alarms)) {
       case key::kEnter: step_colour(item); break;
       case key::kUp:
         if (item >= 2) item -= 2;

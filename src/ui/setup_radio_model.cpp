@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "command/interpreter.h"
+#include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "state/catalogue.h"
@@ -55,9 +56,9 @@ void select_model(int index) {
 void radio_model_window() {
   g_models.selected = static_cast<int16_t>(model_in_use());
   for (;;) {
-    setup::draw_box(kTop, kLeft, kBottom, kRight);
+    draw_box(kTop, kLeft, kBottom, kRight);
     draw_scroll_list(g_models, kRadioModelCount, kLeft, kRight, kNameColumn, model_text);
-    KeyCode key = setup::wait_key();
+    KeyCode key = wait_for_key(IdleWork::alarms);
     if (scroll_list_key(g_models, kRadioModelCount, key)) continue;
     if (key == key::kEnter) {
       select_model(g_models.selected);

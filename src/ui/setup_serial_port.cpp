@@ -7,6 +7,7 @@
 
 #include "command/interpreter.h"
 #include "screen/editor.h"
+#include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "serial/serial.h"
@@ -34,7 +35,7 @@ int port_in_use() {
 }
 
 void draw_ports(int selected) {
-  setup::draw_box(kTop, kLeft, kBottom, kRight);
+  draw_box(kTop, kLeft, kBottom, kRight);
   for (int i = 0; i < kPortCount; ++i) {
     char text[40];
     std::snprintf(text, sizeof text, "%s %.3X IRQ%d ", port_names[i], settings.com_address[i], settings.com_irq[i]);
@@ -91,7 +92,7 @@ void serial_port_window() {
   int selected = port_in_use();
   for (bool open = true; open;) {
     draw_ports(selected);
-    switch (setup::wait_key()) {
+    switch (wait_for_key(IdleWork::alarms)) {
       case key::kUp:
         if (selected > 0) --selected;
         break;

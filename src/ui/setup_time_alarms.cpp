@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "screen/editor.h"
+#include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "state/radio_state.h"
@@ -25,7 +26,7 @@ uint16_t* const kFlags[] = {&settings.id_timer, &settings.wwv_report, &settings.
 const char* const kFlagLabels[] = {" I.D. Timer  ", " WWV Report  ", " Morse Code  "};
 
 void draw_items(int selected) {
-  setup::draw_box(kTop, kLeft, kBottom, kRight);
+  draw_box(kTop, kLeft, kBottom, kRight);
   char text[40];
   std::snprintf(text, sizeof text, "%s%s ", " Time Zone   ", settings.zone_name);
   setup::put_clipped(kFirstRow + kZone, kTextColumn, settings.text_color, text, kRowWidth);
@@ -77,7 +78,7 @@ void time_alarms_window() {
   int selected = kZone;
   for (;;) {
     draw_items(selected);
-    switch (setup::wait_key()) {
+    switch (wait_for_key(IdleWork::alarms)) {
       case key::kUp:
         if (selected > 0) --selected;
         break;

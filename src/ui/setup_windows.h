@@ -5,8 +5,6 @@
 #pragma once
 #include <cstdint>
 
-#include "screen/keyboard.h"
-
 void callsign_window();
 void radio_model_window();
 void serial_port_window();
@@ -15,16 +13,9 @@ void colours_window();
 
 namespace setup {
 
-// Waits for a key with the setup menu's idle work: only the alarm check,
-// which does nothing while the menu is open.
-KeyCode wait_key();
-
 // Writes `text` at row and column in `attribute`, cut to `width` cells so a
 // value read from a file cannot run over the window's frame.
 void put_clipped(int row, int column, int attribute, const char* text, int width);
-
-// Double line in the border colour, no shadow.
-void draw_box(int top, int left, int bottom, int right);
 
 // ON for a flag that is not 0.
 const char* on_off(uint16_t flag);
