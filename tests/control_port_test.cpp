@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/control_port.h"
+#include "control/control_port.h"
 #include "core/main_loop.h"
-#include "core/rig_protocol.h"
+#include "control/rig_protocol.h"
 #include "pc/uart.h"
 #include "radio/radio.h"
 #include "state/radio_state.h"

@@ -1,11 +1,11 @@
-#include "core/control_port.h"
+#include "control/control_port.h"
 
 #include <array>
 #include <deque>
 #include <vector>
 
 #include "command/interpreter.h"
-#include "core/rig_protocol.h"
+#include "control/rig_protocol.h"
 #include "pc/machine.h"
 #include "radio/radio.h"
 #include "state/radio_state.h"

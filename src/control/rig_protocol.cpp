@@ -1,4 +1,4 @@
-#include "core/rig_protocol.h"
+#include "control/rig_protocol.h"
 
 #include <strings.h>
 
