@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/control_port.h"
+#include "control/control_port.h"
 #include "core/main_loop.h"
-#include "core/rig_protocol.h"
+#include "control/rig_protocol.h"
 #include "pc/uart.h"
 #include "radio/radio.h"
 #include "state/radio_state.h"
@@ -312,6 +312,30 @@ TEST_F(ControlPortTest, GetsAreAnsweredAtOnceWhileThePollIsRecent) {
   });
   run_loop(1000);
   EXPECT_EQ(at_once, "14250000\nget_powerstat:\nPower Status: 1\nRPRT 0\n");
+}
+
+TEST_F(ControlPortTest, SetsWaitForTheMainLoopEvenWhileThePollWaits) {
+  const Exchange sets[] = {
+      {"F 7050000", "RPRT 0\n"},
+      {"+M CW 500", "set_mode: CW 500\nRPRT 0\n"},
+      {"\\set_vfo VFOB", "RPRT 0\n"},
+      {"E 12", "RPRT 0\n"},
+  };
+  SessionId id = connect();
+  run_loop(1000);
+  for (const Exchange& e : sets) {
+    std::string at_once = "not asked";
+    // In the middle of a poll's wait: the bus is the poll's until it ends.
+    machine().schedule_in(100000, [&] {
+      control::receive(id, std::string(e.line) + "\n");
+      at_once = take(id);
+    });
+    run_loop(1000);
+    EXPECT_EQ(at_once, "") << e.line;
+    EXPECT_EQ(take(id), e.answer) << e.line;
+  }
+  EXPECT_TRUE(radio().memory_mode());
+  EXPECT_EQ(radio().channel(), 12);
 }
 
 TEST_F(ControlPortTest, GetsWaitForAPollWhenThereHasBeenNoneForAWhile) {

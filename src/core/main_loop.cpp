@@ -5,7 +5,7 @@
 #include "command/interpreter.h"
 #include "state/radio_state.h"
 #include "command/stepping.h"
-#include "core/control_port.h"
+#include "control/control_port.h"
 #include "state/settings.h"
 #include "state/state_reset.h"
 #include "pc/machine.h"

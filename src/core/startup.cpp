@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "state/catalogue.h"
+#include "command/batch_end.h"
 #include "command/interpreter.h"
 #include "state/radio_state.h"
 #include "core/main_loop.h"
@@ -10,7 +11,6 @@
 #include "state/settings.h"
 #include "state/state_reset.h"
 #include "pc/machine.h"
-#include "radio/radio.h"
 #include "serial/delay.h"
 #include "serial/serial.h"
 #include "timekeeping/alarms.h"
@@ -111,14 +111,7 @@ int program_main(const std::vector<std::string>& commands, const RunOptions& opt
     if (options.report_status) {
       report_radio_status();
     } else if (options.confirm) {
-      // The families without an echo hear nothing back from their
-      // commands, and a CI-V interface echoes with the radio off: only an
-      // answer from the radio tells a script that it was set.
-      switch (confirm_radio()) {
-        case Presence::answered: break;
-        case Presence::no_reply: report_error("No reply from radio"); break;
-        case Presence::refused: report_error("Radio refused command"); break;
-      }
+      confirm_batch_run();
     }
     // A command that was skipped as unknown (a misspelt keyword) did not do
     // what the script asked.

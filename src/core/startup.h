@@ -18,7 +18,7 @@ struct RunOptions {
   // (report_radio_status). The run is a batch run from its first command
   // on, with or without a radio command among them.
   bool report_status = false;
-  // A batch run ends by confirming that the radio is there (confirm_radio).
+  // A batch run ends by confirming that the radio is there (confirm_batch_run).
   bool confirm = true;
 };
 

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "core/control_port.h"
+#include "control/control_port.h"
 #include "core/startup.h"
 #include "host/app.h"
 #include "host/network.h"

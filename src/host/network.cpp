@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/control_port.h"
+#include "control/control_port.h"
 #include "host/app.h"
 
 namespace host {

@@ -1,5 +1,5 @@
 // The control port on TCP: a listening socket whose clients become sessions
-// of the program's control port (core/control_port.h). Every socket is
+// of the program's control port (control/control_port.h). Every socket is
 // non-blocking and waited on with the machine's other host inputs, so that
 // no client, however slow or silent, ever holds up the program.
 #pragma once
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/control_port.h"
+#include "control/control_port.h"
 #include "pc/machine.h"
 
 namespace host {

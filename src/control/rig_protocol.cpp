@@ -1,4 +1,4 @@
-#include "core/rig_protocol.h"
+#include "control/rig_protocol.h"
 
 #include <strings.h>
 
@@ -14,69 +14,41 @@
 
 namespace control {
 
-enum class Op {
-  set_freq,
-  get_freq,
-  set_mode,
-  get_mode,
-  set_vfo,
-  get_vfo,
-  set_mem,
-  get_mem,
-  get_ptt,
-  chk_vfo,
-  get_powerstat,
-  get_lock_mode,
-  dump_state,
-  quit
+namespace {
+
+struct Reply {
+  int status = kOk;
+  std::vector<std::pair<const char*, std::string>> values;  // label, value
+  // The whole answer of a command whose answer has a form of its own (no
+  // echo of the command, no "RPRT"); empty for the usual record.
+  std::string text = {};
 };
+
+// What a command is to the session that asked it.
+enum class Kind {
+  get,   // answered from what the program knows
+  set,   // runs a command of the language: from the main loop only, one per pass
+  quit,  // answered, then the session ends
+};
+
+// What a get's answer is read from: nothing that must be current, or the
+// texts of a status poll, which must be fresh (the get waits for the next
+// poll when they are not).
+enum class Reads { nothing, radio };
+
+}  // namespace
 
 struct RigCommand {
   char letter;       // short form; 0 for a long form only
   const char* name;  // long form, after the backslash
-  Op op;
-  int args;           // arguments taken
-  int required_args;  // of which the client must give
+  Kind kind;
+  Reads reads;
+  int args;                      // arguments taken
+  int required_args;             // of which the client must give
+  Reply (*run)(const Request&);  // the answer of a get, what a set runs; none for a quit
 };
 
 namespace {
-
-const RigCommand kCommands[] = {
-    {'F', "set_freq", Op::set_freq, 1, 1},
-    {'f', "get_freq", Op::get_freq, 0, 0},
-    // The passband is taken and not used: the radios have no filter command.
-    {'M', "set_mode", Op::set_mode, 2, 1},
-    {'m', "get_mode", Op::get_mode, 0, 0},
-    {'V', "set_vfo", Op::set_vfo, 1, 1},
-    {'v', "get_vfo", Op::get_vfo, 0, 0},
-    {'E', "set_mem", Op::set_mem, 1, 1},
-    {'e', "get_mem", Op::get_mem, 0, 0},
-    {'t', "get_ptt", Op::get_ptt, 0, 0},
-    {0, "chk_vfo", Op::chk_vfo, 0, 0},
-    {0, "get_powerstat", Op::get_powerstat, 0, 0},
-    // Asked before a mode is set: a client sets nothing on a locked radio.
-    {0, "get_lock_mode", Op::get_lock_mode, 0, 0},
-    {0, "dump_state", Op::dump_state, 0, 0},
-    {'q', "quit", Op::quit, 0, 0},
-    {'Q', "quit", Op::quit, 0, 0},
-};
-
-const RigCommand* find_command(std::string_view token) {
-  if (token.size() == 1) {
-    for (const RigCommand& c : kCommands) {
-      if (c.letter == token[0]) return &c;
-    }
-    return nullptr;
-  }
-  if (token.size() < 2 || token[0] != '\\') return nullptr;
-  token.remove_prefix(1);
-  for (const RigCommand& c : kCommands) {
-    if (token == c.name) return &c;
-  }
-  return nullptr;
-}
-
-bool is_extended_mark(char c) { return c == '+' || c == ';' || c == '|' || c == ','; }
 
 // ---- modes: the protocol's names, the mode table's, and how the status
 // poll's mode texts read back
@@ -169,11 +141,6 @@ bool all_digits(std::string_view s) {
 
 // ---- answers
 
-struct Reply {
-  int status = kOk;
-  std::vector<std::pair<const char*, std::string>> values;  // label, value
-};
-
 void run_command(const std::string& text) { execute_command(text); }
 
 Reply set_freq(const Request& r) {
@@ -214,13 +181,13 @@ Reply set_mem(const Request& r) {
   return {};
 }
 
-Reply get_freq() {
+Reply get_freq(const Request&) {
   long long hz = frequency_of_text(radio_state.freq_text);
   if (hz < 0) return {kTimeout, {}};
   return {kOk, {{"Frequency", std::to_string(hz)}}};
 }
 
-Reply get_mode() {
+Reply get_mode(const Request&) {
   for (const ModeText& m : kModeTexts) {
     if (std::strcmp(radio_state.mode_text, m.text) == 0) {
       return {kOk, {{"Mode", m.name}, {"Passband", std::to_string(m.passband_hz)}}};
@@ -229,29 +196,55 @@ Reply get_mode() {
   return {kTimeout, {}};
 }
 
-Reply reply_for(const Request& r) {
-  switch (r.command->op) {
-    case Op::set_freq: return set_freq(r);
-    case Op::get_freq: return get_freq();
-    case Op::set_mode: return set_mode(r);
-    case Op::get_mode: return get_mode();
-    case Op::set_vfo: return set_vfo(r);
-    case Op::get_vfo: return {kOk, {{"VFO", current_vfo()}}};
-    case Op::set_mem: return set_mem(r);
-    case Op::get_mem: return {kOk, {{"Memory#", std::to_string(current_channel())}}};
-    case Op::get_ptt: return {kOk, {{"PTT", "0"}}};
-    case Op::get_powerstat: return {kOk, {{"Power Status", "1"}}};
-    case Op::get_lock_mode: return {kOk, {{"Locked", "0"}}};
-    case Op::chk_vfo:
-    case Op::dump_state:
-    case Op::quit: break;
+Reply get_vfo(const Request&) { return {kOk, {{"VFO", current_vfo()}}}; }
+Reply get_mem(const Request&) { return {kOk, {{"Memory#", std::to_string(current_channel())}}}; }
+Reply get_ptt(const Request&) { return {kOk, {{"PTT", "0"}}}; }
+Reply get_powerstat(const Request&) { return {kOk, {{"Power Status", "1"}}}; }
+Reply get_lock_mode(const Request&) { return {kOk, {{"Locked", "0"}}}; }
+Reply chk_vfo(const Request& r) { return {kOk, {}, r.separator != 0 ? "ChkVFO: 0\n" : "0\n"}; }
+Reply state_dump(const Request& r) { return {kOk, {}, (r.separator != 0 ? "dump_state:\n" : "") + dump_state()}; }
+
+// The commands: a get is one row and its answer, a set one row and what it
+// runs.
+// clang-format off
+const RigCommand kCommands[] = {
+    // short, long form,   kind,       reads,          arguments, required, run
+    {'F', "set_freq",      Kind::set,  Reads::nothing, 1, 1, &set_freq},
+    {'f', "get_freq",      Kind::get,  Reads::radio,   0, 0, &get_freq},
+    // The passband is taken and not used: the radios have no filter command.
+    {'M', "set_mode",      Kind::set,  Reads::nothing, 2, 1, &set_mode},
+    {'m', "get_mode",      Kind::get,  Reads::radio,   0, 0, &get_mode},
+    {'V', "set_vfo",       Kind::set,  Reads::nothing, 1, 1, &set_vfo},
+    {'v', "get_vfo",       Kind::get,  Reads::radio,   0, 0, &get_vfo},
+    {'E', "set_mem",       Kind::set,  Reads::nothing, 1, 1, &set_mem},
+    {'e', "get_mem",       Kind::get,  Reads::radio,   0, 0, &get_mem},
+    {'t', "get_ptt",       Kind::get,  Reads::nothing, 0, 0, &get_ptt},
+    {0,   "chk_vfo",       Kind::get,  Reads::nothing, 0, 0, &chk_vfo},
+    {0,   "get_powerstat", Kind::get,  Reads::nothing, 0, 0, &get_powerstat},
+    // Asked before a mode is set: a client sets nothing on a locked radio.
+    {0,   "get_lock_mode", Kind::get,  Reads::nothing, 0, 0, &get_lock_mode},
+    {0,   "dump_state",    Kind::get,  Reads::nothing, 0, 0, &state_dump},
+    {'q', "quit",          Kind::quit, Reads::nothing, 0, 0, nullptr},
+    {'Q', "quit",          Kind::quit, Reads::nothing, 0, 0, nullptr},
+};
+// clang-format on
+
+const RigCommand* find_command(std::string_view token) {
+  if (token.size() == 1) {
+    for (const RigCommand& c : kCommands) {
+      if (c.letter == token[0]) return &c;
+    }
+    return nullptr;
   }
-  return {};
+  if (token.size() < 2 || token[0] != '\\') return nullptr;
+  token.remove_prefix(1);
+  for (const RigCommand& c : kCommands) {
+    if (token == c.name) return &c;
+  }
+  return nullptr;
 }
 
-bool is_get(const RigCommand& c) {
-  return c.op != Op::set_freq && c.op != Op::set_mode && c.op != Op::set_vfo && c.op != Op::set_mem && c.op != Op::quit;
-}
+bool is_extended_mark(char c) { return c == '+' || c == ';' || c == '|' || c == ','; }
 
 }  // namespace
 
@@ -283,15 +276,11 @@ void parse_line(std::string_view line, std::deque<Request>& into) {
   }
 }
 
-bool reads_radio(const Request& r) {
-  if (r.command == nullptr) return false;
-  Op op = r.command->op;
-  return op == Op::get_freq || op == Op::get_mode || op == Op::get_vfo || op == Op::get_mem;
-}
+bool reads_radio(const Request& r) { return r.command != nullptr && r.command->reads == Reads::radio; }
 
-bool is_set(const Request& r) { return r.command != nullptr && !is_get(*r.command) && r.command->op != Op::quit; }
+bool is_set(const Request& r) { return r.command != nullptr && r.command->kind == Kind::set; }
 
-bool is_quit(const Request& r) { return r.command != nullptr && r.command->op == Op::quit; }
+bool is_quit(const Request& r) { return r.command != nullptr && r.command->kind == Kind::quit; }
 
 void answer(const Request& r, std::string& out) {
   const char sep = r.separator;
@@ -301,17 +290,18 @@ void answer(const Request& r, std::string& out) {
     return;
   }
   const RigCommand& c = *r.command;
-  if (c.op == Op::chk_vfo) {
-    out += sep != 0 ? "ChkVFO: 0\n" : "0\n";
-    return;
-  }
-  if (c.op == Op::dump_state) {
-    if (sep != 0) out += "dump_state:\n";
-    out += dump_state();
-    return;
-  }
-  if (c.op == Op::quit) {
+  if (c.kind == Kind::quit) {
     report(kOk);
+    return;
+  }
+  Reply reply;
+  if (static_cast<int>(r.args.size()) < c.required_args) {
+    reply.status = kInvalid;
+  } else {
+    reply = c.run(r);
+  }
+  if (!reply.text.empty()) {
+    out += reply.text;
     return;
   }
   if (sep != 0) {
@@ -320,13 +310,7 @@ void answer(const Request& r, std::string& out) {
     for (const std::string& a : r.args) out += " " + a;
     out += sep;
   }
-  Reply reply;
-  if (static_cast<int>(r.args.size()) < c.required_args) {
-    reply.status = kInvalid;
-  } else {
-    reply = reply_for(r);
-  }
-  if (reply.status != kOk || !is_get(c)) {
+  if (reply.status != kOk || c.kind != Kind::get) {
     report(reply.status);
     return;
   }

@@ -1,11 +1,12 @@
-#include "core/control_port.h"
+#include "control/control_port.h"
 
 #include <array>
 #include <deque>
 #include <vector>
 
+#include "command/batch_end.h"
 #include "command/interpreter.h"
-#include "core/rig_protocol.h"
+#include "control/rig_protocol.h"
 #include "pc/machine.h"
 #include "radio/radio.h"
 #include "state/radio_state.h"
@@ -166,15 +167,8 @@ std::string run_batch(const std::vector<std::string>& commands) {
     execute_command(c);
     if (g_batch_failed) break;
   }
-  // As a batch run ends here: only an answer from the radio tells the
-  // script that it was set.
-  if (!g_batch_failed && confirm) {
-    switch (confirm_radio()) {
-      case Presence::answered: break;
-      case Presence::no_reply: report_error("No reply from radio"); break;
-      case Presence::refused: report_error("Radio refused command"); break;
-    }
-  }
+  // As a batch run ends on its own.
+  if (!g_batch_failed && confirm) confirm_batch_run();
   bool failed = g_batch_failed || unknown_commands_printed != unknown_before;
   return capture.text_ + '\0' + (failed ? "1" : "0") + "\n";
 }

@@ -1,0 +1,8 @@
+// The end of a batch run, wherever it runs: on its own, or handed over to
+// the Tovril that holds the port.
+#pragma once
+
+// Reads the radio back once (confirm_radio): a radio that does not answer
+// is the error "No reply from radio", one that refused the last command
+// "Radio refused command".
+void confirm_batch_run();
