@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/startup.h"
-#include "host/files.h"
+#include "host/system/files.h"
 #include "pc/machine.h"
 
 namespace testing_support {
