@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "core/startup.h"
-#include "host/network.h"
-#include "host/real_clock.h"
+#include "host/network/network.h"
+#include "host/system/real_clock.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
 #include "radio/radio.h"

@@ -21,7 +21,7 @@
 #include "command/interpreter.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
-#include "host/real_clock.h"
+#include "host/system/real_clock.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
 #include "serial/delay.h"

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "host/real_clock.h"
-#include "host/sdl_speaker.h"
+#include "host/sound/sdl_speaker.h"
+#include "host/system/real_clock.h"
 #include "pc/machine.h"
 #include "serial/delay.h"
 #include "state/state_reset.h"

@@ -25,8 +25,8 @@
 
 #include "state/radio_state.h"
 #include "state/settings.h"
-#include "host/serial_device.h"
-#include "host/real_clock.h"
+#include "host/serial/serial_device.h"
+#include "host/system/real_clock.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
 #include "radio/radio.h"

@@ -12,7 +12,7 @@
 
 #include "core/startup.h"
 #include "fuzz/harness.h"
-#include "host/terminal_keys.h"
+#include "host/terminal/terminal_keys.h"
 
 namespace {
 

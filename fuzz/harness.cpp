@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/serial_binding.h"
+#include "host/serial/serial_binding.h"
 #include "pc/uart.h"
 #include "serial/delay.h"
 #include "state/state_reset.h"

@@ -11,7 +11,7 @@ command -v dpkg-query >/dev/null || exit 0
 # groff-base: the test that checks the manual page renders cleanly.
 # libhamlib-utils: rigctl, the client the control port is tested against.
 # clang and its runtime (libFuzzer, sanitizers): the fuzz targets.
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base libhamlib-utils clang libclang-rt-dev)
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libsdl2-dev libgtest-dev tmux groff-base libhamlib-utils clang libclang-rt-dev)
 # dpkg-dev (dpkg-shlibdeps) and file: CPack's Debian packager finds the
 # runtime libraries' packages with them.
 [ "${1:-}" = "--package" ] && packages+=(dpkg-dev file)

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +24,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using testing_support::MorseListener;
 using testing_support::SentMorse;
 using testing_support::SimRadioTest;
@@ -68,17 +69,6 @@ class AlarmsTest : public SimRadioTest {
     for (const SentMorse& s : morse_.sent) out.push_back(when(s.at_us));
     return out;
   }
-  // The main loop for `seconds` of station time; the exit status if it ended.
-  std::optional<int> run_loop(int seconds) {
-    machine().set_time_limit(machine().now_us() + static_cast<uint64_t>(seconds) * 1000000);
-    try {
-      run_main_loop();
-    } catch (const pc::ProgramExit& e) {
-      return e.status;
-    } catch (const pc::TimeLimitReached&) {
-    }
-    return std::nullopt;
-  }
   void at_pc_time(std::time_t t, std::function<void()> action) {
     machine().schedule_at(start_us_ + static_cast<uint64_t>(t - start_wall_) * 1000000, std::move(action));
   }
@@ -91,7 +81,7 @@ class AlarmsTest : public SimRadioTest {
 TEST_F(AlarmsTest, IdentificationEveryTenMinutesOnTheSecond) {
   settings.id_timer = 1;
   start_at(pc_time(0, 12, 9, 58));
-  run_loop(11 * 60);  // to 12:20:58, past 12:15:00
+  run_loop(11min);  // to 12:20:58, past 12:15:00
   EXPECT_EQ(morse_.texts(), (std::vector<std::string>{"W1AW", "W1AW"}));
   EXPECT_EQ(times(), (std::vector<std::string>{"12:10:00", "12:20:00"}));
   for (const SentMorse& s : morse_.sent) {
@@ -107,7 +97,7 @@ TEST_F(AlarmsTest, IdentificationEveryTenMinutesOnTheSecond) {
 TEST_F(AlarmsTest, WwvAtFifteenSixteenAndSeventeenPastNotEighteen) {
   settings.wwv_report = 1;
   start_at(pc_time(0, 12, 14, 58));
-  run_loop(4 * 60);  // to 12:18:58
+  run_loop(4min);  // to 12:18:58
   EXPECT_EQ(morse_.texts(), (std::vector<std::string>{"WWV", "WWV", "WWV"}));
   EXPECT_EQ(times(), (std::vector<std::string>{"12:15:00", "12:16:00", "12:17:00"}));
   for (const SentMorse& s : morse_.sent) {
@@ -120,13 +110,13 @@ TEST_F(AlarmsTest, BothFlagsAtHalfPastGiveTheIdentificationOnly) {
   settings.id_timer = 1;
   settings.wwv_report = 1;
   start_at(pc_time(0, 12, 29, 58));
-  run_loop(60);
+  run_loop(1min);
   EXPECT_EQ(morse_.texts(), std::vector<std::string>{"W1AW"});
 }
 
 TEST_F(AlarmsTest, FlagsOffNothingFires) {
   start_at(pc_time(0, 12, 9, 58));
-  run_loop(9 * 60);  // 12:10, 12:15, 12:16, 12:17
+  run_loop(9min);  // 12:10, 12:15, 12:16, 12:17
   EXPECT_TRUE(morse_.sent.empty());
 }
 
@@ -136,7 +126,7 @@ TEST_F(AlarmsTest, AnAnnouncementOfNoTimeFiresOnceInItsMinute) {
   write_file("tovril.sch", "0 12:10 E 0\n");
   load_schedule();
   start_at(pc_time(0, 12, 9, 59));
-  run_loop(3);
+  run_loop(3s);
   EXPECT_EQ(morse_.texts(), (std::vector<std::string>{"", "E"}));
 }
 
@@ -161,7 +151,7 @@ TEST_F(AlarmsTest, EveryDayEntryWithRunFlagZeroAnnouncesOnly) {
   load_schedule();
   for (int day = 0; day < 3; ++day) {
     start_at(pc_time(day, 7, 29, 59));
-    run_loop(3);
+    run_loop(3s);
   }
   EXPECT_EQ(morse_.texts(), (std::vector<std::string>{"NEWS", "NEWS", "NEWS"}));
   EXPECT_EQ(morse_.sent[0].bar, "       Schedule with NEWS           ");
@@ -177,10 +167,10 @@ TEST_F(AlarmsTest, TuesdayEntryRunsItsMacroAndLeavesItsNameInTheChannelColumn) {
   radio().set_frequency_hz(7030000);
   load_schedule();
   start_at(pc_time(0, 20, 59, 58));  // Sunday
-  run_loop(5);
+  run_loop(5s);
   EXPECT_TRUE(morse_.sent.empty());
   start_at(pc_time(kTuesday, 20, 59, 58));
-  run_loop(5);
+  run_loop(5s);
   EXPECT_EQ(morse_.texts(), std::vector<std::string>{"NET"});
   EXPECT_EQ(times(), std::vector<std::string>{"21:00:00"});
   EXPECT_EQ(radio().frequency_hz(), 14250000u);
@@ -194,7 +184,7 @@ TEST_F(AlarmsTest, TheHourOffsetMovesTheHourButNotTheWeekday) {
   write_file("tovril.sch", "3 0:00 STATION 0\n2 0:00 X 0\n");
   load_schedule();
   start_at(pc_time(kMonday, 15, 59, 58));  // station time Tuesday 00:00
-  run_loop(5);
+  run_loop(5s);
   EXPECT_EQ(morse_.texts(), std::vector<std::string>{"X"});
 }
 
@@ -204,7 +194,7 @@ TEST_F(AlarmsTest, AKeyDuringTheNameCancelsTheMacroAndIsUsedUp) {
   load_schedule();
   morse_.during = [this] { type("x"); };
   start_at(pc_time(0, 12, 0, 58));
-  run_loop(5);
+  run_loop(5s);
   EXPECT_EQ(morse_.texts(), std::vector<std::string>{"NET"});
   EXPECT_NE(radio().frequency_hz(), 7050000u);
   EXPECT_TRUE(machine().keyboard().empty());
@@ -224,10 +214,10 @@ TEST_F(AlarmsTest, NothingFiresWhileTheSetupMenuIsOpenNorLaterInThatMinute) {
     EXPECT_EQ(setup_active, 1);
     type("\x1B");
   });
-  run_loop(80);
+  run_loop(80s);
   EXPECT_EQ(setup_active, 0);
   EXPECT_TRUE(morse_.sent.empty());
-  run_loop(9 * 60);  // on to 12:20
+  run_loop(9min);  // on to 12:20
   EXPECT_EQ(morse_.texts(), std::vector<std::string>{"W1AW"});
 }
 
@@ -307,7 +297,7 @@ TEST_P(AlarmsEveryRadioTest, IdentificationNeverMissed) {
   radio().faults.silent = GetParam().silent;
   settings.id_timer = 1;
   start_at(pc_time(0, 12, 0, 30));
-  run_loop(60 * 60);
+  run_loop(60min);
   EXPECT_EQ(times(),
             (std::vector<std::string>{"12:10:00", "12:20:00", "12:30:00", "12:40:00", "12:50:00", "13:00:00"}));
 }
@@ -337,11 +327,7 @@ TEST_F(AlarmsSpeakerTest, IdentificationAndScheduleAreHeardOnTheSecond) {
   load_schedule();
   machine().dos().set_wall_clock(pc_time(0, 12, 9, 59));
   uint64_t start = machine().now_us();
-  machine().set_time_limit(start + 30 * 1000000ULL);
-  try {
-    run_main_loop();
-  } catch (const pc::TimeLimitReached&) {
-  }
+  run_loop(30s);
   constexpr double kToneHz = 1193182.0 / 1634;
   ASSERT_FALSE(log_.changes.empty());
   uint64_t first_tone = log_.changes.front().t_us - start;

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "host/audio.h"
-#include "host/real_clock.h"
-#include "host/sdl_speaker.h"
-#include "host/tone_stream.h"
-#include "host/tone_synth.h"
-#include "host/wav_recorder.h"
+#include "host/sound/audio.h"
+#include "host/sound/sdl_speaker.h"
+#include "host/sound/tone_stream.h"
+#include "host/sound/tone_synth.h"
+#include "host/sound/wav_recorder.h"
+#include "host/system/real_clock.h"
 #include "support/program_fixture.h"
 #include "timekeeping/morse.h"
 

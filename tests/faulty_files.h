@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "host/files.h"
+#include "host/system/files.h"
 
 namespace setup_testing {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "host/options.h"
+#include "host/options/options.h"
 #include "state/catalogue.h"
 #include "support/run_binary.h"
 

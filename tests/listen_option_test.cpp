@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "host/network.h"
-#include "host/options.h"
+#include "host/network/network.h"
+#include "host/options/options.h"
 
 namespace {
 

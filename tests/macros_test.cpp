@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "core/main_loop.h"
 #include "pc/machine.h"
 #include "screen/screen.h"
 #include "sim/sim_radio.h"
@@ -22,6 +22,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using testing_support::MorseListener;
 using testing_support::ProgramTest;
 using testing_support::SimRadioTest;
@@ -210,11 +211,7 @@ TEST_F(MacroPickerTest, F6AndEnterRunNetAndTheStatusRowShowsIt) {
   // F6 is announced first ("MACRO", about 3 s): the list opens after it.
   machine().schedule_in(6000000, [this] { press(kScanDown); });
   machine().schedule_in(6100000, [this] { type("\r"); });
-  machine().set_time_limit(machine().now_us() + 10000000);
-  try {
-    run_main_loop();
-  } catch (const pc::TimeLimitReached&) {
-  }
+  run_loop(10s);
   EXPECT_EQ(radio().frequency_hz(), 14250000u);
   EXPECT_EQ(radio().mode(), sim::Mode::usb);
   EXPECT_EQ(text_at(16, 37, 8), "NET     ");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "state/radio_state.h"
-#include "core/main_loop.h"
 #include "state/settings.h"
 #include "pc/uart.h"
 #include "screen/keyboard.h"
@@ -20,22 +20,11 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using testing_support::ProgramTest;
 
 class MainLoopTest : public ProgramTest {
  protected:
-  // Runs the main loop for `ms` of station time, or until it ends the
-  // program; the exit status if it did.
-  std::optional<int> run_loop(uint64_t ms) {
-    machine().set_time_limit(machine().now_us() + ms * 1000);
-    try {
-      run_main_loop();
-    } catch (const pc::ProgramExit& e) {
-      return e.status;
-    } catch (const pc::TimeLimitReached&) {
-    }
-    return std::nullopt;
-  }
   // Presses a key `ms` into the run.
   void key_at(uint64_t ms, pc::Keystroke k) {
     machine().schedule_in(ms * 1000, [this, k] { machine().keyboard().push(k); });
@@ -59,7 +48,7 @@ class MainLoopTest : public ProgramTest {
 TEST_F(MainLoopTest, OpensTheMainScreenWithTheCursorHidden) {
   paint_screen();
   settings.text_color = 0x1F;
-  EXPECT_EQ(run_loop(1000), std::nullopt);
+  EXPECT_EQ(run_loop(1000ms), std::nullopt);
   EXPECT_EQ(main_screen_open, 1);
   EXPECT_EQ(text_at(1, 1, 13), " Tovril v1.00");
   EXPECT_EQ(text_at(25, 1, 9), " F1 Help ");
@@ -69,9 +58,9 @@ TEST_F(MainLoopTest, OpensTheMainScreenWithTheCursorHidden) {
 }
 
 TEST_F(MainLoopTest, ClockTicksOnTheIdlePass) {
-  EXPECT_EQ(run_loop(1500), std::nullopt);
+  EXPECT_EQ(run_loop(1500ms), std::nullopt);
   std::string first = text_at(16, 47, 8);
-  EXPECT_EQ(run_loop(3000), std::nullopt);
+  EXPECT_EQ(run_loop(3000ms), std::nullopt);
   EXPECT_NE(text_at(16, 47, 8), first);
   EXPECT_EQ(text_at(16, 47, 6), first.substr(0, 6)) << first;
 }
@@ -82,7 +71,7 @@ TEST_F(MainLoopTest, EscAndAltXRestoreTheScreenAndCursorAndExitZero) {
     std::array<uint16_t, 2000> before = screen();
     at(300, [] { settings.text_color = 0x4F; });  // colours changed meanwhile
     key_at(600, leave);
-    EXPECT_EQ(run_loop(5000), 0);
+    EXPECT_EQ(run_loop(5000ms), 0);
     EXPECT_EQ(screen(), before);
     EXPECT_EQ(get_cursor(), (10 << 8) | 20);
   }
@@ -92,7 +81,7 @@ TEST_F(MainLoopTest, KeysWithoutAnActionBeepOncePerKey) {
   const pc::Keystroke keys[] = {ext(key::kF9),    ext(key::kF10), ext(key::kHome), ext(key::kEnd), ext(key::kLeft),
                                 ext(key::kRight), ch('a'),        ch('Q'),         ch('\r'),       ch(' ')};
   for (pc::Keystroke k : keys) machine().keyboard().push(k);
-  std::optional<int> status = run_loop(2000);
+  std::optional<int> status = run_loop(2000ms);
   EXPECT_EQ(status, std::nullopt);
   EXPECT_EQ(display_.bells, static_cast<int>(std::size(keys)));
   EXPECT_EQ(text_at(1, 1, 13), " Tovril v1.00");
@@ -131,7 +120,7 @@ TEST_F(MainLoopTest, AltZRunsTheShellWithThePromptAndRedraws) {
     machine().dos().set_runner(&shell);
     machine().dos().set_environment({{"COMSPEC", "/bin/bash"}, {"PROMPT", "$P$G"}});
     key_at(400, ext(key::kAltZ));
-    EXPECT_EQ(run_loop(1500), std::nullopt);
+    EXPECT_EQ(run_loop(1500ms), std::nullopt);
     // A COMSPEC that cannot start falls back to the command processor.
     EXPECT_EQ(shell.runs, result < 0 ? 2 : 1);
     EXPECT_EQ(shell.program, result < 0 ? "command.com" : "/bin/bash");
@@ -155,7 +144,7 @@ TEST_F(MainLoopTest, AltZWithoutComspecRunsTheCommandProcessor) {
     runner_.runs.clear();
     machine().dos().set_environment(env);
     key_at(400, ext(key::kAltZ));
-    EXPECT_EQ(run_loop(1500), std::nullopt);
+    EXPECT_EQ(run_loop(1500ms), std::nullopt);
     ASSERT_EQ(runner_.runs.size(), 1u);
     EXPECT_EQ(runner_.runs[0].program, "command.com");
     EXPECT_EQ(display_.bells, 0);

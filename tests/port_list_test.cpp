@@ -9,7 +9,7 @@
 #include <fstream>
 #include <map>
 
-#include "host/port_list.h"
+#include "host/serial/port_list.h"
 #include "support/pty.h"
 #include "support/run_binary.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/process.h"
+#include "host/system/process.h"
 
 namespace {
 

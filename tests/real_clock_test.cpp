@@ -2,7 +2,7 @@
 // wake-up is never lost, whenever it comes.
 #include <gtest/gtest.h>
 
-#include "host/real_clock.h"
+#include "host/system/real_clock.h"
 #include "support/bounded.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "state/radio_state.h"
 #include "state/settings.h"
-#include "host/serial_binding.h"
-#include "host/serial_device.h"
+#include "host/serial/serial_binding.h"
+#include "host/serial/serial_device.h"
 #include "pc/uart.h"
 #include "serial/serial.h"
 #include "sim/civ_sim.h"

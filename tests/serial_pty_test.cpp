@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "host/serial_device.h"
+#include "host/serial/serial_device.h"
 #include "support/program_fixture.h"
 #include "support/pty.h"
 #include "support/run_binary.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/serial_trace.h"
+#include "host/serial/serial_trace.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "host/terminal_display.h"
+#include "host/terminal/terminal_display.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 

@@ -3,9 +3,9 @@
 
 #include <set>
 
-#include "host/terminal_colour.h"
-#include "host/terminal_cp437.h"
-#include "host/terminal_display.h"
+#include "host/terminal/terminal_colour.h"
+#include "host/terminal/terminal_cp437.h"
+#include "host/terminal/terminal_display.h"
 
 namespace {
 

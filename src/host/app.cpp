@@ -11,16 +11,17 @@
 
 #include "command/interpreter.h"
 #include "core/startup.h"
-#include "host/audio.h"
-#include "host/display.h"
-#include "host/handoff.h"
-#include "host/network.h"
-#include "host/files.h"
-#include "host/options.h"
-#include "host/process.h"
-#include "host/serial_binding.h"
-#include "host/real_clock.h"
-#include "host/serial_trace.h"
+#include "host/network/handoff.h"
+#include "host/network/network.h"
+#include "host/operator/tell_operator.h"
+#include "host/options/options.h"
+#include "host/serial/serial_binding.h"
+#include "host/serial/serial_trace.h"
+#include "host/sound/audio.h"
+#include "host/system/files.h"
+#include "host/system/process.h"
+#include "host/system/real_clock.h"
+#include "host/terminal/display.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -113,17 +114,7 @@ class HeldStream final : public pc::OutputSink {
   std::string held_;
 };
 
-HeldStream* g_errors = nullptr;
-
 }  // namespace
-
-void tell_operator(const std::string& line) {
-  if (g_errors != nullptr) {
-    g_errors->write(line);
-  } else {
-    std::fputs(line.c_str(), stderr);
-  }
-}
 
 int run(int argc, char** argv) {
   HostOptions options;
@@ -157,7 +148,7 @@ int run(int argc, char** argv) {
   machine.video().set_mode(options.mono ? 7 : 3);
   HeldStream out(machine, stdout);
   HeldStream errors(machine, stderr);
-  g_errors = &errors;
+  set_operator_output(&errors);
   ShellRunner runner(machine);
   machine.dos().set_output(&out);
   machine.dos().set_error_output(&errors);
@@ -186,7 +177,7 @@ int run(int argc, char** argv) {
   }
   out.release();
   errors.release();
-  g_errors = nullptr;
+  set_operator_output(nullptr);
   g_signal_machine = nullptr;
   pc::set_machine(nullptr);
   return status;

@@ -1,5 +1,5 @@
 // The machine's clock: one per machine. Real (the host's steady clock, the
-// program sleeps on it; see host/real_clock.h) or virtual (time moves only
+// program sleeps on it; see host/system/real_clock.h) or virtual (time moves only
 // when someone waits).
 #pragma once
 #include <cstdint>

@@ -117,7 +117,6 @@ class Machine {
   Speaker& speaker() { return speaker_; }
   void cli() { interrupts_enabled_ = false; }
   void sti();
-  bool interrupts_enabled() const { return interrupts_enabled_; }
   Isr get_vector(uint8_t n) const { return vectors_[n]; }
   void set_vector(uint8_t n, Isr isr) { vectors_[n] = isr; }
   // Delivers every interrupt the controller has ready.

@@ -88,7 +88,6 @@ void CivSim::handle(const std::vector<uint8_t>& f) {
   // FE FE <to> <from> <command> <data...> FD
   if (f.size() < 6 || f[0] != kPreamble || f[1] != kPreamble) return;
   if (f[2] != address_ || f[3] != kController) return;
-  ++frames_handled_;
   answer(f[4], std::vector<uint8_t>(f.begin() + 5, f.end() - 1));
 }
 

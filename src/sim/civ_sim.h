@@ -35,8 +35,6 @@ class CivSim final : public SimRadio {
   uint64_t lowest_hz = 10000;
   uint64_t highest_hz = 1999999990;
   uint8_t filter = 0x01;
-  // Frames addressed to this radio that it has acted on.
-  int frames_handled() const { return frames_handled_; }
 
  protected:
   void hear(uint8_t byte) override;
@@ -51,7 +49,6 @@ class CivSim final : public SimRadio {
   bool four_byte_;
   std::vector<uint8_t> frame_;
   bool garble_this_frame_ = false;
-  int frames_handled_ = 0;
 };
 
 }  // namespace sim

@@ -20,6 +20,8 @@
 #include <utility>
 #include <thread>
 
+#include "support/run_binary.h"
+
 namespace testing_support {
 
 namespace {
@@ -30,8 +32,6 @@ std::string read_whole(const std::filesystem::path& path) {
   ss << in.rdbuf();
   return ss.str();
 }
-
-int decode_status(int ws) { return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws); }
 
 sockaddr_in loopback(int port) {
   sockaddr_in a{};
@@ -46,23 +46,11 @@ sockaddr_in loopback(int port) {
 BackgroundTovril::BackgroundTovril(const std::vector<std::string>& args, const std::filesystem::path& dir,
                                    const std::map<std::string, std::string>& env)
     : dir_(dir) {
-  pid_ = fork();
-  if (pid_ == 0) {
-    setsid();
-    int null_fd = open("/dev/null", O_RDWR);
-    int out_fd = open((dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err_fd = open((dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(null_fd, 0);
-    dup2(out_fd, 1);
-    dup2(err_fd, 2);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> argv{const_cast<char*>(TOVRIL_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(TOVRIL_BINARY, argv.data());
-    _exit(127);
-  }
+  int out_fd = open((dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int err_fd = open((dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  pid_ = start_tovril(args, dir, env, out_fd, err_fd);
+  if (out_fd >= 0) close(out_fd);
+  if (err_fd >= 0) close(err_fd);
 }
 
 BackgroundTovril::~BackgroundTovril() {
@@ -73,7 +61,7 @@ bool BackgroundTovril::running() {
   if (pid_ <= 0) return false;
   int ws = 0;
   if (waitpid(pid_, &ws, WNOHANG) == pid_) {
-    status_ = decode_status(ws);
+    status_ = exit_status(ws);
     pid_ = -1;
     return false;
   }
@@ -91,7 +79,7 @@ int BackgroundTovril::stop() {
   int ws = 0;
   waitpid(pid_, &ws, 0);
   pid_ = -1;
-  status_ = decode_status(ws);
+  status_ = exit_status(ws);
   return status_;
 }
 

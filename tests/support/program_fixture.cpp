@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "command/interpreter.h"
+#include "core/main_loop.h"
 #include "core/startup.h"
 #include "state/state_reset.h"
 #include "serial/delay.h"
@@ -63,6 +64,17 @@ std::optional<int> ProgramTest::command(const std::string& text) {
 
 int ProgramTest::run_program(const std::vector<std::string>& args, const RunOptions& options) {
   return program_main(args, options);
+}
+
+std::optional<int> ProgramTest::run_loop(std::chrono::milliseconds span) {
+  machine_->set_time_limit(machine_->now_us() + static_cast<uint64_t>(span.count()) * 1000);
+  try {
+    run_main_loop();
+  } catch (const pc::ProgramExit& e) {
+    return e.status;
+  } catch (const pc::TimeLimitReached&) {
+  }
+  return std::nullopt;
 }
 
 void ProgramTest::type(const std::string& text) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "core/startup.h"
-#include "host/files.h"
+#include "host/system/files.h"
 #include "pc/machine.h"
 
 namespace testing_support {
@@ -63,6 +64,9 @@ class ProgramTest : public ::testing::Test {
   std::optional<int> command(const std::string& text);
   // The whole program with these command-line arguments; its exit status.
   int run_program(const std::vector<std::string>& args, const RunOptions& options = {});
+  // Runs the main loop for `span` of station time, or until it ends the
+  // program; the exit status if it did.
+  std::optional<int> run_loop(std::chrono::milliseconds span);
 
   // Keys into the BIOS buffer: a character, or an extended key by scan code.
   void type(const std::string& text);

@@ -1,4 +1,4 @@
-#include "host/tone_synth.h"
+#include "host/sound/tone_synth.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "host/process.h"
+#include "host/system/process.h"
 
 #include <fcntl.h>
 #include <strings.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/app.h"
+#include "host/operator/tell_operator.h"
 
 extern char** environ;
 

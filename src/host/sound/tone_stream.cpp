@@ -1,4 +1,4 @@
-#include "host/tone_stream.h"
+#include "host/sound/tone_stream.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "host/terminal_cp437.h"
+#include "host/terminal/terminal_cp437.h"
 
 #include <array>
 

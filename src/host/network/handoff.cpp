@@ -1,4 +1,4 @@
-#include "host/handoff.h"
+#include "host/network/handoff.h"
 
 #include <poll.h>
 #include <strings.h>
@@ -17,10 +17,10 @@
 
 #include "control/control_port.h"
 #include "core/startup.h"
-#include "host/app.h"
-#include "host/network.h"
-#include "host/serial_binding.h"
-#include "host/serial_device.h"
+#include "host/network/network.h"
+#include "host/operator/tell_operator.h"
+#include "host/serial/serial_binding.h"
+#include "host/serial/serial_device.h"
 #include "state/settings.h"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "host/wav_recorder.h"
+#include "host/sound/wav_recorder.h"
 
 #include <algorithm>
 #include <array>

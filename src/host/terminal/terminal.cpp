@@ -15,11 +15,11 @@
 #include <exception>
 #include <vector>
 
-#include "host/display.h"
-#include "host/terminal_cp437.h"
-#include "host/terminal_display.h"
-#include "host/terminal_keys.h"
-#include "host/terminal_modes.h"
+#include "host/terminal/display.h"
+#include "host/terminal/terminal_cp437.h"
+#include "host/terminal/terminal_display.h"
+#include "host/terminal/terminal_keys.h"
+#include "host/terminal/terminal_modes.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "host/display.h"
+#include "host/terminal/display.h"
 
 namespace host {
 

@@ -1,10 +1,10 @@
-#include "host/audio.h"
+#include "host/sound/audio.h"
 
 #include <cstdlib>
 
-#include "host/app.h"
-#include "host/sdl_speaker.h"
-#include "host/wav_recorder.h"
+#include "host/operator/tell_operator.h"
+#include "host/sound/sdl_speaker.h"
+#include "host/sound/wav_recorder.h"
 
 namespace host {
 

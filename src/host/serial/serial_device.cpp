@@ -1,6 +1,6 @@
-#include "host/serial_device.h"
+#include "host/serial/serial_device.h"
 
-#include "host/app.h"
+#include "host/operator/tell_operator.h"
 
 #include <fcntl.h>
 #include <poll.h>

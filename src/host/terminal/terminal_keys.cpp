@@ -1,5 +1,5 @@
 #define NCURSES_NOMACROS 1
-#include "host/terminal_keys.h"
+#include "host/terminal/terminal_keys.h"
 
 #include <curses.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host/terminal_cp437.h"
+#include "host/terminal/terminal_cp437.h"
 
 namespace host {
 

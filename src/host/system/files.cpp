@@ -1,4 +1,4 @@
-#include "host/files.h"
+#include "host/system/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

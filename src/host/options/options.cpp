@@ -1,11 +1,11 @@
-#include "host/options.h"
+#include "host/options/options.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/model_list.h"
-#include "host/network.h"
-#include "host/port_list.h"
+#include "host/network/network.h"
+#include "host/options/model_list.h"
+#include "host/serial/port_list.h"
 
 namespace host {
 

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/terminal_colour.h"
+#include "host/terminal/terminal_colour.h"
 #include "pc/machine.h"
 
 struct screen;

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/tone_synth.h"
+#include "host/sound/tone_synth.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/port_list.h"
+#include "host/serial/port_list.h"
 
 #include <unistd.h>
 

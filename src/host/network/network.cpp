@@ -1,4 +1,4 @@
-#include "host/network.h"
+#include "host/network/network.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "control/control_port.h"
-#include "host/app.h"
+#include "host/operator/tell_operator.h"
 
 namespace host {
 

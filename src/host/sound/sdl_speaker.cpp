@@ -1,4 +1,4 @@
-#include "host/sdl_speaker.h"
+#include "host/sound/sdl_speaker.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <utility>
 
-#include "host/tone_stream.h"
+#include "host/sound/tone_stream.h"
 
 namespace host {
 

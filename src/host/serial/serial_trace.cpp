@@ -1,4 +1,4 @@
-#include "host/serial_trace.h"
+#include "host/serial/serial_trace.h"
 
 #include <cerrno>
 #include <cstring>

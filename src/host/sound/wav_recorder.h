@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/tone_synth.h"
+#include "host/sound/tone_synth.h"
 #include "pc/speaker.h"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "host/real_clock.h"
+#include "host/system/real_clock.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "host/model_list.h"
+#include "host/options/model_list.h"
 
 #include "pc/uart.h"
 #include "state/catalogue.h"

@@ -1,11 +1,11 @@
-#include "host/serial_binding.h"
+#include "host/serial/serial_binding.h"
 
 #include <cstdlib>
 
 #include "state/settings.h"
-#include "host/options.h"
-#include "host/serial_device.h"
-#include "host/serial_trace.h"
+#include "host/options/options.h"
+#include "host/serial/serial_device.h"
+#include "host/serial/serial_trace.h"
 #include "pc/uart.h"
 #include "sim/sim_radio.h"
 
