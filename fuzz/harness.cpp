@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/startup.h"
 #include "host/serial/serial_binding.h"
 #include "pc/uart.h"
 #include "serial/delay.h"
@@ -55,6 +56,7 @@ Session::Session(uint64_t station_limit_us) : parts_(std::make_unique<Parts>()) 
   std::filesystem::create_directories(work_dir(), ec);
   machine_->dos().set_directory(work_dir());
   state::reset_program_state();
+  install_program_hooks();
   delay_ms(0);
 }
 

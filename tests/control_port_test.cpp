@@ -29,6 +29,7 @@ class ControlPortTest : public SimRadioTest {
     struct Done {};
     static bool (*check)();
     check = done;
+    void (*saved)(bool) = control::output_hook.get();
     control::output_hook = [](bool between_passes) {
       if (between_passes && check()) throw Done{};
     };
@@ -39,7 +40,7 @@ class ControlPortTest : public SimRadioTest {
     } catch (const pc::TimeLimitReached&) {
       ADD_FAILURE() << "the main loop did not get there in time";
     }
-    control::output_hook = nullptr;
+    control::output_hook = saved;
     machine().set_time_limit(machine().now_us() + 3600ULL * 1000000ULL);
   }
   // Runs the main loop for `ms` of station time, to the end of the pass

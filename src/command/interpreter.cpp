@@ -271,13 +271,13 @@ void command_exec(const char* command_line) {
   dos.run_command_processor({"/c", command_line});
   fill_cells(1, 1, settings.text_color, ' ', 2000);
   set_cursor(0, 0);
-  if (redraw_screen_hook != nullptr) redraw_screen_hook();
+  redraw_screen_hook();
   radio_state.program_ran = 1;
 }
 
 }  // namespace
 
-void (*redraw_screen_hook)() = nullptr;
+Hook<void()> redraw_screen_hook{"redraw_screen_hook"};
 
 int find_color_name(const char* name) {
   for (int i = 0; i < 16; ++i) {
@@ -305,7 +305,7 @@ void reopen_serial_port() {
   if (radio_state.port == nullptr) report_error("Can't open com_port");
 }
 
-void (*batch_error_hook)() = nullptr;
+Hook<void()> batch_error_hook{"batch_error_hook"};
 
 void flash_message(const char* text, int ms) {
   show_message(text);
@@ -321,11 +321,7 @@ void report_error(const char* message) {
   }
   pc::machine().dos().print(std::string("ERROR! - ") + message + "\n");
   beep(1);
-  if (batch_error_hook != nullptr) {
-    batch_error_hook();
-    return;
-  }
-  pc::machine().dos().exit(1);
+  batch_error_hook();
 }
 
 bool is_radio_command(const char* text) {

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "state/hook.h"
+
 // Executes one command. The text is upper-cased in place.
 void execute_command(char* text);
 // The same for a text the caller does not need back (a copy is upper-cased).
@@ -21,10 +23,11 @@ void flash_message(const char* text, int ms);
 // output, ending the program with status 1 (interactive flag 0).
 void report_error(const char* message);
 
-// While set, an error that would end a batch run is handed to this instead
-// after its message, and report_error returns: the commands of a batch run
+// What an error of a batch run does after its message: at start-up, end
+// the program with status 1. While a handed-over batch runs, it marks that
+// run failed instead and report_error returns: the commands of a batch run
 // that another Tovril took over end that run, not the Tovril running them.
-extern void (*batch_error_hook)();
+extern Hook<void()> batch_error_hook;
 
 // How many unknown commands went to standard output (interactive flag 0):
 // a batch run that skipped one ends with status 1.
@@ -42,7 +45,7 @@ extern const char* const port_names[4];
 
 // Redraws the main screen after EXEC gave the screen to another program;
 // set at start-up by the program.
-extern void (*redraw_screen_hook)();
+extern Hook<void()> redraw_screen_hook;
 
 // Closes the open serial port, if any, and opens it again with the current
 // settings; "Can't open com_port" when that fails.

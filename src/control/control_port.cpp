@@ -14,8 +14,8 @@
 
 namespace control {
 
-void (*output_hook)(bool between_passes) = nullptr;
-void (*serving_hook)() = nullptr;
+Hook<void(bool between_passes)> output_hook{"control::output_hook"};
+Hook<void()> serving_hook{"control::serving_hook"};
 
 namespace {
 
@@ -65,9 +65,6 @@ void reset_control_port() {
   g_next_first = 0;
   g_polls = PollRecord{};
   g_served = false;
-  output_hook = nullptr;
-  serving_hook = nullptr;
-  batch_error_hook = nullptr;
 }
 state::StateReset registered(&reset_control_port);
 
@@ -76,9 +73,7 @@ Session* session(SessionId id) {
   return &g_sessions[id];
 }
 
-void notify(bool between_passes) {
-  if (output_hook != nullptr) output_hook(between_passes);
-}
+void notify(bool between_passes) { output_hook(between_passes); }
 
 uint64_t now_us() { return pc::machine().now_us(); }
 
@@ -144,12 +139,13 @@ std::string run_batch(const std::vector<std::string>& commands) {
     pc::Machine& machine;
     pc::OutputSink* output;
     pc::Display* display;
+    void (*on_error)();
     ~Restore() {
       machine.dos().set_output(output);
       machine.set_display(display);
-      batch_error_hook = nullptr;
+      batch_error_hook = on_error;
     }
-  } restore{machine, dos.output(), machine.display()};
+  } restore{machine, dos.output(), machine.display(), batch_error_hook.get()};
   dos.set_output(&capture);
   machine.set_display(&display);
   g_batch_failed = false;
@@ -341,7 +337,7 @@ int open_sessions() {
 void serve_control_port() {
   if (!g_served) {
     g_served = true;
-    if (serving_hook != nullptr) serving_hook();
+    serving_hook();
   }
   int first = g_next_first;
   g_next_first = (g_next_first + 1) % kMaxSessions;

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "state/hook.h"
+
 namespace control {
 
 using SessionId = int;
@@ -48,11 +50,11 @@ void close_session(SessionId id);
 // Called whenever a session may have new output, so that the host sends it
 // without waiting for the client's next bytes: by the main loop after every
 // pass, and from wherever bytes that were answered at once came in.
-extern void (*output_hook)(bool between_passes);
+extern Hook<void(bool between_passes)> output_hook;
 
 // Called once, when the main loop first serves: from then on this program
 // can take over batch runs.
-extern void (*serving_hook)();
+extern Hook<void()> serving_hook;
 
 // Commands of a batch run handed over, at most.
 constexpr size_t kMaxBatchCommands = 256;

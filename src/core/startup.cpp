@@ -50,7 +50,6 @@ void check_line_speed() {
 void ignore_break() {}
 
 void start_up() {
-  install_program_hooks();
   pc::Machine& m = pc::machine();
   g_saved_keyboard_status = m.keyboard().status();
   m.keyboard().set_status(static_cast<uint8_t>(g_saved_keyboard_status & ~pc::Keyboard::kNumLock));
@@ -83,9 +82,11 @@ void shut_down() {
   if (g_saved_dos_break != nullptr) m.set_vector(kDosBreakVector, g_saved_dos_break);
 }
 
-std::optional<int> (*batch_handoff_hook)(const std::vector<std::string>& commands, bool confirm) = nullptr;
+Hook<std::optional<int>(const std::vector<std::string>& commands, bool confirm)> batch_handoff_hook{
+    "batch_handoff_hook"};
 
 int program_main(const std::vector<std::string>& commands, const RunOptions& options) {
+  install_program_hooks(options.host);
   try {
     // A command line with a radio command, or a run that reports the
     // radio's status, is a batch run from its first command on: a script
@@ -98,7 +99,7 @@ int program_main(const std::vector<std::string>& commands, const RunOptions& opt
     // Before start-up opens the port: a running Tovril that holds it takes
     // the run over, found by the port the settings name (a status run reads
     // the radio itself).
-    if (batch && !options.report_status && batch_handoff_hook != nullptr) {
+    if (batch && !options.report_status) {
       load_settings();
       if (std::optional<int> status = batch_handoff_hook(commands, options.confirm)) return *status;
     }

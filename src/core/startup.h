@@ -4,8 +4,24 @@
 #include <string>
 #include <vector>
 
-// Sets the hooks through which the lower layers reach the higher ones.
-void install_program_hooks();
+#include "state/hook.h"
+
+// What the host binds for the hooks it serves; a binding left null (a test,
+// a run without it) is one that is not there.
+struct HostHooks {
+  // Sends whatever the control port's sessions have to send.
+  void (*flush_clients)(bool between_passes) = nullptr;
+  // The main loop serves: batch runs for its port may be handed over now.
+  void (*start_serving)() = nullptr;
+  // Hands a batch run to the Tovril that holds the port (see
+  // batch_handoff_hook).
+  std::optional<int> (*hand_over)(const std::vector<std::string>& commands, bool confirm) = nullptr;
+};
+
+// Sets every hook through which the lower layers reach the higher ones
+// (the README lists them). Called once, by program_main, before anything
+// else; tests call it in their fixtures.
+void install_program_hooks(const HostHooks& host = {});
 
 void start_up();
 void shut_down();
@@ -14,6 +30,7 @@ void ignore_break();
 
 // What the host asks of a run beyond its commands.
 struct RunOptions {
+  HostHooks host;
   // After the commands, read the radio and print its status on one line
   // (report_radio_status). The run is a batch run from its first command
   // on, with or without a radio command among them.
@@ -30,4 +47,4 @@ int program_main(const std::vector<std::string>& commands, const RunOptions& opt
 // running Tovril, hands the commands of a batch run to it and gives the
 // run's exit status; nullopt when there is nobody to hand them to.
 // `confirm` as the run's own end would confirm the radio.
-extern std::optional<int> (*batch_handoff_hook)(const std::vector<std::string>& commands, bool confirm);
+extern Hook<std::optional<int>(const std::vector<std::string>& commands, bool confirm)> batch_handoff_hook;

@@ -32,8 +32,8 @@ void report_radio_status() {
   radio_state.mode_text[0] = '\0';
   // The whole read is one question, answered or not: a CI-V radio that
   // does not echo the poll's requests is "No reply from radio" as well.
-  void (*saved_hook)(const char*) = radio_error_hook;
-  radio_error_hook = nullptr;
+  void (*saved_hook)(const char*) = radio_error_hook.get();
+  radio_error_hook = [](const char*) {};
   for (int waited = 0;; waited += kRetryPauseMs) {
     poll_radio_status();
     if (radio_state.freq_text[0] != '\0' || waited >= kRetryBoundMs) break;

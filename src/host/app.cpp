@@ -171,8 +171,11 @@ int run(int argc, char** argv) {
     if (options.listen) control_port = start_control_port(machine, *parse_listen_address(options.listen_address));
     status = options.listen && control_port == nullptr
                  ? 1
-                 : program_main(options.commands,
-                                RunOptions{.report_status = options.report_status, .confirm = options.confirm});
+                 : program_main(options.commands, RunOptions{.host = {.flush_clients = &ControlListener::flush_all,
+                                                                      .start_serving = &Handoff::start_serving,
+                                                                      .hand_over = &Handoff::hand_over},
+                                                             .report_status = options.report_status,
+                                                             .confirm = options.confirm});
     machine.set_display(nullptr);
   }
   out.release();

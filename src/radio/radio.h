@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "state/hook.h"
+
 enum class SendResult {
   sent,       // on the wire (and, on a CI-V bus, echoed as sent)
   no_echo,    // CI-V: an echo byte did not come
@@ -17,7 +19,7 @@ enum class SendResult {
 SendResult send_to_radio(const uint8_t* bytes, int length);
 
 // Set at start-up to the program's error report (which ends a batch run).
-extern void (*radio_error_hook)(const char* message);
+extern Hook<void(const char* message)> radio_error_hook;
 
 // Reads up to `max` reply bytes after the caller's fixed wait, stopping at
 // the first byte that does not come. Returns how many were read.

@@ -41,13 +41,13 @@ Echo read_echo(SerialPort* port, const uint8_t* bytes, int length) {
 // A batch run must not end with success for a command that never reached
 // the radio; from the main screen a silent radio shows as blank texts.
 SendResult give_up(SendResult result, const char* message) {
-  if (!radio_state.interactive && !main_screen_open && radio_error_hook != nullptr) radio_error_hook(message);
+  if (!radio_state.interactive && !main_screen_open) radio_error_hook(message);
   return result;
 }
 
 }  // namespace
 
-void (*radio_error_hook)(const char* message) = nullptr;
+Hook<void(const char* message)> radio_error_hook{"radio_error_hook"};
 
 uint32_t radio_sends = 0;
 namespace {

@@ -16,7 +16,7 @@ bool in_range(int16_t c, int low, int high) { return c >= low && c <= high; }
 
 // The Morse echo belongs to the operating screens; inside the setup menu
 // the editor is silent.
-bool morse_echo() { return setup_active == 0 && settings.morse_feedback != 0 && screen_hooks.send_morse != nullptr; }
+bool morse_echo() { return setup_active == 0 && settings.morse_feedback != 0; }
 
 // Shows the buffer in the field: `length` cells cleared, then at most
 // `length` characters of the text.

@@ -2,18 +2,14 @@
 
 #include "pc/bios.h"
 
-ScreenHooks screen_hooks = {nullptr, nullptr, nullptr, nullptr};
+ScreenHooks screen_hooks;
 
 namespace {
 
-void run_hook(void (*hook)()) {
-  if (hook != nullptr) hook();
-}
-
 void idle_pass(IdleWork work) {
-  run_hook(screen_hooks.check_alarms);
-  if (work == IdleWork::alarms_poll_and_status) run_hook(screen_hooks.poll_radio_status);
-  if (work != IdleWork::alarms) run_hook(screen_hooks.update_status);
+  screen_hooks.check_alarms();
+  if (work == IdleWork::alarms_poll_and_status) screen_hooks.poll_radio_status();
+  if (work != IdleWork::alarms) screen_hooks.update_status();
 }
 
 }  // namespace
@@ -28,7 +24,7 @@ KeyCode read_key() {
 KeyCode wait_for_key(IdleWork work, void (*after_pass)()) {
   while (!key_waiting()) {
     idle_pass(work);
-    run_hook(after_pass);
+    if (after_pass != nullptr) after_pass();
   }
   return read_key();
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "state/hook.h"
+
 using KeyCode = uint16_t;
 
 namespace key {
@@ -32,11 +34,10 @@ KeyCode wait_for_key(IdleWork work, void (*after_pass)() = nullptr);
 
 // What the screen layer calls up to: the idle work of the waits for a key,
 // and the Morse echo of the field editor (at the program's Morse speed).
-// Set at start-up by the program; each may be null.
 struct ScreenHooks {
-  void (*check_alarms)();
-  void (*poll_radio_status)();
-  void (*update_status)();
-  void (*send_morse)(const char* text);
+  Hook<void()> check_alarms{"screen_hooks.check_alarms"};
+  Hook<void()> poll_radio_status{"screen_hooks.poll_radio_status"};
+  Hook<void()> update_status{"screen_hooks.update_status"};
+  Hook<void(const char* text)> send_morse{"screen_hooks.send_morse"};
 };
 extern ScreenHooks screen_hooks;

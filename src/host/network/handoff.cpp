@@ -57,7 +57,7 @@ const SerialDevice* selected_device() {
   return nullptr;
 }
 
-void start_serving() {
+void open_handoff_socket() {
   const SerialDevice* device = selected_device();
   if (device == nullptr || !device->is_open()) return;
   std::optional<std::string> path = handoff_socket_path(device->path());
@@ -81,7 +81,7 @@ bool send_all(int fd, const std::string& bytes) {
   return true;
 }
 
-std::optional<int> hand_over(const std::vector<std::string>& commands, bool confirm) {
+std::optional<int> hand_over_to_holder(const std::vector<std::string>& commands, bool confirm) {
   const SerialDevice* device = selected_device();
   if (device == nullptr || commands.size() > control::kMaxBatchCommands) return std::nullopt;
   std::optional<std::string> path = handoff_socket_path(device->path());
@@ -164,16 +164,18 @@ std::optional<std::string> handoff_socket_path(const std::string& device_path) {
 Handoff::Handoff(pc::Machine& machine, const SerialBindings& serial) {
   g_machine = &machine;
   g_serial = &serial;
-  control::serving_hook = &start_serving;
-  batch_handoff_hook = &hand_over;
 }
 
 Handoff::~Handoff() {
   g_listener.reset();
-  control::serving_hook = nullptr;
-  batch_handoff_hook = nullptr;
   g_serial = nullptr;
   g_machine = nullptr;
+}
+
+void Handoff::start_serving() { open_handoff_socket(); }
+
+std::optional<int> Handoff::hand_over(const std::vector<std::string>& commands, bool confirm) {
+  return hand_over_to_holder(commands, confirm);
 }
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pc/machine.h"
 
@@ -21,12 +22,16 @@ class ControlListener;
 // nullopt when no private directory can be had.
 std::optional<std::string> handoff_socket_path(const std::string& device_path);
 
-// Installs the program's two ends of the hand-over for this run: serving
-// once the main loop serves, handing over a batch run before start-up.
+// The program's two ends of the hand-over for this run: serving once the
+// main loop serves, handing over a batch run before start-up. The two are
+// the program's hooks (HostHooks); while no Handoff exists they find no
+// port and do nothing.
 class Handoff {
  public:
   Handoff(pc::Machine& machine, const SerialBindings& serial);
   ~Handoff();
+  static void start_serving();
+  static std::optional<int> hand_over(const std::vector<std::string>& commands, bool confirm);
   Handoff(const Handoff&) = delete;
   Handoff& operator=(const Handoff&) = delete;
 };

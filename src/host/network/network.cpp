@@ -203,7 +203,6 @@ std::unique_ptr<ControlListener> ControlListener::open_local(pc::Machine& machin
 ControlListener::ControlListener(pc::Machine& machine, int fd, int port, control::Protocol protocol, std::string path)
     : machine_(machine), fd_(fd), port_(port), protocol_(protocol), path_(std::move(path)) {
   g_listeners.push_back(this);
-  control::output_hook = &ControlListener::flush_all;
   machine_.add_source(this);
 }
 
@@ -213,7 +212,6 @@ ControlListener::~ControlListener() {
   ::close(fd_);
   if (!path_.empty()) ::unlink(path_.c_str());
   g_listeners.erase(std::remove(g_listeners.begin(), g_listeners.end(), this), g_listeners.end());
-  if (g_listeners.empty()) control::output_hook = nullptr;
 }
 
 void ControlListener::flush_all(bool) {

@@ -40,6 +40,10 @@ class ControlListener final : public pc::HostSource {
   // The port actually bound (for port 0, the one the system chose).
   int port() const { return port_; }
 
+  // Sends what every session has to send (the program's flush_clients
+  // hook); with no listener open, nothing.
+  static void flush_all(bool between_passes);
+
   int fd() const override { return fd_; }
   void on_ready() override;
   bool wants_input() const override { return machine_.now_us() >= paused_until_us_; }
@@ -47,7 +51,6 @@ class ControlListener final : public pc::HostSource {
  private:
   class Client;
   ControlListener(pc::Machine& machine, int fd, int port, control::Protocol protocol, std::string path = {});
-  static void flush_all(bool between_passes);
 
   pc::Machine& machine_;
   int fd_;
