@@ -11,7 +11,7 @@ namespace setup_testing {
 
 class FaultyFiles final : public pc::FileSystem {
  public:
-  enum class Op { resolve, create, write, commit, close, rename, remove };
+  enum class Op { resolve, create, open, truncate, write, commit, close, rename, remove };
 
   // The operation that fails (none when unset).
   std::optional<Op> fail;
@@ -27,6 +27,22 @@ class FaultyFiles final : public pc::FileSystem {
     std::filesystem::path p = real_.resolve(path);
     stepped();
     return p;
+  }
+  Replace how_to_replace(const std::filesystem::path& path) override {
+    step();
+    Replace way = real_.how_to_replace(path);
+    stepped();
+    return way;
+  }
+  int open_existing(const std::filesystem::path& path) override {
+    step();
+    if (fail == Op::open) return -1;
+    int h = real_.open_existing(path);
+    stepped();
+    return h;
+  }
+  bool truncate(int handle) override {
+    return simple(Op::truncate, [&] { return real_.truncate(handle); });
   }
   int create_unique(const std::filesystem::path& dir, const std::string& prefix, const std::filesystem::path& like,
                     std::filesystem::path& made) override {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,8 +45,151 @@ class SettingsSaveTest : public ProgramTest {
     waitpid(pid, &status, 0);
     return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
   }
+  // Runs `body` in a child process as a user without privileges (the
+  // superuser writes wherever it likes, so it cannot show what a shared
+  // directory does); kNoUser when this process cannot become one.
+  static constexpr int kNoUser = 77;
+  static constexpr uid_t kTestUser = 65534;  // nobody
+  static int as_unprivileged(const std::function<int()>& body) {
+    return in_child([&] {
+      if (geteuid() == 0 && (setgid(kTestUser) != 0 || setuid(kTestUser) != 0)) return kNoUser;
+      return body();
+    });
+  }
+  // Hands a file or folder to the user as_unprivileged runs as.
+  static void give_away(const fs::path& path) {
+    if (geteuid() == 0) {
+      ASSERT_EQ(::chown(path.c_str(), kTestUser, kTestUser), 0) << path;
+    }
+  }
+  static ino_t inode(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  }
   std::string old_, new_;
 };
+
+// A shared station directory, or a file of several hard links: no new file
+// can be renamed over the old one, so the old one is written over in place
+// (cut to the record's 74 bytes); it fails only where that cannot be done
+// either.
+TEST_F(SettingsSaveTest, WithoutARenameTheFileIsWrittenInPlace) {
+  struct Case {
+    const char* what;
+    bool directory_writable;
+    bool file_exists;
+    fs::perms file_perms;
+    bool second_link;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"shared directory", false, true, fs::perms(0664), false, true},
+      {"second hard link", true, true, fs::perms(0644), true, true},
+      {"shared directory and a second link", false, true, fs::perms(0600), true, true},
+      {"shared directory, no file yet", false, false, fs::perms(0644), false, false},
+      {"shared directory, read-only file", false, true, fs::perms(0444), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::permissions(dir(), fs::perms(0755));
+    for (const fs::directory_entry& e : fs::directory_iterator(dir())) fs::remove(e.path());
+    give_away(dir());
+    if (c.file_exists) {
+      write_file("tovril.cfg", old_ + "and a longer tail than the record");
+      give_away(cfg());
+      fs::permissions(cfg(), c.file_perms);
+    }
+    if (c.second_link) fs::create_hard_link(cfg(), dir() / "station.cfg");
+    ino_t before = inode(cfg());
+    if (!c.directory_writable) fs::permissions(dir(), fs::perms(0555));
+    int status = as_unprivileged([] { return save_settings() ? 0 : 1; });
+    fs::permissions(dir(), fs::perms(0755));
+    if (status == kNoUser) GTEST_SKIP() << "no unprivileged user to run the save as (setuid refused)";
+    EXPECT_EQ(status, c.saved ? 0 : 1);
+    if (!c.file_exists) {
+      EXPECT_EQ(files_in(dir()), 0);
+      continue;
+    }
+    EXPECT_EQ(read_file("tovril.cfg"), c.saved ? new_ : old_ + "and a longer tail than the record");
+    EXPECT_EQ(inode(cfg()), before);
+    EXPECT_EQ(fs::status(cfg()).permissions(), c.file_perms);
+    if (c.second_link) {
+      EXPECT_EQ(read_file("station.cfg"), read_file("tovril.cfg"));
+    }
+    EXPECT_EQ(files_in(dir()), c.second_link ? 2 : 1);
+  }
+}
+
+// Only a regular file is replaced: a device node, a FIFO or a folder in the
+// place of tovril.cfg, itself or behind a link, stays as it is and the save
+// fails ("Can't save tovril.cfg").
+TEST_F(SettingsSaveTest, WhatIsNoRegularFileIsNeverReplaced) {
+  struct Case {
+    const char* what;
+    const char* node;  // what is made under this name
+    bool linked;       // tovril.cfg is a link to it
+  };
+  const Case cases[] = {
+      {"link to a character device", "device", true},
+      {"link to a FIFO", "pipe", true},
+      {"FIFO", "tovril.cfg", false},
+      {"link to a folder", "folder", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const fs::directory_entry& e : fs::directory_iterator(dir())) fs::remove_all(e.path());
+    fs::path node = dir() / c.node;
+    std::string name = c.node;
+    if (name == "device") {
+      // As the superuser a node of the null device of its own, so that no
+      // fault can touch the system's; otherwise the system's.
+      if (geteuid() == 0) {
+        ASSERT_EQ(::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+      } else {
+        node = "/dev/null";
+      }
+    } else if (name == "folder") {
+      fs::create_directory(node);
+    } else {
+      ASSERT_EQ(::mkfifo(node.c_str(), 0666), 0);
+    }
+    if (c.linked) fs::create_symlink(node, cfg());
+    fs::file_type type = fs::status(node).type();
+    int before = files_in(dir());
+    EXPECT_FALSE(save_settings());
+    EXPECT_EQ(fs::status(node).type(), type);
+    EXPECT_EQ(fs::is_symlink(cfg()), c.linked);
+    EXPECT_EQ(files_in(dir()), before);
+  }
+}
+
+// A link to a file not made yet makes that file and stays a link; where the
+// target's folder is missing the save fails and the link stays too.
+TEST_F(SettingsSaveTest, ALinkToAMissingFileMakesItsTarget) {
+  struct Case {
+    const char* what;
+    const char* target;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"relative", "conf/station.cfg", true},
+      {"beside", "station.cfg", true},
+      {"missing folder", "nowhere/station.cfg", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const fs::directory_entry& e : fs::directory_iterator(dir())) fs::remove_all(e.path());
+    fs::create_directory(dir() / "conf");
+    fs::create_symlink(c.target, dir() / "Tovril.Cfg");
+    EXPECT_EQ(save_settings(), c.saved);
+    EXPECT_TRUE(fs::is_symlink(dir() / "Tovril.Cfg"));
+    EXPECT_EQ(fs::exists(dir() / c.target), c.saved);
+    if (c.saved) {
+      EXPECT_EQ(read_file(c.target), new_);
+    }
+    EXPECT_EQ(files_in(dir() / "conf"), std::string(c.target).starts_with("conf/") ? 1 : 0);
+  }
+}
 
 TEST_F(SettingsSaveTest, KilledAtAnyPointTheFileIsTheOldOrTheNewOneWhole) {
   int killed = 0;

@@ -61,8 +61,19 @@ FILE* Dos::open_file(std::string_view name, const char* mode) const {
 }
 
 std::filesystem::path Dos::file_place(std::string_view name) const {
-  std::optional<std::filesystem::path> found = find_file(name);
-  return files_->resolve(found ? *found : dir_ / std::string(name));
+  // Any entry of that name counts, not only a regular file: a link to a
+  // device or to a file not made yet is what the name stands for.
+  std::error_code ec;
+  std::filesystem::path place = dir_ / std::string(name);
+  if (!std::filesystem::exists(std::filesystem::symlink_status(place, ec))) {
+    for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+      if (same_name(it->path().filename().string(), name)) {
+        place = it->path();
+        break;
+      }
+    }
+  }
+  return files_->resolve(place);
 }
 
 bool Dos::own_handle(int handle) const { return std::find(handles_.begin(), handles_.end(), handle) != handles_.end(); }
@@ -89,8 +100,21 @@ int Dos::create_temp_file(std::string_view name, std::string& temp_name) {
   return handle;
 }
 
+FileSystem::Replace Dos::replace_way(std::string_view name) {
+  if (files_ == nullptr || !plain_name(name)) return FileSystem::Replace::not_at_all;
+  return files_->how_to_replace(file_place(name));
+}
+
+int Dos::open_for_writing(std::string_view name) {
+  if (files_ == nullptr || !plain_name(name)) return -1;
+  int handle = files_->open_existing(file_place(name));
+  if (handle >= 0) handles_.push_back(handle);
+  return handle;
+}
+
 int Dos::write_file(int handle, const void* data, int count) {
   if (!own_handle(handle) || count < 0) return -1;
+  if (count == 0) return files_->truncate(handle) ? 0 : -1;
   return files_->write(handle, static_cast<const uint8_t*>(data), count);
 }
 

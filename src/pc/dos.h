@@ -51,9 +51,21 @@ class ProcessRunner {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // The file `path` names, every symbolic link on the way followed; `path`
-  // itself when it names nothing (yet).
+  // The file `path` names, every symbolic link on the way followed, also a
+  // last link whose target does not exist yet (the place that target will
+  // be made); `path` itself when it names nothing (yet).
   virtual std::filesystem::path resolve(const std::filesystem::path& path) = 0;
+  // How the file at `path` (resolved) can be given new contents: a new file
+  // renamed over it (also where it does not exist yet), only in place (the
+  // directory takes no new file, or the file has several names), or not at
+  // all (it is not a regular file, or nobody may write it).
+  enum class Replace { by_rename, in_place, not_at_all };
+  virtual Replace how_to_replace(const std::filesystem::path& path) = 0;
+  // Opens the existing regular file `path` for writing from its start,
+  // never blocking and never taking a terminal; the handle, or -1.
+  virtual int open_existing(const std::filesystem::path& path) = 0;
+  // Cuts the file off at the handle's position.
+  virtual bool truncate(int handle) = 0;
   // Creates a new, empty file for writing whose name begins with `prefix`
   // and is not in use in `dir`. It gets the permission bits of `like` where
   // that file exists, else those the host gives a new file. Fails where
@@ -106,7 +118,16 @@ class Dos {
   // with a directory part that rename_file and delete_file take. Returns
   // the handle, or -1 (also when `name` is a read-only file).
   int create_temp_file(std::string_view name, std::string& temp_name);
-  // Write to handle (40h): the count written, short when the disk is full, or -1.
+  // How the file `name` stands for can be replaced: a temporary file
+  // renamed over it, written in place, or not at all (a device, a FIFO, a
+  // read-only file; also where no file system is bound).
+  FileSystem::Replace replace_way(std::string_view name);
+  // Open file for writing (3Dh): the existing regular file `name` stands for,
+  // its position at the start. Returns the handle, or -1.
+  int open_for_writing(std::string_view name);
+  // Write to handle (40h): the count written, short when the disk is full,
+  // or -1. A count of 0 cuts the file off at the handle's position, as DOS
+  // does.
   int write_file(int handle, const void* data, int count);
   // Commit file (68h): everything written is on the disk when it returns true.
   bool commit_file(int handle);
@@ -165,7 +186,8 @@ class Dos {
   std::map<std::string, std::string> env_;
   ProcessRunner* runner_ = nullptr;
   FileSystem* files_ = nullptr;
-  // Handles open through create_temp_file, and the temporary files made.
+  // Handles open through create_temp_file and open_for_writing, and the
+  // temporary files made.
   std::vector<int> handles_;
   std::vector<std::string> temps_;
   OutputSink* out_ = nullptr;

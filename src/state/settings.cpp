@@ -126,18 +126,42 @@ void load_settings() {
   settings_overlay(settings, bytes, static_cast<int>(n));
 }
 
-bool save_settings() {
-  // The record goes to a new file beside tovril.cfg, which reaches the disk
-  // before it is renamed over the old one: whenever the program or the
-  // machine stops, tovril.cfg is the old record or the new one, whole.
-  pc::Dos& dos = pc::machine().dos();
+namespace {
+
+// The record goes to a new file beside tovril.cfg, which reaches the disk
+// before it is renamed over the old one: whenever the program or the
+// machine stops, tovril.cfg is the old record or the new one, whole.
+bool save_by_rename(pc::Dos& dos, const SettingsImage& image) {
   std::string temp_name;
   int handle = dos.create_temp_file(kSettingsFileName, temp_name);
   if (handle < 0) return false;
-  SettingsImage image = settings_to_image(settings);
   bool ok = dos.write_file(handle, image.data(), kSettingsFileSize) == kSettingsFileSize && dos.commit_file(handle);
   ok = dos.close_file(handle) && ok;
   ok = ok && dos.rename_file(temp_name, kSettingsFileName);
   if (!ok) dos.delete_file(temp_name);
   return ok;
+}
+
+// Where no new file can take the old one's place, the old one is written
+// over from its start, cut off after the record and synced, as an editor
+// saves into a shared directory or a file of several names.
+bool save_in_place(pc::Dos& dos, const SettingsImage& image) {
+  int handle = dos.open_for_writing(kSettingsFileName);
+  if (handle < 0) return false;
+  bool ok = dos.write_file(handle, image.data(), kSettingsFileSize) == kSettingsFileSize &&
+            dos.write_file(handle, nullptr, 0) == 0 && dos.commit_file(handle);
+  return dos.close_file(handle) && ok;
+}
+
+}  // namespace
+
+bool save_settings() {
+  pc::Dos& dos = pc::machine().dos();
+  SettingsImage image = settings_to_image(settings);
+  switch (dos.replace_way(kSettingsFileName)) {
+    case pc::FileSystem::Replace::by_rename: return save_by_rename(dos, image);
+    case pc::FileSystem::Replace::in_place: return save_in_place(dos, image);
+    case pc::FileSystem::Replace::not_at_all: break;
+  }
+  return false;
 }

@@ -46,6 +46,9 @@ SettingsImage settings_to_image(const SettingsRecord& s);
 void settings_overlay(SettingsRecord& s, const uint8_t* bytes, int length);
 
 void load_settings();
-// Writes the record to tovril.cfg, replacing the old file in one step;
-// false when it could not (the old file then stays as it was).
+// Writes the record to tovril.cfg, replacing the old file in one step, or,
+// where that cannot be done (a directory that takes no new file, a file of
+// several hard links), writing over it in place; only ever onto a regular
+// file or the missing target of a link. False when neither way works (the
+// old file then stays as it was).
 bool save_settings();

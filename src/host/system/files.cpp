@@ -13,6 +13,8 @@ namespace host {
 namespace {
 
 constexpr int kNameTries = 100;
+// As many links as the kernel follows in one path (ELOOP beyond).
+constexpr int kLinkHops = 40;
 constexpr mode_t kPermissionBits = 07777;
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
@@ -32,21 +34,65 @@ bool take_over(int fd, const struct stat& old) {
   return fchmod(fd, old.st_mode & kPermissionBits) == 0;
 }
 
+// A file nobody may write is read-only, also to the superuser, for whom
+// access() says yes to everything.
+bool writable(const std::filesystem::path& path, const struct stat& st) {
+  return access(path.c_str(), W_OK) == 0 && (st.st_mode & kAnyWrite) != 0;
+}
+
 }  // namespace
 
 std::filesystem::path HostFiles::resolve(const std::filesystem::path& path) {
+  // A link whose target is missing is followed by hand: the target is the
+  // file to make, and the link stays.
   std::error_code ec;
-  std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
-  return ec ? path : real;
+  std::filesystem::path place = path;
+  for (int hop = 0; hop < kLinkHops && std::filesystem::is_symlink(place, ec); ++hop) {
+    std::filesystem::path target = std::filesystem::read_symlink(place, ec);
+    if (ec) break;
+    place = target.is_absolute() ? target : place.parent_path() / target;
+  }
+  std::filesystem::path real = std::filesystem::weakly_canonical(place, ec);
+  return ec ? place : real;
+}
+
+pc::FileSystem::Replace HostFiles::how_to_replace(const std::filesystem::path& path) {
+  struct stat st {};
+  bool exists = ::stat(path.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) return Replace::not_at_all;
+  if (exists && (!S_ISREG(st.st_mode) || !writable(path, st))) return Replace::not_at_all;
+  std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  // A rename would give a file of several names a new file under this one
+  // name only, and needs a directory that takes a new entry.
+  bool renamable = access(dir.c_str(), W_OK | X_OK) == 0 && (!exists || st.st_nlink == 1);
+  if (renamable) return Replace::by_rename;
+  return exists ? Replace::in_place : Replace::not_at_all;
+}
+
+int HostFiles::open_existing(const std::filesystem::path& path) {
+  // O_NONBLOCK: a FIFO put in the file's place meanwhile does not hold the
+  // program until a reader comes; it is refused below.
+  int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !writable(path, st) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool HostFiles::truncate(int handle) {
+  off_t here = ::lseek(handle, 0, SEEK_CUR);
+  return here >= 0 && ::ftruncate(handle, here) == 0;
 }
 
 int HostFiles::create_unique(const std::filesystem::path& dir, const std::string& prefix,
                              const std::filesystem::path& like, std::filesystem::path& made) {
   struct stat old {};
   bool replacing = ::stat(like.c_str(), &old) == 0;
-  // A file nobody may write is read-only, also to the superuser, for whom
-  // access() says yes to everything.
-  if (replacing && (access(like.c_str(), W_OK) != 0 || (old.st_mode & kAnyWrite) == 0)) return -1;
+  if (replacing && !writable(like, old)) return -1;
   for (int i = 0; i < kNameTries; ++i) {
     std::filesystem::path candidate = dir / (prefix + random_suffix());
     int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

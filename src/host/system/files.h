@@ -1,7 +1,9 @@
 // The DOS file services that replace a file, bound to the host's POSIX file
 // system: a new file beside the old one, written, synced to the disk and
 // renamed over it, so that the old file or the new one is there whatever
-// moment the power goes.
+// moment the power goes; or, where no rename can be used (a directory that
+// takes no new file, a file of several hard links), the file itself
+// rewritten as editors do.
 #pragma once
 #include "pc/dos.h"
 
@@ -10,6 +12,9 @@ namespace host {
 class HostFiles final : public pc::FileSystem {
  public:
   std::filesystem::path resolve(const std::filesystem::path& path) override;
+  Replace how_to_replace(const std::filesystem::path& path) override;
+  int open_existing(const std::filesystem::path& path) override;
+  bool truncate(int handle) override;
   int create_unique(const std::filesystem::path& dir, const std::string& prefix, const std::filesystem::path& like,
                     std::filesystem::path& made) override;
   int write(int handle, const uint8_t* data, int count) override;
