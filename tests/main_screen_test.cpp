@@ -182,14 +182,17 @@ TEST_F(MainScreenTest, StationTimeAddsTheHourOffset) {
   }
 }
 
-TEST_F(MainScreenTest, LongNamesAreCutToTheirColumns) {
+// A settings value too wide for its column fills it with asterisks rather
+// than show as another value (ARGONAUT9 cut is the model Argonaut); the
+// program's own texts are cut.
+TEST_F(MainScreenTest, LongValuesStayInTheirColumns) {
   set_text(settings.radio_name, "ARGONAUT9");
   std::memcpy(settings.zone_name, "ABCD", 4);  // a file's 4 bytes, no terminator
   radio_state.channel_hold = 1;
   show("14.250.00", "USB ", "MEMO 12 X");
-  EXPECT_EQ(text_at(16, 23, 8), "ARGONAUT");
+  EXPECT_EQ(text_at(16, 23, 8), "********");
   EXPECT_EQ(text_at(16, 37, 8), "MEMO 12 ");
-  EXPECT_EQ(text_at(16, 56, 3), "ABC");
+  EXPECT_EQ(text_at(16, 56, 3), "***");
   EXPECT_EQ(text_at(16, 59, 1), " ") << "the zone's fourth byte is not shown";
 }
 

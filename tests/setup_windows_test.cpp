@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "command/interpreter.h"
@@ -184,6 +185,65 @@ TEST_F(SetupWindowsTest, PortNameOfNoPortOpensOnCom1) {
   serial_port_window();
   EXPECT_STREQ(settings.port_name, "COM1");
   EXPECT_EQ(settings_changed, 1);
+}
+
+// ---- values too wide for their fields
+
+// A value written into tovril.cfg by hand that its field cannot hold shows
+// as asterisks, in the window and in its edit field, never cut down to
+// another value; Enter on the field left as it was keeps the value.
+TEST_F(SetupWindowsTest, ATooWideValueShowsAsStarsAndIsKept) {
+  struct Case {
+    const char* what;
+    std::function<void()> write;  // as read from the file
+    void (*window)();
+    int downs;  // to the value's row
+    int row, column;
+    const char* shown;
+    std::function<int()> value;
+    int kept;
+  };
+  const Case cases[] = {
+      {"interrupt line 12",
+       [] {
+         settings.com_irq[1] = 12;
+         std::strcpy(settings.port_name, "COM2");
+       },
+       serial_port_window, 0, 19, 34, "COM2 2F8 IRQ* ", [] { return int{settings.com_irq[1]}; }, 12},
+      {"port address 1000h", [] { settings.com_address[0] = 0x1000; }, serial_port_window, 0, 18, 34, "COM1 *** IRQ4 ",
+       [] { return int{settings.com_address[0]}; }, 0x1000},
+      {"hour offset 1000", [] { settings.hour_offset = 1000; }, time_alarms_window, 1, 11, 57, " Time Offset *** ",
+       [] { return int{settings.hour_offset}; }, 1000},
+      {"hour offset -100", [] { settings.hour_offset = -100; }, time_alarms_window, 1, 11, 57, " Time Offset *** ",
+       [] { return int{settings.hour_offset}; }, -100},
+      {"four-letter zone", [] { std::memcpy(settings.zone_name, "EEST", 4); }, time_alarms_window, 0, 10, 57,
+       " Time Zone   *** ", [] { return std::strcmp(settings.zone_name, "EEST"); }, 0},
+      {"seven-letter callsign", [] { std::strcpy(settings.callsign, "AB1CDEF"); }, callsign_window, 0, 5, 44, "****** ",
+       [] { return std::strcmp(settings.callsign, "AB1CDEF"); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings = builtin_settings();
+    settings.text_color = kText;
+    settings.hilite_color = kHilite;
+    settings_changed = 0;
+    c.write();
+    std::string field;
+    steps({[&] {
+             EXPECT_EQ(text_at(c.row, c.column, static_cast<int>(std::strlen(c.shown))), c.shown);
+             for (int i = 0; i < c.downs; ++i) press(scan::kDown);
+             type("\r");
+           },
+           [&] {
+             // The edit field opens on the asterisks; Enter keeps the value.
+             field = row_text(c.row);
+             type(c.window == serial_port_window ? "\r\r\x1b" : "\r\x1b");
+           }});
+    c.window();
+    EXPECT_NE(field.find('*'), std::string::npos) << field;
+    EXPECT_EQ(c.value(), c.kept);
+    EXPECT_EQ(settings_changed, 0);
+  }
 }
 
 // ---- time and alarms window

@@ -54,6 +54,14 @@ void put_string(int row, int column, int attribute, const char* text) {
   }
 }
 
+void fit_field(char* text, int width) {
+  int length = 0;
+  while (length <= width && text[length] != '\0') ++length;
+  if (length <= width) return;
+  for (int i = 0; i < width; ++i) text[i] = '*';
+  text[width] = '\0';
+}
+
 void fill_cells(int row, int column, int attribute, int character, int count) {
   int room;
   uint16_t* p = cell_address(row, column, room);

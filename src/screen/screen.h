@@ -6,6 +6,11 @@
 
 void put_cell(int row, int column, int attribute, int character);
 void put_string(int row, int column, int attribute, const char* text);
+// Makes `text` (room for width + 1) fit a field of `width` cells: where it
+// is longer it becomes `width` asterisks, so that a value too wide for its
+// field (written into tovril.cfg by hand) never shows cut down to another,
+// valid-looking value.
+void fit_field(char* text, int width);
 void fill_cells(int row, int column, int attribute, int character, int count);
 void set_attributes(int row, int column, int attribute, int count);
 uint16_t get_cell(int row, int column);

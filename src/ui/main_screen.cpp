@@ -31,6 +31,8 @@ constexpr int kDigitColumn = 23;
 constexpr int kStatusRow = 16;
 // Columns 23 to 46: model, mode and channel.
 constexpr int kNoticeWidth = 24;
+// The callsign box's field and the clock's zone label.
+constexpr int kCallsignWidth = 6, kModelWidth = 8, kZoneWidth = 3;
 
 // " F1 Help | F2 Freq | ... | F8 Setup ", 80 cells, the separators the
 // single vertical line B3h.
@@ -102,6 +104,7 @@ void draw_main_screen() {
   put_string(5, 33, settings.text_color, "Callsign");
   char callsign[16];
   std::snprintf(callsign, sizeof callsign, "%6s", settings.callsign);
+  fit_field(callsign, kCallsignWidth);
   put_string(5, 42, settings.text_color, callsign);
   draw_frame(8, 20, 18, 61, settings.border_color, FrameStyle::double_line, Shadow::none);
   draw_frame(9, 22, 14, 59, settings.border_color, FrameStyle::single_line, Shadow::none);
@@ -133,7 +136,8 @@ void draw_big_digits(int row, int column, int attribute, const char* text) {
 void update_status() {
   draw_big_digits(kDigitRow, kDigitColumn, settings.freq_color, radio_state.freq_text);
   char field[16];
-  std::snprintf(field, sizeof field, "%-8.8s", settings.radio_name);
+  std::snprintf(field, sizeof field, "%-8s", settings.radio_name);
+  fit_field(field, kModelWidth);
   put_string(kStatusRow, 23, settings.text_color, field);
   std::snprintf(field, sizeof field, "%.4s", radio_state.mode_text);
   put_string(kStatusRow, 32, settings.text_color, field);
@@ -161,6 +165,7 @@ void update_status() {
   int hour = ((now.hour + settings.hour_offset) % 24 + 24) % 24;
   std::snprintf(field, sizeof field, "%02d:%02d:%02d", hour, now.minute, now.second);
   put_string(kStatusRow, 47, settings.text_color, field);
-  std::snprintf(field, sizeof field, "%.3s", settings.zone_name);
+  std::snprintf(field, sizeof field, "%s", settings.zone_name);
+  fit_field(field, kZoneWidth);
   put_string(kStatusRow, 56, settings.text_color, field);
 }

@@ -16,11 +16,18 @@ constexpr int kTop = 4, kLeft = 29, kBottom = 7, kRight = 51;
 constexpr int kRow = 5, kLabelColumn = 30, kFieldColumn = 44;
 constexpr int kLineWidth = 21, kValueWidth = 7, kCallsignLength = 6;
 
+// The callsign as its field shows it.
+void callsign_text(char (&text)[16]) {
+  std::snprintf(text, sizeof text, "%-6s", settings.callsign);
+  fit_field(text, kCallsignLength);
+}
+
 void draw_callsign() {
   draw_box(kTop, kLeft, kBottom, kRight);
   put_string(kRow, kLabelColumn, settings.text_color, " ARS Callsign ");
-  char text[16];
-  std::snprintf(text, sizeof text, "%-6s ", settings.callsign);
+  char field[16], text[16];
+  callsign_text(field);
+  std::snprintf(text, sizeof text, "%s ", field);
   setup::put_clipped(kRow, kFieldColumn, settings.text_color, text, kValueWidth);
   // The callsign line is the only one, always selected.
   set_attributes(kRow, kLabelColumn, settings.hilite_color, kLineWidth);
@@ -29,7 +36,7 @@ void draw_callsign() {
 void edit_callsign() {
   set_attributes(kRow, kLabelColumn, settings.text_color, kLineWidth);
   char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%-6s", settings.callsign);
+  callsign_text(buffer);
   if (edit_field(buffer, kCallsignLength, is_alphanumeric, kRow, kFieldColumn) <= 0) return;
   set_text(settings.callsign, buffer);
   for (char* p = settings.callsign; *p != '\0'; ++p)

@@ -25,6 +25,16 @@ constexpr int kIrqColumn = 46, kIrqLength = 1;
 constexpr int kPortCount = 4;
 // Addresses in upper-case hexadecimal, at least three digits ("%.3X").
 
+// The address and the interrupt line as their fields show them.
+void address_text(char (&text)[16], int port) {
+  std::snprintf(text, sizeof text, "%.3X", settings.com_address[port]);
+  fit_field(text, kAddressLength);
+}
+void irq_text(char (&text)[16], int port) {
+  std::snprintf(text, sizeof text, "%d", settings.com_irq[port]);
+  fit_field(text, kIrqLength);
+}
+
 // The port the settings name (its first four characters, any letter case);
 // a name of none of them opens the window on COM1.
 int port_in_use() {
@@ -37,8 +47,10 @@ int port_in_use() {
 void draw_ports(int selected) {
   draw_box(kTop, kLeft, kBottom, kRight);
   for (int i = 0; i < kPortCount; ++i) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%s %.3X IRQ%d ", port_names[i], settings.com_address[i], settings.com_irq[i]);
+    char address[16], irq[16], text[40];
+    address_text(address, i);
+    irq_text(irq, i);
+    std::snprintf(text, sizeof text, "%s %s IRQ%s ", port_names[i], address, irq);
     setup::put_clipped(kFirstRow + i, kTextColumn, settings.text_color, text, kTextWidth);
     set_attributes(kFirstRow + i, kBarColumn, i == selected ? settings.hilite_color : settings.text_color, kBarWidth);
   }
@@ -50,16 +62,16 @@ void edit_port(int port) {
   int row = kFirstRow + port;
   set_attributes(row, kBarColumn, settings.text_color, kBarWidth);
   char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%.3X", settings.com_address[port]);
+  address_text(buffer, port);
   if (edit_field(buffer, kAddressLength, is_hex_digit, row, kAddressColumn) > 0) {
     unsigned address = 0;
     std::sscanf(buffer, "%x", &address);
     settings.com_address[port] = static_cast<uint16_t>(address);
     settings_changed = 1;
   }
-  std::snprintf(buffer, sizeof buffer, "%.3X", settings.com_address[port]);
+  address_text(buffer, port);
   put_string(row, kAddressColumn, settings.text_color, buffer);
-  std::snprintf(buffer, sizeof buffer, "%d", settings.com_irq[port]);
+  irq_text(buffer, port);
   if (edit_field(buffer, kIrqLength, is_digit, row, kIrqColumn) > 0) {
     int irq = 0;
     std::sscanf(buffer, "%d", &irq);

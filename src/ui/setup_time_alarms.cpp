@@ -25,12 +25,25 @@ enum Item { kZone, kOffset, kIdTimer, kWwvReport, kMorseCode, kItemCount };
 uint16_t* const kFlags[] = {&settings.id_timer, &settings.wwv_report, &settings.morse_feedback};
 const char* const kFlagLabels[] = {" I.D. Timer  ", " WWV Report  ", " Morse Code  "};
 
+// The zone label (padded as `format` says) and the offset as their fields
+// show them.
+void zone_text(char (&text)[16], const char* format) {
+  std::snprintf(text, sizeof text, format, settings.zone_name);
+  fit_field(text, kFieldLength);
+}
+void offset_text(char (&text)[16]) {
+  std::snprintf(text, sizeof text, "%+-3d", settings.hour_offset);
+  fit_field(text, kFieldLength);
+}
+
 void draw_items(int selected) {
   draw_box(kTop, kLeft, kBottom, kRight);
-  char text[40];
-  std::snprintf(text, sizeof text, "%s%s ", " Time Zone   ", settings.zone_name);
+  char field[16], text[40];
+  zone_text(field, "%-3s");
+  std::snprintf(text, sizeof text, "%s%s ", " Time Zone   ", field);
   setup::put_clipped(kFirstRow + kZone, kTextColumn, settings.text_color, text, kRowWidth);
-  std::snprintf(text, sizeof text, "%s%+-3d ", " Time Offset ", settings.hour_offset);
+  offset_text(field);
+  std::snprintf(text, sizeof text, "%s%s ", " Time Offset ", field);
   setup::put_clipped(kFirstRow + kOffset, kTextColumn, settings.text_color, text, kRowWidth);
   for (int i = 0; i < 3; ++i) {
     std::snprintf(text, sizeof text, "%s%s ", kFlagLabels[i], setup::on_off(*kFlags[i]));
@@ -44,7 +57,7 @@ void draw_items(int selected) {
 void edit_zone() {
   set_attributes(kFirstRow + kZone, kTextColumn, settings.text_color, kRowWidth);
   char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%3s", settings.zone_name);
+  zone_text(buffer, "%3s");
   if (edit_field(buffer, kFieldLength, is_letter, kFirstRow + kZone, kFieldColumn) <= 0) return;
   for (char* p = buffer; *p != '\0'; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
   set_text(settings.zone_name, buffer);
@@ -56,7 +69,7 @@ void edit_zone() {
 void edit_offset() {
   set_attributes(kFirstRow + kOffset, kTextColumn, settings.text_color, kRowWidth);
   char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%+-3d", settings.hour_offset);
+  offset_text(buffer);
   if (edit_field(buffer, kFieldLength, is_digit_or_sign, kFirstRow + kOffset, kFieldColumn) <= 0) return;
   long offset = std::strtol(buffer, nullptr, 10);
   if (offset < kLowestOffset || offset > kHighestOffset) {
