@@ -272,6 +272,37 @@ TEST_P(AlarmsWhileWaitingTest, IdentificationFiresOnTheSecond) {
   EXPECT_EQ(times(), std::vector<std::string>{"12:10:00"});
 }
 
+// A scheduled macro's EXEC gives the terminal to another program; when it
+// returns, what was on the screen comes back: the window that was open,
+// which goes on taking keys, not the main screen drawn over it.
+TEST_P(AlarmsWhileWaitingTest, AScheduledExecGivesBackTheScreenItRanOver) {
+  write_file("LOG.TVX", "EXEC=logger\n");
+  write_file("CQ.TVX", "MODE=CW\n");
+  write_file("tovril.sch", "0 12:10 LOG 1\n");
+  load_schedule();
+  main_screen_open = 1;
+  start_at(pc_time(0, 12, 9, 58));
+  // Every row but the live ones: the frequency digits (a scan moves them)
+  // and the status row, where the banner and the clock come and go.
+  auto screen = [this] {
+    std::string rows;
+    for (int row = 1; row <= 25; ++row) rows += (row >= 10 && row <= 13) || row == 16 ? "" : row_text(row) + "\n";
+    return rows;
+  };
+  std::string before, after;
+  at_pc_time(pc_time(0, 12, 9, 59), [&] { before = screen(); });
+  at_pc_time(pc_time(0, 12, 10, 9), [&] {
+    after = screen();
+    type("\x1B");
+  });
+  try {
+    GetParam().open();
+  } catch (const pc::ProgramExit&) {
+  }
+  ASSERT_EQ(runner_.runs.size(), 1u);
+  EXPECT_EQ(after, before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Places, AlarmsWhileWaitingTest,
                          ::testing::Values(WaitingPlace{"MainLoop", [] { run_main_loop(); }},
                                            WaitingPlace{"FrequencyField", enter_frequency},

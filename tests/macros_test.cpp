@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "sim/sim_radio.h"
 #include "state/radio_state.h"
@@ -64,6 +65,25 @@ const MacroCase kMacroCases[] = {
     {"DosLineEnds", "EXEC=one\r\n\r\nEXEC=two\r\n", {"one", "two"}, 0},
     {"FailingCommandReportedAndTheRunGoesOn", "BOGUS\nEXEC=next\n", {"next"}, 1},
     {"EmptyFile", "", {}, 0},
+    // DOS text mode: the first Ctrl-Z ends the file, inside a line too.
+    {"CtrlZEndsTheFile",
+     "EXEC=one\n\x1A"
+     "EXEC=two\n",
+     {"one"},
+     0},
+    {"CtrlZInsideALine",
+     "EXEC=one\x1A"
+     "EXEC=two\nEXEC=three\n",
+     {"one"},
+     0},
+    {"CtrlZFirst",
+     "\x1A"
+     "EXEC=one\n",
+     {},
+     0},
+    // A piece that begins with a NUL byte holds no text: skipped, no error.
+    {"NulLineSkipped", std::string("\0BOGUS\nEXEC=x\n", 13), {"x"}, 0},
+    {"NulAfterALongPiece", "EXEC=" + k34 + std::string("\0X\n", 3) + "EXEC=y\n", {k34, "y"}, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, MacroFileTest, ::testing::ValuesIn(kMacroCases),
@@ -150,6 +170,48 @@ TEST_F(MacroPickerTest, ListsShortNamesInCapitalsSortedInItsBox) {
   expect_closed();
   EXPECT_EQ(display_.bells, 0);
   EXPECT_TRUE(morse_.sent.empty());
+}
+
+// Only names DOS can hold are listed (no '+', blank or non-ASCII letter),
+// and names that differ only in letter case, one DOS name, once.
+TEST_F(MacroPickerTest, ListsEachDosNameOnce) {
+  const char* const files[] = {"net.tvx",         "NET.TVX",    "Net.tvx",   "a+b.tvx", "my net.tvx",
+                               "caf\xC3\xA9.tvx", "tab\tx.tvx", "ok_1$.tvx", "Q{}.TVX"};
+  for (const char* name : files) write_file(name, "MODE=USB\n");
+  keys({check([this] {
+          EXPECT_EQ(entry_row(4), "NET     ");
+          EXPECT_EQ(entry_row(5), "OK_1$   ");
+          EXPECT_EQ(entry_row(6), "Q{}     ");
+          EXPECT_EQ(entry_row(7), "        ");
+        }),
+        ch("\x1B")});
+  pick_macro();
+}
+
+// ESC pressed while a macro runs stops it after the command under way,
+// says so on the message bar and is used up; other keys typed meanwhile
+// stay for the screen the run returns to.
+TEST_F(MacroPickerTest, EscStopsARunningMacro) {
+  struct Case {
+    const char* what;
+    const char* typed;  // at 1 s, during the first command's 3 s
+    const char* left;   // the keys left waiting afterwards
+  };
+  const Case cases[] = {{"ESC alone", "\x1B", ""}, {"behind another key", "x\x1B", "x"}, {"before one", "\x1By", "y"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    runner_.runs.clear();
+    write_file("LONG.TVX", "BOGUS\nEXEC=one\nNONSENSE\nEXEC=two\n");
+    std::string bar;
+    machine().schedule_in(1000000, [&] { type(c.typed); });
+    machine().schedule_in(4000000, [&] { bar = text_at(16, 23, 36); });
+    run_macro_file("LONG.TVX");
+    EXPECT_TRUE(runner_.runs.empty());
+    EXPECT_NE(bar.find("Macro stopped"), std::string::npos) << bar;
+    std::string left;
+    while (key_waiting()) left += static_cast<char>(read_key());
+    EXPECT_EQ(left, c.left);
+  }
 }
 
 TEST_F(MacroPickerTest, NoMacroFilesOneBellAndNoWindow) {

@@ -263,21 +263,22 @@ void command_color(const char* argument, uint16_t& field) {
   field = static_cast<uint16_t>((find_color_name(background) % 8) * 16 + find_color_name(foreground));
 }
 
+// The program gets a blank screen; when it returns, what was on the screen
+// comes back as it was: the main screen, or the dialog a scheduled macro's
+// EXEC ran over, which goes on taking keys.
 void command_exec(const char* command_line) {
   if (*command_line == '\0') return;
   pc::Dos& dos = pc::machine().dos();
+  ScreenCopy before;
+  copy_screen(before);
   fill_cells(1, 1, settings.text_color, ' ', 2000);
   set_cursor(1, 1);
   dos.run_command_processor({"/c", command_line});
-  fill_cells(1, 1, settings.text_color, ' ', 2000);
-  set_cursor(0, 0);
-  redraw_screen_hook();
+  restore_screen(before);
   radio_state.program_ran = 1;
 }
 
 }  // namespace
-
-Hook<void()> redraw_screen_hook{"redraw_screen_hook"};
 
 int find_color_name(const char* name) {
   for (int i = 0; i < 16; ++i) {

@@ -43,10 +43,6 @@ extern const char* const color_names[16];
 // COM address and interrupt line tables.
 extern const char* const port_names[4];
 
-// Redraws the main screen after EXEC gave the screen to another program;
-// set at start-up by the program.
-extern Hook<void()> redraw_screen_hook;
-
 // Closes the open serial port, if any, and opens it again with the current
 // settings; "Can't open com_port" when that fails.
 void reopen_serial_port();

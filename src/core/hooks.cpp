@@ -26,7 +26,6 @@ void install_program_hooks(const HostHooks& host) {
   screen_hooks.update_status = &update_status;
   screen_hooks.send_morse = [](const char* text) { send_morse(text, kMorseSpeed); };
   radio_error_hook = &report_error;
-  redraw_screen_hook = &draw_main_screen;
   batch_error_hook = [] { pc::machine().dos().exit(1); };
   control::output_hook = host.flush_clients != nullptr ? host.flush_clients : &no_clients;
   control::serving_hook = host.start_serving != nullptr ? host.start_serving : &no_serving;

@@ -24,31 +24,10 @@ constexpr int kScreenCells = 25 * 80;
 constexpr const char* kShellPrompt = "[TOVRIL] $P$G ";
 
 // The screen and cursor as they were before the main screen opened.
-uint16_t g_saved_cells[kScreenCells];
-uint16_t g_saved_cursor = 0;
+ScreenCopy g_before;
 
-void reset_main_loop() {
-  std::memset(g_saved_cells, 0, sizeof g_saved_cells);
-  g_saved_cursor = 0;
-}
+void reset_main_loop() { g_before = ScreenCopy{}; }
 state::StateReset registered(&reset_main_loop);
-
-void save_screen() {
-  g_saved_cursor = get_cursor();
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) g_saved_cells[(row - 1) * 80 + column - 1] = get_cell(row, column);
-  }
-}
-
-void restore_screen() {
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      uint16_t w = g_saved_cells[(row - 1) * 80 + column - 1];
-      put_cell(row, column, w >> 8, w & 0xFF);
-    }
-  }
-  set_cursor(g_saved_cursor >> 8, g_saved_cursor & 0xFF);
-}
 
 void clear_screen() { fill_cells(1, 1, settings.text_color, ' ', kScreenCells); }
 
@@ -65,7 +44,7 @@ bool vfo_a_selected() { return radio_state.vfo_letter == 'A'; }
 // ---- the keys' actions
 
 [[noreturn]] void leave_program() {
-  restore_screen();
+  restore_screen(g_before);
   pc::machine().dos().exit(0);
 }
 
@@ -140,7 +119,7 @@ void dispatch(KeyCode key) {
 }  // namespace
 
 void run_main_loop() {
-  save_screen();
+  copy_screen(g_before);
   open_main_screen();
   main_screen_open = 1;
   // The control port's clients are served after the poll they read from.

@@ -23,6 +23,9 @@ class Keyboard {
   size_t size() const { return buffer_.size(); }
   bool push(Keystroke k);
   Keystroke pop();  // precondition: !empty()
+  // Takes the first keystroke of character `ascii` out of the buffer,
+  // wherever it stands (the others keep their order); false when none is.
+  bool take(uint8_t ascii);
   void clear() { buffer_.clear(); }
 
   uint8_t status() const { return status_; }

@@ -1,6 +1,7 @@
 #include "screen/keyboard.h"
 
 #include "pc/bios.h"
+#include "pc/machine.h"
 
 ScreenHooks screen_hooks;
 
@@ -20,6 +21,8 @@ KeyCode read_key() {
   pc::Keystroke k = pc::bios_read_key();
   return k.ascii != 0 ? k.ascii : static_cast<KeyCode>(k.scan | 0x80);
 }
+
+bool take_key(KeyCode code) { return code < 0x80 && pc::machine().keyboard().take(static_cast<uint8_t>(code)); }
 
 KeyCode wait_for_key(IdleWork work, void (*after_pass)()) {
   while (!key_waiting()) {

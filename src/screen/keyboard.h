@@ -17,6 +17,9 @@ constexpr KeyCode kHome = 199, kUp = 200, kPgUp = 201, kLeft = 203, kRight = 205
 
 bool key_waiting();
 KeyCode read_key();
+// Takes the character key `code` out of the keys waiting, wherever it
+// stands among them, without waiting; false when it is not there.
+bool take_key(KeyCode code);
 
 // The idle work of a wait for a key, one pass after the other until a key
 // is there: the alarm check, then, as the screen the wait lies on needs

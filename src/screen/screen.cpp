@@ -54,6 +54,23 @@ void put_string(int row, int column, int attribute, const char* text) {
   }
 }
 
+void copy_screen(ScreenCopy& copy) {
+  copy.cursor = get_cursor();
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) copy.cells[(row - 1) * 80 + column - 1] = get_cell(row, column);
+  }
+}
+
+void restore_screen(const ScreenCopy& copy) {
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      uint16_t w = copy.cells[(row - 1) * 80 + column - 1];
+      put_cell(row, column, w >> 8, w & 0xFF);
+    }
+  }
+  set_cursor(copy.cursor >> 8, copy.cursor & 0xFF);
+}
+
 void fit_field(char* text, int width) {
   int length = 0;
   while (length <= width && text[length] != '\0') ++length;

@@ -15,6 +15,15 @@ void fill_cells(int row, int column, int attribute, int character, int count);
 void set_attributes(int row, int column, int attribute, int count);
 uint16_t get_cell(int row, int column);
 
+// The whole screen, every cell and the cursor, kept while another program
+// has the terminal and put back as it was.
+struct ScreenCopy {
+  uint16_t cells[25 * 80];
+  uint16_t cursor;
+};
+void copy_screen(ScreenCopy& copy);
+void restore_screen(const ScreenCopy& copy);
+
 int get_video_mode();
 void set_cursor(int row, int column);  // row 0, column 0 hides the cursor
 uint16_t get_cursor();                 // row in the high byte, column in the low

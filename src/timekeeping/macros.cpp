@@ -5,21 +5,31 @@
 
 #include "command/interpreter.h"
 #include "pc/machine.h"
+#include "screen/keyboard.h"
 
 namespace {
 
 // A line is taken in pieces of at most 39 characters, its line end
 // included; each piece is a command of its own.
 constexpr int kPieceSize = 40;
+// DOS text mode ends a file at its first Ctrl-Z.
+constexpr int kEndOfText = 0x1A;
+constexpr const char* kStoppedMessage = "Macro stopped";
+constexpr int kStoppedMs = 3000;
 
 // The next piece of the file into `piece` (terminated); false at the end of
 // the file. The file is read as DOS reads text: a carriage return before a
-// line feed is not part of the line.
+// line feed is not part of the line, and a Ctrl-Z ends the file (it is put
+// back, so every later read ends there too).
 bool read_piece(FILE* file, char (&piece)[kPieceSize]) {
   int n = 0;
   while (n < kPieceSize - 1) {
     int c = std::getc(file);
     if (c == EOF) break;
+    if (c == kEndOfText) {
+      std::ungetc(c, file);
+      break;
+    }
     if (c == '\r') {
       int next = std::getc(file);
       if (next == '\n') {
@@ -44,7 +54,14 @@ void run_macro_file(const char* file_name) {
   if (file == nullptr) return;
   char piece[kPieceSize];
   while (read_piece(file.get(), piece)) {
-    // A piece of one character is an empty line's line end.
-    if (piece[1] != '\0') execute_command(piece);
+    // A piece of one character is an empty line's line end; one that begins
+    // with a NUL byte holds no text either.
+    if (piece[0] != '\0' && piece[1] != '\0') execute_command(piece);
+    // ESC pressed meanwhile stops the run and is used up by it; other keys
+    // wait for the screen the run returns to.
+    if (take_key(key::kEsc)) {
+      flash_message(kStoppedMessage, kStoppedMs);
+      return;
+    }
   }
 }

@@ -40,12 +40,21 @@ void reset_macro_picker() {
 }
 state::StateReset registered(&reset_macro_picker);
 
+// The characters a DOS file name may hold besides letters and digits.
+constexpr const char* kDosNameMarks = "!#$%&'()-@^_`{}~";
+
+bool dos_name_character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         (c != '\0' && std::strchr(kDosNameMarks, c) != nullptr);
+}
+
 // DOS finds short names only, and reports them in capitals: 1 to 8
-// characters, no point or blank among them, then the extension.
+// characters that a DOS name can hold (no blank, '+', point, control or
+// non-ASCII character among them), then the extension.
 bool short_name(const std::string& name, size_t& base) {
   base = name.find('.');
-  return base >= 1 && base <= kNameWidth && name.find('.', base + 1) == std::string::npos &&
-         name.find(' ') == std::string::npos;
+  if (base < 1 || base > kNameWidth || name.find('.', base + 1) != std::string::npos) return false;
+  return std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(base), dos_name_character);
 }
 
 void build_list() {
@@ -64,6 +73,11 @@ void build_list() {
   }
   std::sort(g_entries, g_entries + g_count,
             [](const MacroName& a, const MacroName& b) { return compare_names(a.text, b.text) < 0; });
+  // Names that differ only in letter case are one DOS name: listed once.
+  g_count = static_cast<int>(
+      std::unique(g_entries, g_entries + g_count,
+                  [](const MacroName& a, const MacroName& b) { return compare_names(a.text, b.text) == 0; }) -
+      g_entries);
 }
 
 const char* entry_text(int index) { return g_entries[index].text; }
