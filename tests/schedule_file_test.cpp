@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "screen/keyboard.h"
+#include "state/state_reset.h"
 #include "timekeeping/schedule.h"
 #include "support/program_fixture.h"
 
@@ -73,10 +76,32 @@ TEST_F(ScheduleLoadTest, NoFileNoEntries) {
   EXPECT_EQ(schedule_count, 0);
 }
 
-TEST_F(ScheduleLoadTest, StartUpReadsTheSchedule) {
+// The schedule is read when the display opens; a batch run, which has no use
+// for it, never reads the file (a huge one would slow every run).
+TEST_F(ScheduleLoadTest, ReadWhenTheDisplayOpensOnly) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    bool report_status;
+    const char* accepted;
+  };
+  const Case cases[] = {
+      {"batch run", {"MODE=USB"}, false, ""},
+      {"batch run with settings", {"CALLSIGN=W1AW", "FREQ=14.250.00"}, false, ""},
+      {"status run", {}, true, ""},
+      {"display", {"CALLSIGN=W1AW"}, false, "1 20:0 NET 1"},
+  };
   write_file("tovril.sch", "1 20:00 NET 1\n");
-  run_program({"MODE=USB"});
-  EXPECT_EQ(entries(), "1 20:0 NET 1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state::reset_program_state();
+    type("\x1b");  // leaves the display
+    RunOptions options;
+    options.report_status = c.report_status;
+    run_program(c.args, options);
+    EXPECT_EQ(entries(), c.accepted);
+    while (key_waiting()) read_key();
+  }
 }
 
 TEST_F(ScheduleLoadTest, FoundWithoutRegardToCase) {
@@ -98,6 +123,32 @@ TEST_F(ScheduleLoadTest, LineOfGarbageWithoutLineEndsEndsTheFile) {
   write_file("tovril.sch", "1 2:03 A 1\n" + std::string(100000, 'x'));
   load_schedule();
   EXPECT_EQ(entries(), "1 2:3 A 1");
+}
+
+// Only the first 64 KiB are read: entries behind a large junk file (or in
+// a file that never ends) are not taken, and reading stops there.
+TEST_F(ScheduleLoadTest, ReadsTheFirst64KiBOnly) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* accepted;
+  };
+  const std::string junk_lines = [] {
+    std::string lines;
+    while (lines.size() < 70000) lines += "junk junk junk\n";
+    return lines;
+  }();
+  const Case cases[] = {
+      {"entry behind junk lines", junk_lines + "2 3:04 B 0\n", ""},
+      {"entry behind blanks", std::string(65536, ' ') + "2 3:04 B 0\n", ""},
+      {"entry before junk lines", "2 3:04 B 0\n" + junk_lines, "2 3:4 B 0"},
+      {"entry within the limit", std::string(60000, '\n') + "2 3:04 B 0\n", "2 3:4 B 0"},
+  };
+  for (const Case& c : cases) {
+    write_file("tovril.sch", c.text);
+    load_schedule();
+    EXPECT_EQ(entries(), c.accepted) << c.what;
+  }
 }
 
 }  // namespace

@@ -63,7 +63,6 @@ void start_up() {
   delay_ms(0);
   load_settings();
   find_radio_model(settings.radio_name);
-  load_schedule();
   check_line_speed();
   radio_state.port =
       serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, 2048);
@@ -105,7 +104,10 @@ int program_main(const std::vector<std::string>& commands, const RunOptions& opt
     }
     start_up();
     for (const std::string& c : commands) execute_command(c);
-    if (radio_state.interactive) run_main_loop();
+    if (radio_state.interactive) {
+      load_schedule();
+      run_main_loop();
+    }
     // A batch run without a serial port sent its radio commands nowhere: it
     // must not end as if it had set the radio.
     if (radio_state.port == nullptr) report_error("Can't open com_port");

@@ -39,6 +39,9 @@ constexpr FormatStep kEntryFormat[] = {
 // clang-format on
 constexpr int kEntryFields = 5;
 constexpr int kEndOfFile = -1;
+// A schedule of its 256 entries is a few kilobytes; what lies beyond the
+// first 64 KiB (a junk file, a device) is not read.
+constexpr long kReadLimit = 64 * 1024;
 
 bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
@@ -86,9 +89,15 @@ class EntryReader {
   }
 
  private:
-  int get() { return std::getc(file_); }
+  int get() {
+    if (taken_ >= kReadLimit) return EOF;
+    ++taken_;
+    return std::getc(file_);
+  }
   void unget(int c) {
-    if (c != EOF) std::ungetc(c, file_);
+    if (c == EOF) return;
+    --taken_;
+    std::ungetc(c, file_);
   }
 
   // False when the file ends first.
@@ -133,6 +142,7 @@ class EntryReader {
   }
 
   FILE* file_;
+  long taken_ = 0;  // bytes read and not put back
 };
 
 }  // namespace

@@ -14,9 +14,11 @@ struct ScheduleEntry {
 constexpr int kScheduleSize = 256;
 constexpr const char* kScheduleFileName = "tovril.sch";
 
-// Filled once at start-up by load_schedule, read-only afterwards.
+// Filled once, by load_schedule when the display opens (a batch run has no
+// use for it), read-only afterwards.
 extern ScheduleEntry schedule[kScheduleSize];
 extern int schedule_count;
 
-// Reads tovril.sch from the current directory; no file, no entries.
+// Reads tovril.sch from the current directory, at most its first 256
+// entries within its first 64 KiB; no file, no entries.
 void load_schedule();
