@@ -2,6 +2,10 @@
 // wake-up is never lost, whenever it comes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 #include "host/system/real_clock.h"
 #include "support/bounded.h"
 
@@ -34,6 +38,28 @@ TEST(RealClockTest, WakeUpEndsOneSleepOnly) {
   uint64_t deadline = clock.now_us() + 20'000;
   clock.sleep_until(deadline, {});
   EXPECT_GE(clock.now_us(), deadline);
+}
+
+// The zone's name is the host's own for its local time now, as TZ gives it.
+TEST(RealClockTest, TheLocalZoneAbbreviationIsTheHosts) {
+  struct Case {
+    const char* tz;
+    const char* name;
+  };
+  const Case cases[] = {{"UTC0", "UTC"}, {"ABC-3", "ABC"}, {"<+0530>-5:30", "+0530"}, {"LONGER+2", "LONGER"}};
+  const char* before = std::getenv("TZ");
+  std::string saved = before != nullptr ? before : "";
+  for (const Case& c : cases) {
+    setenv("TZ", c.tz, 1);
+    tzset();
+    EXPECT_EQ(pc::local_zone_abbreviation(), c.name) << c.tz;
+  }
+  if (before != nullptr) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "state/settings.h"
+#include "state/state_reset.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -80,6 +83,40 @@ TEST_F(SettingsTest, ColourDefaultsOnlyWithoutAFileOnAColourDisplay) {
   write_file("tovril.cfg", "");  // an empty file counts as present
   load_settings();
   EXPECT_EQ(settings.text_color, 0x07);
+}
+
+// With no settings file the clock's label is the host's name for its local
+// time (at most three letters) with offset 0, the time the clock shows; a
+// settings file keeps its own label and offset.
+TEST_F(SettingsTest, TheZoneLabelComesFromTheHostWithoutAFile) {
+  struct Case {
+    const char* what;
+    const char* host_zone;
+    bool file;
+    const char* label;
+    int offset;
+  };
+  const Case cases[] = {
+      {"UTC host", "UTC", false, "UTC", 0},           {"three letters", "CET", false, "CET", 0},
+      {"longer name cut", "CEST", false, "CES", 0},   {"no name from the host", "", false, "PST", 0},
+      {"file keeps its own", "UTC", true, "EST", -5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state::reset_program_state();
+    std::filesystem::remove(dir() / "tovril.cfg");
+    if (c.file) {
+      SettingsRecord s = builtin_settings();
+      std::strcpy(s.zone_name, "EST");
+      s.hour_offset = -5;
+      SettingsImage image = settings_to_image(s);
+      write_file("tovril.cfg", std::string(image.begin(), image.end()));
+    }
+    machine().dos().set_zone_name(c.host_zone);
+    load_settings();
+    EXPECT_STREQ(settings.zone_name, c.label);
+    EXPECT_EQ(settings.hour_offset, c.offset);
+  }
 }
 
 TEST_F(SettingsTest, LongAndGarbageFilesStartWithoutACrash) {

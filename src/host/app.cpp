@@ -156,6 +156,7 @@ int run(int argc, char** argv) {
   HostFiles files;
   machine.dos().set_files(&files);
   machine.dos().set_environment(machine_environment());
+  machine.dos().set_zone_name(pc::local_zone_abbreviation());
   install_signals(machine);
 
   int status;

@@ -144,6 +144,10 @@ class Dos {
   // a test can fix the wall clock at a moment from which the machine's
   // clock then runs.
   void set_wall_clock(std::time_t at);
+  // The host's name of the local time zone those are in ("UTC", "CET"), as
+  // the host gives it; empty where it gives none (and on a fixed wall clock).
+  void set_zone_name(std::string name) { zone_name_ = std::move(name); }
+  const std::string& zone_name() const { return zone_name_; }
   TimeOfDay time_of_day() const;
   Date date() const;
 
@@ -183,6 +187,7 @@ class Dos {
   const Clock& clock_;
   std::filesystem::path dir_ = ".";
   std::optional<std::time_t> wall_base_;
+  std::string zone_name_;
   std::map<std::string, std::string> env_;
   ProcessRunner* runner_ = nullptr;
   FileSystem* files_ = nullptr;

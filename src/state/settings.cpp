@@ -110,8 +110,16 @@ void settings_overlay(SettingsRecord& s, const uint8_t* bytes, int length) {
 }
 
 void load_settings() {
-  FILE* f = pc::machine().dos().open_file(kSettingsFileName, "rb");
+  pc::Dos& dos = pc::machine().dos();
+  FILE* f = dos.open_file(kSettingsFileName, "rb");
   if (f == nullptr) {
+    // With no file of its own the clock shows the host's local time under
+    // the host's name for it (the field holds three letters), not the
+    // built-in label; a settings file keeps its own label and offset.
+    if (!dos.zone_name().empty()) {
+      std::snprintf(settings.zone_name, sizeof settings.zone_name, "%.3s", dos.zone_name().c_str());
+      settings.hour_offset = 0;
+    }
     if (pc::bios_get_video_mode() != 7) {
       settings.text_color = 0x0F;
       settings.hilite_color = 0x4E;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace pc {
@@ -85,6 +86,13 @@ void RealClock::sleep_until(uint64_t deadline_us, std::span<HostSource* const> s
     }
     if (now_us() >= deadline_us) return;
   }
+}
+
+std::string local_zone_abbreviation() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr || local.tm_zone == nullptr) return "";
+  return local.tm_zone;
 }
 
 }  // namespace pc

@@ -1,6 +1,8 @@
 // The machine's real clock: the host's steady clock, sleeping in poll(2) on
 // the host sources' descriptors, never spinning.
 #pragma once
+#include <string>
+
 #include "pc/clock.h"
 
 namespace pc {
@@ -20,5 +22,9 @@ class RealClock final : public Clock {
 // sleep ends at once. Without it a signal that came just before poll(2)
 // began would be seen only when the sleep ran out.
 void wake_real_clock();
+
+// The host's abbreviation of its local time zone now ("UTC", "CET"; as TZ
+// and the zone database say), or empty when it has none.
+std::string local_zone_abbreviation();
 
 }  // namespace pc
