@@ -11,6 +11,7 @@
 #include "control/rig_protocol.h"
 #include "pc/uart.h"
 #include "radio/radio.h"
+#include "state/catalogue.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "support/sim_fixture.h"
@@ -108,10 +109,64 @@ TEST_F(ControlPortTest, ProtocolTable) {
       // Two commands on one line; CR LF line ends.
       {"F 21305000 f", "RPRT 0\n21305000\n"},
       {"f\r", "21305000\n"},
+      // Short commands run together, the mark the first one's.
+      {"fmv", "21305000\nUSB\n2400\nVFOA\n"},
+      {"+fmv", "get_freq:\nFrequency: 21305000\nRPRT 0\nUSB\n2400\nVFOA\n"},
+      {"fm v", "21305000\nUSB\n2400\nVFOA\n"},
+      {"F21305000 f", "RPRT 0\n21305000\n"},
+      // Tuned by the hertz: the nearest step, read back as set.
+      {"F 14250005", "RPRT 0\n"},
+      {"f", "14250010\n"},
+      {"F 7070155", "RPRT 0\n"},
+      {"f", "7070160\n"},
+      {"F 14250000.5", "RPRT 0\n"},
+      {"f", "14250000\n"},
+      {"F 1.4074e7", "RPRT 0\n"},
+      {"f", "14074000\n"},
+      // Data and reverse modes are the radio's base modes.
+      {"M PKTUSB 0", "RPRT 0\n"},
+      {"m", "USB\n2400\n"},
+      {"M CWR 500", "RPRT 0\n"},
+      {"m", "CW\n500\n"},
+      {"M PKTLSB 0", "RPRT 0\n"},
+      {"m", "LSB\n2400\n"},
+      {"M PKTFM 0", "RPRT 0\n"},
+      {"m", "FM\n15000\n"},
+      {"M ? 0", "AM CW USB LSB FM \nRPRT 0\n"},
+      {"+M ?", "set_mode: ?\nAM CW USB LSB FM \nRPRT 0\n"},
+      {"M LSB 0", "RPRT 0\n"},
+      // The VFO in use, and the lists.
+      {"V currVFO", "RPRT 0\n"},
+      {"+\\set_vfo currVFO", "set_vfo: currVFO\nRPRT 0\n"},
+      {"v", "VFOA\n"},
+      {"V ?", "VFOA VFOB MEM currVFO \nRPRT 0\n"},
+      // Split: off, and not to be had.
+      {"s", "0\nVFOA\n"},
+      {";s", "get_split_vfo:;Split: 0;TX VFO: VFOA;RPRT 0\n"},
+      {"S 0 VFOA", "RPRT 0\n"},
+      {"+S 0 VFOA", "set_split_vfo: 0 VFOA\nRPRT 0\n"},
+      {"S 1 VFOB", "RPRT -11\n"},
+      {"i", "14074000\n"},
+      {"+i", "get_split_freq:\nTX Frequency: 14074000\nRPRT 0\n"},
+      {"x", "LSB\n2400\n"},
+      {"+x", "get_split_mode:\nTX Mode: LSB\nTX Passband: 2400\nRPRT 0\n"},
+      {"I 14075000", "RPRT -11\n"},
+      {"X USB 2400", "RPRT -11\n"},
+      {"\\get_vfo_info VFOA", "14074000\nLSB\n2400\n0\n0\n"},
+      {"+\\get_vfo_info VFOA",
+       "get_vfo_info: VFOA\nFreq: 14074000\nMode: LSB\nWidth: 2400\nSplit: 0\nSatMode: 0\nRPRT 0\n"},
+      {"_", "Tovril IC-271\n"},
+      {"+_", "get_info:\nInfo: Tovril IC-271\nRPRT 0\n"},
+      // No level reaches the program; no PTT line is named.
+      {"l STRENGTH", "RPRT -11\n"},
+      {"+\\get_level AF", "get_level: AF\nRPRT -11\n"},
+      {"l STRENGTH f", "RPRT -11\n14074000\n"},
+      {"T 1", "RPRT -11\n"},
+      {"F 21305000", "RPRT 0\n"},
       // Refused arguments: nothing reaches the radio.
       {"F abc", "RPRT -1\n"},
-      {"F 14250005", "RPRT -1\n"},
-      {"F 14250000.5", "RPRT -1\n"},
+      {"F 14250000Hz", "RPRT -1\n"},
+      {"F nan", "RPRT -1\n"},
       {"F 0", "RPRT -1\n"},
       {"F 5", "RPRT -1\n"},
       {"F -7050000", "RPRT -1\n"},
@@ -119,15 +174,15 @@ TEST_F(ControlPortTest, ProtocolTable) {
       {"F", "RPRT -1\n"},
       {"+F", "set_freq:\nRPRT -1\n"},
       {"M XYZ 0", "RPRT -1\n"},
-      {"M PKTUSB 0", "RPRT -1\n"},
       {"V VFOC", "RPRT -1\n"},
       {"E abc", "RPRT -1\n"},
+      {"E 250", "RPRT -1\n"},
+      {"+E 250", "set_mem: 250\nRPRT -1\n"},
       {"E 1000", "RPRT -1\n"},
       // Junk: the "not available" report, and the connection stays.
       {"zzz", "RPRT -11\n"},
       {"\\foo 1 2", "RPRT -11\n"},
-      {"X", "RPRT -11\n"},
-      {"+\\get_level AF", "RPRT -11\n"},
+      {"K", "RPRT -11\n"},
       {"\x01\x7f\xff", "RPRT -11\n"},
       {"", ""},
       {"   ", ""},
@@ -194,9 +249,13 @@ TEST_F(ControlPortTest, FrequencyTextsTheLanguageCannotTakeAreRefused) {
   const Case cases[] = {
       {"IC-271", "10", "FREQ=0.000.01"},          {"IC-271", "999999990", "FREQ=999.999.99"},
       {"IC-271", "14250000.000000", "FREQ=14.250.00"}, {"IC-271", "9", ""},
-      {"IC-271", "1000000000", ""},                {"IC-271", "14250001", ""},
-      {"IC-271", "+14250000", ""},                 {"IC-271", "1.425e7", ""},
+      {"IC-271", "1000000000", ""},                {"IC-271", "14250001", "FREQ=14.250.00"},
+      {"IC-271", "14250004.9", "FREQ=14.250.00"},  {"IC-271", "14250005", "FREQ=14.250.01"},
+      {"IC-271", "999999994", ""}, {"IC-271", "999999995", ""},
+      {"IC-271", "+14250000", "FREQ=14.250.00"},   {"IC-271", "1.425e7", "FREQ=14.250.00"},
       {"IC-271", "", ""},                           {"IC-271", "99999999999999999999", ""},
+      {"IC-271", " 14250000", ""},                  {"IC-271", "14250000 ", ""},
+      {"IC-271", "inf", ""},                        {"IC-271", "-14250000", ""},
       {"IC-735", "99999990", "FREQ=99.999.99"},     {"IC-735", "100000000", ""},
       {"Paragon", "100000000", ""},                 {"TS-440", "439000000", "FREQ=439.000.00"},
       {"FT-990", "999999990", "FREQ=999.999.99"},
@@ -417,6 +476,35 @@ TEST_F(ControlPortTest, ThePlacesAreBounded) {
   EXPECT_EQ(control::open_session(), -1);
   control::close_session(ids[3]);
   EXPECT_EQ(control::open_session(), ids[3]);
+}
+
+// The time-out a client is told covers every set of every model, asked at
+// any moment of the poll's cycle.
+TEST_F(ControlPortTest, TheStateDumpsTimeoutCoversTheSlowestSet) {
+  EXPECT_NE(control::dump_state().find("\ntimeout=" + std::to_string(control::kAnswerTimeoutMs) + "\n"),
+            std::string::npos);
+  const char* sets[] = {"F 7050000", "M CW 0", "V VFOB", "E 12", "F 14250000", "V VFOA", "M USB 0"};
+  uint64_t slowest_us = 0;
+  std::string slowest;
+  for (const RadioModel& model : radio_models) {
+    use_radio(model.name);
+    SessionId id = connect();
+    run_loop(1500);
+    int k = 0;
+    for (const char* set : sets) {
+      // Spread over the cycle of the poll.
+      machine().wait_us(137000ULL * static_cast<uint64_t>(k++));
+      uint64_t asked = machine().now_us();
+      EXPECT_EQ(ask(id, set), "RPRT 0\n") << model.name << " " << set;
+      uint64_t took = machine().now_us() - asked;
+      if (took > slowest_us) {
+        slowest_us = took;
+        slowest = std::string(model.name) + " " + set;
+      }
+    }
+    control::close_session(id);
+  }
+  EXPECT_LT(slowest_us, static_cast<uint64_t>(control::kAnswerTimeoutMs) * 1000) << slowest;
 }
 
 TEST_F(ControlPortTest, TheStateDumpDescribesTheRadioInUse) {
