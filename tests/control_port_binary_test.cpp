@@ -145,6 +145,71 @@ TEST_F(ControlPortBinaryTest, ABatchRunForAHeldPortIsHandedToTheTovrilHoldingIt)
   std::filesystem::remove_all(runtime);
 }
 
+// ---- the clients that operators run, replayed against the program
+
+bool have_python_hamlib() { return std::system("/usr/bin/python3 -c 'import Hamlib' >/dev/null 2>&1") == 0; }
+
+// Asks `line` on fresh connections until the answer is `expected`: a set
+// that another client sent runs in its turn, between two polls.
+std::string answer_once_settled(int port, const std::string& line, const std::string& expected) {
+  std::string got;
+  for (int i = 0; i < 100; ++i) {
+    TcpClient c(port);
+    c.send(line);
+    got = c.read(expected.size());
+    if (got == expected) break;
+    usleep(100000);
+  }
+  return got;
+}
+
+class ClientReplay : public ControlPortBinaryTest {
+ protected:
+  // Runs one of libhamlib's clients' sequences; what it printed, or why it
+  // failed.
+  testing_support::BinaryResult libhamlib_client(const std::string& sequence) {
+    return testing_support::run_shell("/usr/bin/python3 " TOVRIL_SOURCE_DIR "/tests/clients/hamlib_clients.py " +
+                                      sequence + " 127.0.0.1:" + std::to_string(port_) + " 2>&1");
+  }
+};
+
+TEST_F(ClientReplay, WsjtxStartsPollsSetsChangesModeAndCloses) {
+  if (!have_python_hamlib()) GTEST_SKIP() << "python3-hamlib (Hamlib for /usr/bin/python3) is not installed";
+  start();
+  auto r = libhamlib_client("wsjtx");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "resolution 5\nfrequency 14074000\nresolution 5\nfrequency 14075000\n");
+  EXPECT_EQ(answer_once_settled(port_, "f\nm\n", "14075000\nUSB\n2400\n"), "14075000\nUSB\n2400\n");
+  EXPECT_EQ(program_->stop(), 128 + 15);
+}
+
+TEST_F(ClientReplay, FldigiTunesByTheHertzInADataMode) {
+  if (!have_python_hamlib()) GTEST_SKIP() << "python3-hamlib (Hamlib for /usr/bin/python3) is not installed";
+  start("TS-440");
+  auto r = libhamlib_client("fldigi");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "frequency 7070160\n");
+  EXPECT_EQ(answer_once_settled(port_, "f\nm\n", "7070160\nUSB\n2400\n"), "7070160\nUSB\n2400\n");
+  EXPECT_EQ(program_->stop(), 128 + 15);
+}
+
+// It connects, writes the set and closes without reading; shell one-liners
+// half-close and read.
+TEST_F(ClientReplay, ASetIsCarriedOutWhenItsClientClosesRightAfter) {
+  start();
+  {
+    TcpClient wavelog(port_);
+    ASSERT_TRUE(wavelog.send("F 14074000\nM CW 0\n"));
+  }
+  EXPECT_EQ(answer_once_settled(port_, "f\nm\n", "14074000\nCW\n500\n"), "14074000\nCW\n500\n");
+  TcpClient shell(port_);
+  ASSERT_TRUE(shell.send("F 7050000\nf\n"));
+  shell.shutdown_write();
+  EXPECT_EQ(shell.read(100), "RPRT 0\n7050000\n");
+  EXPECT_TRUE(shell.closed_by_peer()) << "the session ends once its answers are sent";
+  EXPECT_EQ(program_->stop(), 128 + 15);
+}
+
 // ---- Debian's client of the protocol
 
 bool have_rigctl() { return std::system("command -v rigctl >/dev/null 2>&1") == 0; }

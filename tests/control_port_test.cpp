@@ -319,6 +319,55 @@ INSTANTIATE_TEST_SUITE_P(Models, EveryFamilyControl,
                            return n;
                          });
 
+// ---- the clients that speak the protocol themselves, replayed
+
+// Gpredict: every second it reads the frequency, then sets the
+// Doppler-shifted one to the hertz, written "%10.0f".
+TEST_F(ControlPortTest, GpredictFollowsADopplerPassForSixtyCycles) {
+  SessionId id = connect();
+  run_loop(1000);
+  long long rounded = 0;
+  for (int cycle = 0; cycle < 60; ++cycle) {
+    std::string f = ask(id, "f");
+    if (rounded != 0) EXPECT_EQ(f, std::to_string(rounded) + "\n") << "cycle " << cycle;
+    long long hz = 145800000 + 3417 - 113 * cycle;
+    char line[32];
+    std::snprintf(line, sizeof line, "F %10.0f", static_cast<double>(hz));
+    EXPECT_EQ(ask(id, line), "RPRT 0\n") << line;
+    rounded = (hz + 5) / 10 * 10;
+    run_loop(1000);
+  }
+  EXPECT_EQ(radio().frequency_hz(), static_cast<uint64_t>(rounded));
+}
+
+// CQRLOG 2.5.2: its poll is three short commands on one line.
+TEST_F(ControlPortTest, CqrlogPollsWithFmv) {
+  SessionId id = connect();
+  run_loop(1000);
+  for (int poll = 0; poll < 5; ++poll) {
+    EXPECT_EQ(ask(id, "fmv"), "14250000\nUSB\n2400\nVFOA\n") << "poll " << poll;
+    run_loop(500);
+  }
+  EXPECT_EQ(ask(id, "F 7050000"), "RPRT 0\n");
+  EXPECT_EQ(ask(id, "fmv"), "7050000\nUSB\n2400\nVFOA\n");
+}
+
+// A client that sends and closes at once (WaveLogGate, shell one-liners):
+// what it sent is carried out all the same.
+TEST_F(ControlPortTest, LinesSentBeforeTheClientEndedAreCarriedOut) {
+  SessionId id = connect();
+  run_loop(1000);
+  control::receive(id, "F 7050000\nM CW 0\nf\nF 1425");
+  control::end_input(id);
+  EXPECT_FALSE(control::finished(id));
+  EXPECT_FALSE(control::wants_input(id));
+  run_loop(3000);
+  EXPECT_EQ(take(id), "RPRT 0\nRPRT 0\n7050000\n") << "the line without its end is dropped";
+  EXPECT_TRUE(control::finished(id));
+  EXPECT_EQ(radio().frequency_hz(), 7050000u);
+  EXPECT_EQ(radio().mode(), sim::Mode::cw);
+}
+
 // ---- sharing adds no traffic and waits on nobody
 
 TEST_F(ControlPortTest, GetsAddNoTrafficToTheRadioLine) {

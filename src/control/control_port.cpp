@@ -36,8 +36,9 @@ struct Session {
   std::string partial;      // the line being received
   std::deque<Request> pending;
   std::string out;
-  bool closing = false;  // ends once `out` is sent
-  bool setting = false;  // one of its sets (or its handed-over run) is under way
+  bool closing = false;      // ends once `out` is sent
+  bool input_ended = false;  // ends once its requests are answered and sent
+  bool setting = false;      // one of its sets (or its handed-over run) is under way
   uint64_t waiting_since_us = 0;
   // A batch run handed over: its commands, complete at the empty line.
   std::vector<std::string> commands;
@@ -296,7 +297,16 @@ void receive(SessionId id, std::string_view bytes) {
 
 bool wants_input(SessionId id) {
   Session* s = session(id);
-  return s != nullptr && !s->closing && !s->commands_complete && s->pending.size() < kMaxPending;
+  return s != nullptr && !s->closing && !s->input_ended && !s->commands_complete && s->pending.size() < kMaxPending;
+}
+
+void end_input(SessionId id) {
+  Session* s = session(id);
+  if (s == nullptr) return;
+  s->input_ended = true;
+  s->partial.clear();
+  // A batch run is run only once it is complete.
+  if (s->protocol == Protocol::batch && !s->commands_complete) s->closing = true;
 }
 
 const std::string& output(SessionId id) {
@@ -312,7 +322,10 @@ void sent(SessionId id, size_t count) {
 
 bool finished(SessionId id) {
   Session* s = session(id);
-  return s == nullptr || (s->closing && s->out.empty());
+  if (s == nullptr) return true;
+  const bool answered =
+      s->closing || (s->protocol == Protocol::rig && s->input_ended && s->pending.empty() && !s->setting);
+  return answered && s->out.empty();
 }
 
 void close_session(SessionId id) {

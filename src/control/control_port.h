@@ -45,6 +45,10 @@ void sent(SessionId id, size_t count);
 // The session asked to end (or broke the line limit) and has nothing left
 // to send: the host closes its connection.
 bool finished(SessionId id);
+// The client has sent all it will (it closed or half-closed its side): the
+// lines it sent are still carried out, then the session finishes. A line
+// without its end is dropped.
+void end_input(SessionId id);
 // The client is gone: its session ends, whatever it was waiting for.
 void close_session(SessionId id);
 // Called whenever a session may have new output, so that the host sends it

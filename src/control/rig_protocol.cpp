@@ -232,9 +232,34 @@ struct Shown {
   const ModeText* mode = nullptr;
 };
 
+// The frequency the language last sent, from its digit words.
+long long last_set_hz() {
+  return nibbles_value(radio_state.freq_mhz) * 1000000LL + nibbles_value(radio_state.freq_khz) * 1000LL +
+         nibbles_value(radio_state.freq_hz) * 10LL;
+}
+
+// The frequency the display shows. From 100 MHz on the display has room for
+// one digit after the kHz: the hundreds of hertz, or the tens when the
+// hundreds are 0. When that digit and the kHz agree with the frequency last
+// set, the radio is on it, to the step.
+long long shown_hz() {
+  const char* text = radio_state.freq_text;
+  long long hz = frequency_of_text(text);
+  const char* last_point = std::strrchr(text, '.');
+  if (hz < 0 || last_point == nullptr || !std::isdigit(static_cast<unsigned char>(last_point[1])) ||
+      std::isdigit(static_cast<unsigned char>(last_point[2]))) {
+    return hz;
+  }
+  const long long set = last_set_hz();
+  const int digit = last_point[1] - '0';
+  const int hundreds = static_cast<int>(set / 100 % 10), tens = static_cast<int>(set / 10 % 10);
+  if (hz / 1000 == set / 1000 && (digit == hundreds || (hundreds == 0 && digit == tens))) return set;
+  return hz;
+}
+
 Shown shown() {
   Shown s;
-  s.hz = frequency_of_text(radio_state.freq_text);
+  s.hz = shown_hz();
   for (const ModeText& m : kModeTexts) {
     if (std::strcmp(radio_state.mode_text, m.text) == 0) {
       s.mode = &m;
@@ -561,7 +586,10 @@ std::string dump_state() {
   s += "0\n0\n0\n0\n\n\n";
   // Functions and levels to get and set, parameters to get and set: none.
   s += "0x0\n0x0\n0x0\n0x0\n0x0\n0x0\n";
-  s += "vfo_ops=0x0\nptt_type=0x0\ntargetable_vfo=0x0\n";
+  // Frequency and mode count as targetable: a client that is told they are
+  // not reads the other VFO by switching the radio to it and back at every
+  // connection.
+  s += "vfo_ops=0x0\nptt_type=0x0\ntargetable_vfo=0x3\n";
   s += "has_set_vfo=1\nhas_get_vfo=1\nhas_set_freq=1\nhas_get_freq=1\n";
   s += "has_set_conf=0\nhas_get_conf=0\nhas_power2mW=0\nhas_mW2power=0\n";
   // How long a client waits for an answer: a set waits for the exchange
