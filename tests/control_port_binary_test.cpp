@@ -73,6 +73,26 @@ TEST_F(ControlPortBinaryTest, ServesManyClientsWhileBadOnesComeAndGo) {
   EXPECT_EQ(program_->stop(), 128 + 15) << "SIGTERM ends the program in order";
 }
 
+TEST_F(ControlPortBinaryTest, IdleSocketsMakeRoomForNewClients) {
+  start();
+  TcpClient keeper(port_);
+  std::vector<std::unique_ptr<TcpClient>> idle;
+  for (int i = 0; i < 300; ++i) idle.push_back(std::make_unique<TcpClient>(port_));
+  // Every client beyond the places took the place of the one silent longest.
+  ASSERT_TRUE(idle.back()->send("t\n"));
+  EXPECT_EQ(idle.back()->read(2), "0\n");
+  EXPECT_TRUE(keeper.closed_by_peer()) << "the first one had been silent longest";
+  EXPECT_TRUE(idle[0]->closed_by_peer());
+  for (size_t i = idle.size() - 200; i < idle.size(); ++i) {
+    ASSERT_TRUE(idle[i]->send("t\n"));
+    EXPECT_EQ(idle[i]->read(2), "0\n") << "client " << i;
+  }
+  TcpClient newcomer(port_);
+  ASSERT_TRUE(newcomer.send("f\n"));
+  EXPECT_EQ(newcomer.read(9), "14250000\n");
+  EXPECT_EQ(program_->stop(), 128 + 15);
+}
+
 TEST_F(ControlPortBinaryTest, SetsReachTheRadioAndTheDisplaySeesThem) {
   start("TS-440");
   EXPECT_EQ(exchange("F 21305500\nM CW 0\nf\nm\n", 22), "RPRT 0\nRPRT 0\n21305500\nCW\n500\n");

@@ -308,6 +308,22 @@ TEST_P(EveryFamilyControl, SetsTuneTheRadioAndGetsReadTheDisplay) {
   EXPECT_NE(std::string(radio_state.channel_text).find("VFO-B"), std::string::npos);
 }
 
+// A radio that goes quiet is not hidden behind the last values: every get
+// of the radio's state times out until the first reply.
+TEST_P(EveryFamilyControl, GetsTimeOutWhileTheRadioIsSilentAndAnswerWithTheFirstReply) {
+  SessionId id = connect();
+  run_loop(4500);
+  const std::string gets = "f\nm\nv\ne\ns\ni\nx\n\\get_vfo_info VFOA\n\\get_rig_info\n";
+  radio().faults.silent = true;
+  run_loop(4500);
+  EXPECT_EQ(ask(id, gets), "RPRT -5\nRPRT -5\nRPRT -5\nRPRT -5\nRPRT -5\nRPRT -5\nRPRT -5\nRPRT -5\nRPRT -5\n");
+  EXPECT_EQ(ask(id, "+f"), "get_freq:\nRPRT -5\n");
+  EXPECT_EQ(ask(id, "t\n\\get_powerstat"), "0\n1\n") << "what the radio is not asked for still answers";
+  radio().faults.silent = false;
+  run_loop(4500);
+  EXPECT_EQ(ask(id, "f"), "14250000\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, EveryFamilyControl,
                          ::testing::Values(Model{"IC-271"}, Model{"TS-440"}, Model{"FT-990"}, Model{"FT-747"},
                                            Model{"Paragon"}),
@@ -519,12 +535,27 @@ TEST_F(ControlPortTest, ClientsThatDoNotReadHoldBackOnlyThemselves) {
   EXPECT_EQ(ask(other, "f"), "14250000\n");
 }
 
-TEST_F(ControlPortTest, ThePlacesAreBounded) {
+TEST_F(ControlPortTest, ThePlacesAreBoundedAndTheLongestSilentClientIsNamedToMakeRoom) {
+  EXPECT_GE(control::kMaxSessions, 256);
+  EXPECT_EQ(control::longest_silent_session(), -1);
   std::vector<SessionId> ids;
-  for (int i = 0; i < control::kMaxSessions; ++i) ids.push_back(connect());
+  for (int i = 0; i < control::kMaxSessions; ++i) {
+    ids.push_back(connect());
+    machine().wait_us(1000);
+  }
   EXPECT_EQ(control::open_session(), -1);
-  control::close_session(ids[3]);
-  EXPECT_EQ(control::open_session(), ids[3]);
+  EXPECT_EQ(control::longest_silent_session(), ids[0]);
+  control::receive(ids[0], "t\n");
+  control::receive(ids[1], "t\n");
+  EXPECT_EQ(control::longest_silent_session(), ids[2]) << "a client that speaks is not silent";
+  control::close_session(ids[2]);
+  EXPECT_EQ(control::open_session(), ids[2]);
+  EXPECT_EQ(control::longest_silent_session(), ids[3]);
+  // A batch run handed over is never taken for an idle client.
+  for (SessionId id : ids) control::close_session(id);
+  SessionId batch = control::open_session(control::Protocol::batch);
+  EXPECT_GE(batch, 0);
+  EXPECT_EQ(control::longest_silent_session(), -1);
 }
 
 // The time-out a client is told covers every set of every model, asked at

@@ -469,6 +469,10 @@ void answer(const Request& r, std::string& out) {
   Reply reply;
   if (static_cast<int>(r.args.size()) < c.required_args) {
     reply.status = kInvalid;
+  } else if (c.reads == Reads::radio && shown_hz() < 0) {
+    // The radio did not answer the last poll (or its port is gone): what
+    // the display showed before is no longer known to be true.
+    reply.status = kTimeout;
   } else {
     reply = c.run(r);
   }

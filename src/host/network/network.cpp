@@ -73,6 +73,7 @@ class ControlListener::Client final : public pc::HostSource {
   ~Client() override { close(); }
 
   bool open() const { return fd_ >= 0; }
+  control::SessionId id() const { return id_; }
   void attach(int fd, control::SessionId id) {
     fd_ = fd;
     id_ = id;
@@ -168,7 +169,7 @@ std::unique_ptr<ControlListener> ControlListener::open(pc::Machine& machine, con
     }
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::bind(fd, ai->ai_addr, ai->ai_addrlen) == 0 && ::listen(fd, 16) == 0) break;
+    if (::bind(fd, ai->ai_addr, ai->ai_addrlen) == 0 && ::listen(fd, 64) == 0) break;
     problem = std::strerror(errno);
     ::close(fd);
     fd = -1;
@@ -233,6 +234,15 @@ void ControlListener::flush_all(bool) {
   }
 }
 
+void ControlListener::close_client(control::SessionId id) {
+  if (id < 0) return;
+  for (ControlListener* l : g_listeners) {
+    for (auto& c : l->clients_) {
+      if (c->open() && c->id() == id) c->close();
+    }
+  }
+}
+
 void ControlListener::on_ready() {
   for (;;) {
     int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -250,8 +260,12 @@ void ControlListener::on_ready() {
       }
     }
     control::SessionId id = control::open_session(protocol_);
+    if (id < 0 && protocol_ == control::Protocol::rig) {
+      // Every place is taken: the client silent longest makes room.
+      close_client(control::longest_silent_session());
+      id = control::open_session(protocol_);
+    }
     if (id < 0) {
-      // Every place is taken: turned away at once.
       ::close(fd);
       continue;
     }
