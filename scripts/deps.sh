@@ -9,9 +9,10 @@ set -euo pipefail
 command -v dpkg-query >/dev/null || exit 0
 
 # groff-base: the test that checks the manual page renders cleanly.
-# libhamlib-utils: rigctl, the client the control port is tested against.
+# libhamlib-utils: rigctl, the client the control port is tested against;
+# python3-hamlib: libhamlib itself, driven as the clients that use it do.
 # clang and its runtime (libFuzzer, sanitizers): the fuzz targets.
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libsdl2-dev libgtest-dev tmux groff-base libhamlib-utils clang libclang-rt-dev)
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libsdl2-dev libgtest-dev tmux groff-base libhamlib-utils python3-hamlib clang libclang-rt-dev)
 # dpkg-dev (dpkg-shlibdeps) and file: CPack's Debian packager finds the
 # runtime libraries' packages with them.
 [ "${1:-}" = "--package" ] && packages+=(dpkg-dev file)

@@ -73,6 +73,26 @@ TEST_F(ControlPortBinaryTest, ServesManyClientsWhileBadOnesComeAndGo) {
   EXPECT_EQ(program_->stop(), 128 + 15) << "SIGTERM ends the program in order";
 }
 
+TEST_F(ControlPortBinaryTest, IdleSocketsMakeRoomForNewClients) {
+  start();
+  TcpClient keeper(port_);
+  std::vector<std::unique_ptr<TcpClient>> idle;
+  for (int i = 0; i < 300; ++i) idle.push_back(std::make_unique<TcpClient>(port_));
+  // Every client beyond the places took the place of the one silent longest.
+  ASSERT_TRUE(idle.back()->send("t\n"));
+  EXPECT_EQ(idle.back()->read(2), "0\n");
+  EXPECT_TRUE(keeper.closed_by_peer()) << "the first one had been silent longest";
+  EXPECT_TRUE(idle[0]->closed_by_peer());
+  for (size_t i = idle.size() - 200; i < idle.size(); ++i) {
+    ASSERT_TRUE(idle[i]->send("t\n"));
+    EXPECT_EQ(idle[i]->read(2), "0\n") << "client " << i;
+  }
+  TcpClient newcomer(port_);
+  ASSERT_TRUE(newcomer.send("f\n"));
+  EXPECT_EQ(newcomer.read(9), "14250000\n");
+  EXPECT_EQ(program_->stop(), 128 + 15);
+}
+
 TEST_F(ControlPortBinaryTest, SetsReachTheRadioAndTheDisplaySeesThem) {
   start("TS-440");
   EXPECT_EQ(exchange("F 21305500\nM CW 0\nf\nm\n", 22), "RPRT 0\nRPRT 0\n21305500\nCW\n500\n");
@@ -143,6 +163,71 @@ TEST_F(ControlPortBinaryTest, ABatchRunForAHeldPortIsHandedToTheTovrilHoldingIt)
   auto r = testing_support::run_tovril({"--no-verify", "FREQ=7.050.00"}, dir(), env);
   EXPECT_EQ(r.status, 0) << r.output;
   std::filesystem::remove_all(runtime);
+}
+
+// ---- the clients that operators run, replayed against the program
+
+bool have_python_hamlib() { return std::system("/usr/bin/python3 -c 'import Hamlib' >/dev/null 2>&1") == 0; }
+
+// Asks `line` on fresh connections until the answer is `expected`: a set
+// that another client sent runs in its turn, between two polls.
+std::string answer_once_settled(int port, const std::string& line, const std::string& expected) {
+  std::string got;
+  for (int i = 0; i < 100; ++i) {
+    TcpClient c(port);
+    c.send(line);
+    got = c.read(expected.size());
+    if (got == expected) break;
+    usleep(100000);
+  }
+  return got;
+}
+
+class ClientReplay : public ControlPortBinaryTest {
+ protected:
+  // Runs one of libhamlib's clients' sequences; what it printed, or why it
+  // failed.
+  testing_support::BinaryResult libhamlib_client(const std::string& sequence) {
+    return testing_support::run_shell("/usr/bin/python3 " TOVRIL_SOURCE_DIR "/tests/clients/hamlib_clients.py " +
+                                      sequence + " 127.0.0.1:" + std::to_string(port_) + " 2>&1");
+  }
+};
+
+TEST_F(ClientReplay, WsjtxStartsPollsSetsChangesModeAndCloses) {
+  if (!have_python_hamlib()) GTEST_SKIP() << "python3-hamlib (Hamlib for /usr/bin/python3) is not installed";
+  start();
+  auto r = libhamlib_client("wsjtx");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "resolution 5\nfrequency 14074000\nresolution 5\nfrequency 14075000\n");
+  EXPECT_EQ(answer_once_settled(port_, "f\nm\n", "14075000\nUSB\n2400\n"), "14075000\nUSB\n2400\n");
+  EXPECT_EQ(program_->stop(), 128 + 15);
+}
+
+TEST_F(ClientReplay, FldigiTunesByTheHertzInADataMode) {
+  if (!have_python_hamlib()) GTEST_SKIP() << "python3-hamlib (Hamlib for /usr/bin/python3) is not installed";
+  start("TS-440");
+  auto r = libhamlib_client("fldigi");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "frequency 7070160\n");
+  EXPECT_EQ(answer_once_settled(port_, "f\nm\n", "7070160\nUSB\n2400\n"), "7070160\nUSB\n2400\n");
+  EXPECT_EQ(program_->stop(), 128 + 15);
+}
+
+// It connects, writes the set and closes without reading; shell one-liners
+// half-close and read.
+TEST_F(ClientReplay, ASetIsCarriedOutWhenItsClientClosesRightAfter) {
+  start();
+  {
+    TcpClient wavelog(port_);
+    ASSERT_TRUE(wavelog.send("F 14074000\nM CW 0\n"));
+  }
+  EXPECT_EQ(answer_once_settled(port_, "f\nm\n", "14074000\nCW\n500\n"), "14074000\nCW\n500\n");
+  TcpClient shell(port_);
+  ASSERT_TRUE(shell.send("F 7050000\nf\n"));
+  shell.shutdown_write();
+  EXPECT_EQ(shell.read(100), "RPRT 0\n7050000\n");
+  EXPECT_TRUE(shell.closed_by_peer()) << "the session ends once its answers are sent";
+  EXPECT_EQ(program_->stop(), 128 + 15);
 }
 
 // ---- Debian's client of the protocol

@@ -11,6 +11,7 @@
 #include "control/rig_protocol.h"
 #include "pc/uart.h"
 #include "radio/radio.h"
+#include "state/catalogue.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "support/sim_fixture.h"
@@ -108,10 +109,64 @@ TEST_F(ControlPortTest, ProtocolTable) {
       // Two commands on one line; CR LF line ends.
       {"F 21305000 f", "RPRT 0\n21305000\n"},
       {"f\r", "21305000\n"},
+      // Short commands run together, the mark the first one's.
+      {"fmv", "21305000\nUSB\n2400\nVFOA\n"},
+      {"+fmv", "get_freq:\nFrequency: 21305000\nRPRT 0\nUSB\n2400\nVFOA\n"},
+      {"fm v", "21305000\nUSB\n2400\nVFOA\n"},
+      {"F21305000 f", "RPRT 0\n21305000\n"},
+      // Tuned by the hertz: the nearest step, read back as set.
+      {"F 14250005", "RPRT 0\n"},
+      {"f", "14250010\n"},
+      {"F 7070155", "RPRT 0\n"},
+      {"f", "7070160\n"},
+      {"F 14250000.5", "RPRT 0\n"},
+      {"f", "14250000\n"},
+      {"F 1.4074e7", "RPRT 0\n"},
+      {"f", "14074000\n"},
+      // Data and reverse modes are the radio's base modes.
+      {"M PKTUSB 0", "RPRT 0\n"},
+      {"m", "USB\n2400\n"},
+      {"M CWR 500", "RPRT 0\n"},
+      {"m", "CW\n500\n"},
+      {"M PKTLSB 0", "RPRT 0\n"},
+      {"m", "LSB\n2400\n"},
+      {"M PKTFM 0", "RPRT 0\n"},
+      {"m", "FM\n15000\n"},
+      {"M ? 0", "AM CW USB LSB FM \nRPRT 0\n"},
+      {"+M ?", "set_mode: ?\nAM CW USB LSB FM \nRPRT 0\n"},
+      {"M LSB 0", "RPRT 0\n"},
+      // The VFO in use, and the lists.
+      {"V currVFO", "RPRT 0\n"},
+      {"+\\set_vfo currVFO", "set_vfo: currVFO\nRPRT 0\n"},
+      {"v", "VFOA\n"},
+      {"V ?", "VFOA VFOB MEM currVFO \nRPRT 0\n"},
+      // Split: off, and not to be had.
+      {"s", "0\nVFOA\n"},
+      {";s", "get_split_vfo:;Split: 0;TX VFO: VFOA;RPRT 0\n"},
+      {"S 0 VFOA", "RPRT 0\n"},
+      {"+S 0 VFOA", "set_split_vfo: 0 VFOA\nRPRT 0\n"},
+      {"S 1 VFOB", "RPRT -11\n"},
+      {"i", "14074000\n"},
+      {"+i", "get_split_freq:\nTX Frequency: 14074000\nRPRT 0\n"},
+      {"x", "LSB\n2400\n"},
+      {"+x", "get_split_mode:\nTX Mode: LSB\nTX Passband: 2400\nRPRT 0\n"},
+      {"I 14075000", "RPRT -11\n"},
+      {"X USB 2400", "RPRT -11\n"},
+      {"\\get_vfo_info VFOA", "14074000\nLSB\n2400\n0\n0\n"},
+      {"+\\get_vfo_info VFOA",
+       "get_vfo_info: VFOA\nFreq: 14074000\nMode: LSB\nWidth: 2400\nSplit: 0\nSatMode: 0\nRPRT 0\n"},
+      {"_", "Tovril IC-271\n"},
+      {"+_", "get_info:\nInfo: Tovril IC-271\nRPRT 0\n"},
+      // No level reaches the program; no PTT line is named.
+      {"l STRENGTH", "RPRT -11\n"},
+      {"+\\get_level AF", "get_level: AF\nRPRT -11\n"},
+      {"l STRENGTH f", "RPRT -11\n14074000\n"},
+      {"T 1", "RPRT -11\n"},
+      {"F 21305000", "RPRT 0\n"},
       // Refused arguments: nothing reaches the radio.
       {"F abc", "RPRT -1\n"},
-      {"F 14250005", "RPRT -1\n"},
-      {"F 14250000.5", "RPRT -1\n"},
+      {"F 14250000Hz", "RPRT -1\n"},
+      {"F nan", "RPRT -1\n"},
       {"F 0", "RPRT -1\n"},
       {"F 5", "RPRT -1\n"},
       {"F -7050000", "RPRT -1\n"},
@@ -119,15 +174,15 @@ TEST_F(ControlPortTest, ProtocolTable) {
       {"F", "RPRT -1\n"},
       {"+F", "set_freq:\nRPRT -1\n"},
       {"M XYZ 0", "RPRT -1\n"},
-      {"M PKTUSB 0", "RPRT -1\n"},
       {"V VFOC", "RPRT -1\n"},
       {"E abc", "RPRT -1\n"},
+      {"E 250", "RPRT -1\n"},
+      {"+E 250", "set_mem: 250\nRPRT -1\n"},
       {"E 1000", "RPRT -1\n"},
       // Junk: the "not available" report, and the connection stays.
       {"zzz", "RPRT -11\n"},
       {"\\foo 1 2", "RPRT -11\n"},
-      {"X", "RPRT -11\n"},
-      {"+\\get_level AF", "RPRT -11\n"},
+      {"K", "RPRT -11\n"},
       {"\x01\x7f\xff", "RPRT -11\n"},
       {"", ""},
       {"   ", ""},
@@ -194,9 +249,13 @@ TEST_F(ControlPortTest, FrequencyTextsTheLanguageCannotTakeAreRefused) {
   const Case cases[] = {
       {"IC-271", "10", "FREQ=0.000.01"},          {"IC-271", "999999990", "FREQ=999.999.99"},
       {"IC-271", "14250000.000000", "FREQ=14.250.00"}, {"IC-271", "9", ""},
-      {"IC-271", "1000000000", ""},                {"IC-271", "14250001", ""},
-      {"IC-271", "+14250000", ""},                 {"IC-271", "1.425e7", ""},
+      {"IC-271", "1000000000", ""},                {"IC-271", "14250001", "FREQ=14.250.00"},
+      {"IC-271", "14250004.9", "FREQ=14.250.00"},  {"IC-271", "14250005", "FREQ=14.250.01"},
+      {"IC-271", "999999994", ""}, {"IC-271", "999999995", ""},
+      {"IC-271", "+14250000", "FREQ=14.250.00"},   {"IC-271", "1.425e7", "FREQ=14.250.00"},
       {"IC-271", "", ""},                           {"IC-271", "99999999999999999999", ""},
+      {"IC-271", " 14250000", ""},                  {"IC-271", "14250000 ", ""},
+      {"IC-271", "inf", ""},                        {"IC-271", "-14250000", ""},
       {"IC-735", "99999990", "FREQ=99.999.99"},     {"IC-735", "100000000", ""},
       {"Paragon", "100000000", ""},                 {"TS-440", "439000000", "FREQ=439.000.00"},
       {"FT-990", "999999990", "FREQ=999.999.99"},
@@ -249,6 +308,22 @@ TEST_P(EveryFamilyControl, SetsTuneTheRadioAndGetsReadTheDisplay) {
   EXPECT_NE(std::string(radio_state.channel_text).find("VFO-B"), std::string::npos);
 }
 
+// A radio that goes quiet is not hidden behind the last values: every get
+// of the radio's state times out until the first reply.
+TEST_P(EveryFamilyControl, GetsTimeOutWhileTheRadioIsSilentAndAnswerWithTheFirstReply) {
+  SessionId id = connect();
+  run_loop(4500);
+  const std::string gets = "f\nm\nv\ne\ns\ni\nx\n\\get_vfo_info VFOA\n\\get_rig_info\n";
+  radio().faults.silent = true;
+  run_loop(4500);
+  EXPECT_EQ(ask(id, gets), "RPRT -5\nRPRT -5\nRPRT -5\nRPRT -5\nRPRT -5\nRPRT -5\nRPRT -5\nRPRT -5\nRPRT -5\n");
+  EXPECT_EQ(ask(id, "+f"), "get_freq:\nRPRT -5\n");
+  EXPECT_EQ(ask(id, "t\n\\get_powerstat"), "0\n1\n") << "what the radio is not asked for still answers";
+  radio().faults.silent = false;
+  run_loop(4500);
+  EXPECT_EQ(ask(id, "f"), "14250000\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, EveryFamilyControl,
                          ::testing::Values(Model{"IC-271"}, Model{"TS-440"}, Model{"FT-990"}, Model{"FT-747"},
                                            Model{"Paragon"}),
@@ -259,6 +334,55 @@ INSTANTIATE_TEST_SUITE_P(Models, EveryFamilyControl,
                            }
                            return n;
                          });
+
+// ---- the clients that speak the protocol themselves, replayed
+
+// Gpredict: every second it reads the frequency, then sets the
+// Doppler-shifted one to the hertz, written "%10.0f".
+TEST_F(ControlPortTest, GpredictFollowsADopplerPassForSixtyCycles) {
+  SessionId id = connect();
+  run_loop(1000);
+  long long rounded = 0;
+  for (int cycle = 0; cycle < 60; ++cycle) {
+    std::string f = ask(id, "f");
+    if (rounded != 0) EXPECT_EQ(f, std::to_string(rounded) + "\n") << "cycle " << cycle;
+    long long hz = 145800000 + 3417 - 113 * cycle;
+    char line[32];
+    std::snprintf(line, sizeof line, "F %10.0f", static_cast<double>(hz));
+    EXPECT_EQ(ask(id, line), "RPRT 0\n") << line;
+    rounded = (hz + 5) / 10 * 10;
+    run_loop(1000);
+  }
+  EXPECT_EQ(radio().frequency_hz(), static_cast<uint64_t>(rounded));
+}
+
+// CQRLOG 2.5.2: its poll is three short commands on one line.
+TEST_F(ControlPortTest, CqrlogPollsWithFmv) {
+  SessionId id = connect();
+  run_loop(1000);
+  for (int poll = 0; poll < 5; ++poll) {
+    EXPECT_EQ(ask(id, "fmv"), "14250000\nUSB\n2400\nVFOA\n") << "poll " << poll;
+    run_loop(500);
+  }
+  EXPECT_EQ(ask(id, "F 7050000"), "RPRT 0\n");
+  EXPECT_EQ(ask(id, "fmv"), "7050000\nUSB\n2400\nVFOA\n");
+}
+
+// A client that sends and closes at once (WaveLogGate, shell one-liners):
+// what it sent is carried out all the same.
+TEST_F(ControlPortTest, LinesSentBeforeTheClientEndedAreCarriedOut) {
+  SessionId id = connect();
+  run_loop(1000);
+  control::receive(id, "F 7050000\nM CW 0\nf\nF 1425");
+  control::end_input(id);
+  EXPECT_FALSE(control::finished(id));
+  EXPECT_FALSE(control::wants_input(id));
+  run_loop(3000);
+  EXPECT_EQ(take(id), "RPRT 0\nRPRT 0\n7050000\n") << "the line without its end is dropped";
+  EXPECT_TRUE(control::finished(id));
+  EXPECT_EQ(radio().frequency_hz(), 7050000u);
+  EXPECT_EQ(radio().mode(), sim::Mode::cw);
+}
 
 // ---- sharing adds no traffic and waits on nobody
 
@@ -411,12 +535,56 @@ TEST_F(ControlPortTest, ClientsThatDoNotReadHoldBackOnlyThemselves) {
   EXPECT_EQ(ask(other, "f"), "14250000\n");
 }
 
-TEST_F(ControlPortTest, ThePlacesAreBounded) {
+TEST_F(ControlPortTest, ThePlacesAreBoundedAndTheLongestSilentClientIsNamedToMakeRoom) {
+  EXPECT_GE(control::kMaxSessions, 256);
+  EXPECT_EQ(control::longest_silent_session(), -1);
   std::vector<SessionId> ids;
-  for (int i = 0; i < control::kMaxSessions; ++i) ids.push_back(connect());
+  for (int i = 0; i < control::kMaxSessions; ++i) {
+    ids.push_back(connect());
+    machine().wait_us(1000);
+  }
   EXPECT_EQ(control::open_session(), -1);
-  control::close_session(ids[3]);
-  EXPECT_EQ(control::open_session(), ids[3]);
+  EXPECT_EQ(control::longest_silent_session(), ids[0]);
+  control::receive(ids[0], "t\n");
+  control::receive(ids[1], "t\n");
+  EXPECT_EQ(control::longest_silent_session(), ids[2]) << "a client that speaks is not silent";
+  control::close_session(ids[2]);
+  EXPECT_EQ(control::open_session(), ids[2]);
+  EXPECT_EQ(control::longest_silent_session(), ids[3]);
+  // A batch run handed over is never taken for an idle client.
+  for (SessionId id : ids) control::close_session(id);
+  SessionId batch = control::open_session(control::Protocol::batch);
+  EXPECT_GE(batch, 0);
+  EXPECT_EQ(control::longest_silent_session(), -1);
+}
+
+// The time-out a client is told covers every set of every model, asked at
+// any moment of the poll's cycle.
+TEST_F(ControlPortTest, TheStateDumpsTimeoutCoversTheSlowestSet) {
+  EXPECT_NE(control::dump_state().find("\ntimeout=" + std::to_string(control::kAnswerTimeoutMs) + "\n"),
+            std::string::npos);
+  const char* sets[] = {"F 7050000", "M CW 0", "V VFOB", "E 12", "F 14250000", "V VFOA", "M USB 0"};
+  uint64_t slowest_us = 0;
+  std::string slowest;
+  for (const RadioModel& model : radio_models) {
+    use_radio(model.name);
+    SessionId id = connect();
+    run_loop(1500);
+    int k = 0;
+    for (const char* set : sets) {
+      // Spread over the cycle of the poll.
+      machine().wait_us(137000ULL * static_cast<uint64_t>(k++));
+      uint64_t asked = machine().now_us();
+      EXPECT_EQ(ask(id, set), "RPRT 0\n") << model.name << " " << set;
+      uint64_t took = machine().now_us() - asked;
+      if (took > slowest_us) {
+        slowest_us = took;
+        slowest = std::string(model.name) + " " + set;
+      }
+    }
+    control::close_session(id);
+  }
+  EXPECT_LT(slowest_us, static_cast<uint64_t>(control::kAnswerTimeoutMs) * 1000) << slowest;
 }
 
 TEST_F(ControlPortTest, TheStateDumpDescribesTheRadioInUse) {

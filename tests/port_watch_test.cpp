@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "control/control_port.h"
 #include "core/main_loop.h"
 #include "pc/uart.h"
 #include "serial/serial.h"
@@ -130,6 +131,31 @@ TEST_F(PortWatchTest, PulledAdapterIsNoticedRetriedEverySecondAndComesBack) {
   for (int column : {31, 36, 45, 46})
     EXPECT_EQ(text_at(16, column, 1), " ") << "no piece of it stays, column " << column;
   EXPECT_STREQ(radio_state.freq_text, "14.250.00") << "polling resumed";
+}
+
+// A client of the control port is told at once that the radio cannot be
+// reached, and is answered again once it is back.
+TEST_F(PortWatchTest, ControlPortGetsTimeOutAtOnceWhileThePortIsLost) {
+  device.radio().set_frequency_hz(14250000);
+  open_port();
+  control::SessionId id = control::open_session();
+  run_until(2000);
+  control::receive(id, "f\n");
+  run_until(500);
+  EXPECT_EQ(control::output(id), "14250000\n");
+  control::sent(id, control::output(id).size());
+  device.pull();
+  run_until(1000);
+  control::receive(id, "f\nm\n");
+  run_until(300);
+  EXPECT_EQ(control::output(id), "RPRT -5\nRPRT -5\n") << "no wait for a poll that cannot come";
+  control::sent(id, control::output(id).size());
+  device.plug();
+  run_until(2500);
+  control::receive(id, "f\n");
+  run_until(1500);
+  EXPECT_EQ(control::output(id), "14250000\n");
+  control::close_session(id);
 }
 
 // Missing at start-up: "Can't open com_port" once, the reason on the

@@ -8,6 +8,7 @@
 #include "command/interpreter.h"
 #include "control/rig_protocol.h"
 #include "pc/machine.h"
+#include "radio/port_watch.h"
 #include "radio/radio.h"
 #include "state/radio_state.h"
 #include "state/state_reset.h"
@@ -36,9 +37,11 @@ struct Session {
   std::string partial;      // the line being received
   std::deque<Request> pending;
   std::string out;
-  bool closing = false;  // ends once `out` is sent
-  bool setting = false;  // one of its sets (or its handed-over run) is under way
+  bool closing = false;      // ends once `out` is sent
+  bool input_ended = false;  // ends once its requests are answered and sent
+  bool setting = false;      // one of its sets (or its handed-over run) is under way
   uint64_t waiting_since_us = 0;
+  uint64_t heard_us = 0;  // when its client connected or last sent anything
   // A batch run handed over: its commands, complete at the empty line.
   std::vector<std::string> commands;
   bool commands_complete = false;
@@ -90,6 +93,8 @@ void note_polls() {
 // The texts may answer a get: a poll has asked since the last set, and not
 // longer ago than the time between two polls.
 bool texts_are_fresh() {
+  // With the port lost no poll asks: the blank texts are the news.
+  if (radio_port_notice()[0] != '\0') return true;
   if (g_polls.seen == 0) return false;
   if (g_polls.any_set && g_polls.seen == g_polls.at_last_set) return false;
   if (g_polls.period_us == 0) return true;
@@ -246,14 +251,26 @@ SessionId open_session(Protocol protocol) {
     s.protocol = protocol;
     s.open = true;
     s.generation = generation;
+    s.heard_us = now_us();
     return i;
   }
   return -1;
 }
 
+SessionId longest_silent_session() {
+  SessionId found = -1;
+  for (int i = 0; i < kMaxSessions; ++i) {
+    const Session& s = g_sessions[i];
+    if (!s.open || s.protocol != Protocol::rig) continue;
+    if (found < 0 || s.heard_us < g_sessions[found].heard_us) found = i;
+  }
+  return found;
+}
+
 void receive(SessionId id, std::string_view bytes) {
   Session* s = session(id);
   if (s == nullptr || s->closing) return;
+  s->heard_us = now_us();
   for (char c : bytes) {
     if (c == '\n') {
       if (!s->partial.empty() && s->partial.back() == '\r') s->partial.pop_back();
@@ -296,7 +313,16 @@ void receive(SessionId id, std::string_view bytes) {
 
 bool wants_input(SessionId id) {
   Session* s = session(id);
-  return s != nullptr && !s->closing && !s->commands_complete && s->pending.size() < kMaxPending;
+  return s != nullptr && !s->closing && !s->input_ended && !s->commands_complete && s->pending.size() < kMaxPending;
+}
+
+void end_input(SessionId id) {
+  Session* s = session(id);
+  if (s == nullptr) return;
+  s->input_ended = true;
+  s->partial.clear();
+  // A batch run is run only once it is complete.
+  if (s->protocol == Protocol::batch && !s->commands_complete) s->closing = true;
 }
 
 const std::string& output(SessionId id) {
@@ -312,7 +338,10 @@ void sent(SessionId id, size_t count) {
 
 bool finished(SessionId id) {
   Session* s = session(id);
-  return s == nullptr || (s->closing && s->out.empty());
+  if (s == nullptr) return true;
+  const bool answered =
+      s->closing || (s->protocol == Protocol::rig && s->input_ended && s->pending.empty() && !s->setting);
+  return answered && s->out.empty();
 }
 
 void close_session(SessionId id) {

@@ -25,13 +25,19 @@ enum class Protocol { rig, batch };
 // A line longer than this (without its end) is refused and its client
 // dropped.
 constexpr size_t kMaxLine = 1024;
-// Clients served at once; one more is turned away.
-constexpr int kMaxSessions = 32;
+// Clients served at once. A client beyond them takes the place of the
+// one that has been silent longest (see `longest_silent_session`).
+constexpr int kMaxSessions = 256;
 
 // ---- for the host binding
 
 // A new client, or -1 when all places are taken.
 SessionId open_session(Protocol protocol = Protocol::rig);
+// The session of the shared-radio protocol whose client has sent nothing
+// for longest (counted from when it connected), or -1 when there is none:
+// when every place is taken, the host closes it to make room, so that
+// sockets left open and idle cannot lock the others out.
+SessionId longest_silent_session();
 // Bytes the client sent.
 void receive(SessionId id, std::string_view bytes);
 // False while the session has enough waiting to be served (its client is
@@ -45,6 +51,10 @@ void sent(SessionId id, size_t count);
 // The session asked to end (or broke the line limit) and has nothing left
 // to send: the host closes its connection.
 bool finished(SessionId id);
+// The client has sent all it will (it closed or half-closed its side): the
+// lines it sent are still carried out, then the session finishes. A line
+// without its end is dropped.
+void end_input(SessionId id);
 // The client is gone: its session ends, whatever it was waiting for.
 void close_session(SessionId id);
 // Called whenever a session may have new output, so that the host sends it

@@ -40,16 +40,25 @@ bool is_quit(const Request& request);
 // command of the command language here.
 void answer(const Request& request, std::string& out);
 
+// The lowest frequency a set takes: the language's first step.
+constexpr int kLowestHz = 10;
+// What a client is told to wait for an answer, in ms: the longest set of
+// any model on its line, begun while the longest exchange of the status
+// poll is under way.
+constexpr int kAnswerTimeoutMs = 3000;
+
 // The state dump a client reads when it connects: what the radio in use can
 // do, from its catalogue row.
 std::string dump_state();
+// The capabilities as a person reads them (each a "name:\tvalue" line).
+std::string dump_caps();
 
 // ---- the conversions, for tests
 
 // The command-language text for a frequency in Hz written as the protocol
-// writes it ("14250000", "14250000.000000"); empty when the language or the
-// radio cannot take it (not a number, below 10 Hz, a step finer than 10 Hz,
-// beyond what the radio's frequency frame carries).
+// writes it ("14250000", "14250000.000000", "1.425e7"), at the nearest 10 Hz
+// step; empty when it is no number or lies outside what the radio's
+// frequency frame carries.
 std::string frequency_command(std::string_view hz);
 // The frequency in Hz of a display text ("14.250.00", "144.250.0",
 // " 7.050.00"), or -1 when it holds none (a radio that did not answer).

@@ -155,6 +155,10 @@ void TcpClient::close() {
   fd_ = -1;
 }
 
+void TcpClient::shutdown_write() {
+  if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
+}
+
 bool TcpClient::send(const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {

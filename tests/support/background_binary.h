@@ -51,6 +51,8 @@ class TcpClient {
   std::string read(size_t expected, int timeout_ms = 10000);
   // Whether the peer has closed the connection (waits up to `timeout_ms`).
   bool closed_by_peer(int timeout_ms = 5000);
+  // Sends no more (a half-close); the answers can still be read.
+  void shutdown_write();
   void close();
 
  private:

@@ -73,9 +73,11 @@ class ControlListener::Client final : public pc::HostSource {
   ~Client() override { close(); }
 
   bool open() const { return fd_ >= 0; }
+  control::SessionId id() const { return id_; }
   void attach(int fd, control::SessionId id) {
     fd_ = fd;
     id_ = id;
+    broken_ = false;
     machine_.add_source(this);
   }
 
@@ -90,28 +92,39 @@ class ControlListener::Client final : public pc::HostSource {
     if ((p.revents & POLLIN) && control::wants_input(id_)) {
       char buffer[kReadChunk];
       ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-        close();
-        return;
+      if (n > 0) {
+        control::receive(id_, std::string_view(buffer, static_cast<size_t>(n)));
+      } else if (n == 0) {
+        // Closed or half-closed: what it sent is still carried out.
+        control::end_input(id_);
+      } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        control::end_input(id_);
+        broken_ = true;
       }
-      if (n > 0) control::receive(id_, std::string_view(buffer, static_cast<size_t>(n)));
     } else if (p.revents & (POLLHUP | POLLERR)) {
-      close();
-      return;
+      control::end_input(id_);
+      broken_ = true;
     }
     flush();
   }
 
-  // Sends what the session has waiting, as far as the socket takes it now.
+  // Sends what the session has waiting, as far as the socket takes it now;
+  // to a client that can take nothing more, the answers are dropped.
   void flush() {
     if (fd_ < 0) return;
     const std::string& out = control::output(id_);
     while (!out.empty()) {
+      if (broken_) {
+        control::sent(id_, out.size());
+        break;
+      }
       ssize_t n = ::send(fd_, out.data(), out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
       if (n < 0) {
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) close();
-        return;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+        control::end_input(id_);
+        broken_ = true;
+        continue;
       }
       control::sent(id_, static_cast<size_t>(n));
     }
@@ -131,6 +144,7 @@ class ControlListener::Client final : public pc::HostSource {
   pc::Machine& machine_;
   int fd_ = -1;
   control::SessionId id_ = -1;
+  bool broken_ = false;  // the socket takes no more
 };
 
 std::unique_ptr<ControlListener> ControlListener::open(pc::Machine& machine, const ListenAddress& address,
@@ -155,7 +169,7 @@ std::unique_ptr<ControlListener> ControlListener::open(pc::Machine& machine, con
     }
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::bind(fd, ai->ai_addr, ai->ai_addrlen) == 0 && ::listen(fd, 16) == 0) break;
+    if (::bind(fd, ai->ai_addr, ai->ai_addrlen) == 0 && ::listen(fd, 64) == 0) break;
     problem = std::strerror(errno);
     ::close(fd);
     fd = -1;
@@ -220,6 +234,15 @@ void ControlListener::flush_all(bool) {
   }
 }
 
+void ControlListener::close_client(control::SessionId id) {
+  if (id < 0) return;
+  for (ControlListener* l : g_listeners) {
+    for (auto& c : l->clients_) {
+      if (c->open() && c->id() == id) c->close();
+    }
+  }
+}
+
 void ControlListener::on_ready() {
   for (;;) {
     int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -237,8 +260,12 @@ void ControlListener::on_ready() {
       }
     }
     control::SessionId id = control::open_session(protocol_);
+    if (id < 0 && protocol_ == control::Protocol::rig) {
+      // Every place is taken: the client silent longest makes room.
+      close_client(control::longest_silent_session());
+      id = control::open_session(protocol_);
+    }
     if (id < 0) {
-      // Every place is taken: turned away at once.
       ::close(fd);
       continue;
     }

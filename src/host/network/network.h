@@ -51,6 +51,8 @@ class ControlListener final : public pc::HostSource {
  private:
   class Client;
   ControlListener(pc::Machine& machine, int fd, int port, control::Protocol protocol, std::string path = {});
+  // Closes the connection of the session, whichever listener took it.
+  static void close_client(control::SessionId id);
 
   pc::Machine& machine_;
   int fd_;
