@@ -8,6 +8,7 @@
 #include "state/state_reset.h"
 #include "pc/machine.h"
 #include "radio/port_watch.h"
+#include "radio/radio.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 
@@ -140,9 +141,11 @@ void update_status() {
   if (!channel_shows_vfo()) radio_state.vfo_letter = 0;
   std::snprintf(field, sizeof field, "%-8.8s", radio_state.channel_text);
   put_string(kStatusRow, 37, settings.text_color, field);
-  // While the radio's port is not working, the notice stands where the
-  // model, mode and channel are; the clock goes on beside it.
+  // While the radio's port is not working, or the radio has stopped
+  // answering, the notice stands where the model, mode and channel are
+  // (the texts the poll blanks); the clock goes on beside it.
   const char* notice = radio_port_notice();
+  if (*notice == '\0' && radio_silent()) notice = "No reply from radio";
   if (*notice != '\0' || g_notice_shown) {
     // Once the notice goes, the columns between the status items that it
     // covered are blanked with it.

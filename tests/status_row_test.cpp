@@ -1,0 +1,66 @@
+// What the status row tells beside the radio's texts: a radio that has
+// stopped answering.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "radio/radio.h"
+#include "state/radio_state.h"
+#include "support/sim_fixture.h"
+#include "ui/main_screen.h"
+
+namespace {
+
+using testing_support::SimRadioTest;
+
+struct SilentCase {
+  const char* model;
+};
+std::ostream& operator<<(std::ostream& os, const SilentCase& c) { return os << c.model; }
+
+class SilentRadioTest : public SimRadioTest, public ::testing::WithParamInterface<SilentCase> {
+ protected:
+  SilentRadioTest() { use_radio(GetParam().model); }
+  // One idle pass of the main screen: the poll, then the status update.
+  void pass() {
+    poll_radio_status();
+    update_status();
+  }
+  std::string notice() const { return text_at(16, 23, 24); }
+};
+
+// Every family: two silent polls blank the texts as before; the third puts
+// the words on the status row, and the first reply takes them away.
+TEST_P(SilentRadioTest, ThirdPollWithoutAReplySaysSoUntilTheRadioAnswers) {
+  pass();
+  ASSERT_EQ(notice().find("No reply"), std::string::npos) << notice();
+  ASSERT_NE(std::string(radio_state.freq_text).find_first_not_of(' '), std::string::npos) << "the radio answered";
+
+  radio().faults.silent = true;
+  pass();
+  pass();
+  EXPECT_STREQ(radio_state.freq_text, "         ");
+  EXPECT_EQ(notice().find("No reply"), std::string::npos) << "two lost replies are no silent radio: " << notice();
+  pass();
+  EXPECT_EQ(notice(), "No reply from radio     ");
+  pass();
+  EXPECT_EQ(notice(), "No reply from radio     ") << "it stays while the radio is silent";
+
+  radio().faults.silent = false;
+  pass();
+  EXPECT_EQ(notice().substr(0, std::string(GetParam().model).size()), GetParam().model) << notice();
+  EXPECT_EQ(notice().find("No reply"), std::string::npos) << notice();
+  for (int column : {31, 36, 45, 46}) EXPECT_EQ(text_at(16, column, 1), " ") << "column " << column;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, SilentRadioTest,
+                         ::testing::Values(SilentCase{"IC-271"}, SilentCase{"TS-440"}, SilentCase{"FT-757"},
+                                           SilentCase{"Paragon"}),
+                         [](const ::testing::TestParamInfo<SilentCase>& info) {
+                           std::string name = info.param.model;
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
+
+}  // namespace
