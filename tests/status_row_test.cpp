@@ -1,17 +1,21 @@
 // What the status row tells beside the radio's texts: a radio that has
-// stopped answering.
+// stopped answering, and the clients of the network port.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
+#include "control/control_port.h"
+#include "core/startup.h"
 #include "radio/radio.h"
 #include "state/radio_state.h"
+#include "state/settings.h"
 #include "support/sim_fixture.h"
 #include "ui/main_screen.h"
 
 namespace {
 
+using testing_support::ProgramTest;
 using testing_support::SimRadioTest;
 
 struct SilentCase {
@@ -61,6 +65,50 @@ INSTANTIATE_TEST_SUITE_P(Families, SilentRadioTest,
                            std::string name = info.param.model;
                            name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
                            return name;
+                         });
+
+struct ClientsCase {
+  int clients;
+  const char* shown;
+};
+std::ostream& operator<<(std::ostream& os, const ClientsCase& c) { return os << c.clients; }
+
+class NetworkClientsTest : public ProgramTest, public ::testing::WithParamInterface<ClientsCase> {
+ protected:
+  // The clients of the network port, and a batch run handed over, which is
+  // no client of it.
+  void connect() {
+    for (int i = 0; i < GetParam().clients; ++i) ASSERT_GE(control::open_session(control::Protocol::rig), 0);
+    control::open_session(control::Protocol::batch);
+  }
+};
+
+// While the port listens, the two cells before the clock show its clients
+// in the highlight colour, however many there are, beside any notice.
+TEST_P(NetworkClientsTest, ShownBeforeTheClockWhileThePortListens) {
+  settings.hilite_color = 0x4F;
+  install_program_hooks({.listening = true});
+  connect();
+  update_status();
+  EXPECT_EQ(text_at(16, 45, 2), GetParam().shown);
+  EXPECT_EQ(attr(16, 45), 0x4F);
+  EXPECT_EQ(attr(16, 46), 0x4F);
+  EXPECT_EQ(text_at(16, 37, 8), "        ") << "the channel column keeps its place";
+  EXPECT_EQ(text_at(16, 47, 2).find(' '), std::string::npos) << "the clock keeps its place";
+}
+
+TEST_P(NetworkClientsTest, NothingWhileThePortDoesNotListen) {
+  connect();
+  update_status();
+  EXPECT_EQ(text_at(16, 45, 2), "  ");
+  EXPECT_NE(attr(16, 45), settings.hilite_color);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, NetworkClientsTest,
+                         ::testing::Values(ClientsCase{0, "0 "}, ClientsCase{1, "1 "}, ClientsCase{3, "3 "},
+                                           ClientsCase{control::kMaxSessions - 1, "31"}),
+                         [](const ::testing::TestParamInfo<ClientsCase>& info) {
+                           return std::to_string(info.param.clients);
                          });
 
 }  // namespace

@@ -334,6 +334,12 @@ int open_sessions() {
   return n;
 }
 
+int rig_clients() {
+  int n = 0;
+  for (const Session& s : g_sessions) n += s.open && s.protocol == Protocol::rig ? 1 : 0;
+  return n;
+}
+
 void serve_control_port() {
   if (!g_served) {
     g_served = true;

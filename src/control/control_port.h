@@ -71,6 +71,8 @@ void serve_control_port();
 
 // Sessions open now.
 int open_sessions();
+// Of those, the clients of the shared-radio protocol (the network port's).
+int rig_clients();
 // Requests of the session still to be answered.
 size_t waiting_requests(SessionId id);
 

@@ -1,5 +1,6 @@
 #include "ui/main_screen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -32,6 +33,11 @@ constexpr int kDigitColumn = 23;
 constexpr int kStatusRow = 16;
 // Columns 23 to 46: model, mode and channel.
 constexpr int kNoticeWidth = 24;
+// Columns 45 and 46, free between the channel and the clock: the network
+// port's clients, up to two digits, from the left (the channel texts end in
+// blanks, the clock begins at once).
+constexpr int kClientsColumn = 45;
+constexpr int kMostClientsShown = 99;
 
 // " F1 Help | F2 Freq | ... | F8 Setup ", 80 cells, the separators the
 // single vertical line B3h.
@@ -83,6 +89,8 @@ bool channel_shows_vfo() {
 }
 
 }  // namespace
+
+Hook<int()> network_clients_hook{"network_clients_hook"};
 
 void draw_title_bar(const char* screen_name) {
   char line[80 + 1];
@@ -159,6 +167,14 @@ void update_status() {
       put_string(kStatusRow, 23, settings.text_color, line);
     }
     g_notice_shown = *notice != '\0';
+  }
+  // While the network port listens, the two free cells before the clock
+  // show how many clients it has, in the highlight colour (over the end of
+  // a notice: the port's state is worth the two cells).
+  int clients = network_clients_hook();
+  if (clients >= 0) {
+    std::snprintf(field, sizeof field, "%-2d", std::min(clients, kMostClientsShown));
+    put_string(kStatusRow, kClientsColumn, settings.hilite_color, field);
   }
   pc::TimeOfDay now = pc::machine().dos().time_of_day();
   int hour = ((now.hour + settings.hour_offset) % 24 + 24) % 24;
