@@ -1,16 +1,20 @@
 // What the status row tells beside the radio's texts: a radio that has
-// stopped answering, and the clients of the network port.
+// stopped answering, the clients of the network port, and the lines that
+// go to standard output while the display holds the terminal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "command/interpreter.h"
 #include "control/control_port.h"
 #include "core/startup.h"
 #include "radio/radio.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "support/sim_fixture.h"
+#include "timekeeping/macros.h"
 #include "ui/main_screen.h"
 
 namespace {
@@ -110,5 +114,65 @@ INSTANTIATE_TEST_SUITE_P(Counts, NetworkClientsTest,
                          [](const ::testing::TestParamInfo<ClientsCase>& info) {
                            return std::to_string(info.param.clients);
                          });
+
+// ---- standard output while the main screen is open
+
+struct OutputCase {
+  const char* name;
+  std::string macro;  // run from the main screen
+  const char* printed;
+  const char* shown;  // on the message bar, cut to its 36 cells
+};
+std::ostream& operator<<(std::ostream& os, const OutputCase& c) { return os << c.name; }
+
+class OutputLineTest : public SimRadioTest, public ::testing::WithParamInterface<OutputCase> {
+ protected:
+  OutputLineTest() { main_screen_open = 1; }
+  // Looks at the message bar every 10 ms of station time from now on.
+  void watch_bar() {
+    machine().schedule_in(10000, [this] {
+      std::string bar = text_at(16, 23, 36);
+      if (bar.find_first_not_of(' ') != std::string::npos) seen.push_back(bar);
+      if (seen.size() < 100) watch_bar();
+    });
+  }
+  std::vector<std::string> seen;
+};
+
+// After a radio command a misspelt one goes to standard output, which the
+// terminal shows only when the display ends: the operator sees it on the
+// message bar meanwhile, and standard output still gets it.
+TEST_P(OutputLineTest, ShowsOnTheMessageBarAndStillGoesToStandardOutput) {
+  write_file("CASE.TVX", GetParam().macro);
+  watch_bar();
+  run_macro_file("CASE.TVX");
+  EXPECT_EQ(output_.text(), std::string(GetParam().printed) + "\n");
+  std::string shown = GetParam().shown;
+  std::string padded = std::string((36 - shown.size()) / 2, ' ') + shown;
+  padded.resize(36, ' ');
+  EXPECT_NE(std::find(seen.begin(), seen.end(), padded), seen.end()) << (seen.empty() ? "nothing" : seen.front());
+  EXPECT_EQ(attr(16, 23), settings.text_color) << "the bar is blanked afterwards";
+  EXPECT_EQ(text_at(16, 23, 36).find("ERROR"), std::string::npos);
+}
+
+TEST_P(OutputLineTest, NotShownForABatchRunHandedOver) {
+  write_file("CASE.TVX", GetParam().macro);
+  handed_over_run = 1;
+  watch_bar();
+  run_macro_file("CASE.TVX");
+  EXPECT_EQ(output_.text(), std::string(GetParam().printed) + "\n");
+  for (const std::string& bar : seen) EXPECT_EQ(bar.find("ERROR"), std::string::npos) << bar;
+}
+
+INSTANTIATE_TEST_SUITE_P(Macros, OutputLineTest,
+                         ::testing::Values(OutputCase{"AfterAFrequency", "FREQ=14.250.00\nHELLO\n",
+                                                      "ERROR! Unknown command: HELLO", "ERROR! Unknown command: HELLO"},
+                                           OutputCase{"AfterAVfo", "VFO=A\nxyzzy=1\n",
+                                                      "ERROR! Unknown command: XYZZY=1",
+                                                      "ERROR! Unknown command: XYZZY=1"},
+                                           OutputCase{"LongerThanTheBar", "MODE=USB\nNOSUCHCOMMANDATALLHERE\n",
+                                                      "ERROR! Unknown command: NOSUCHCOMMANDATALLHERE",
+                                                      "ERROR! Unknown command: NOSUCHCOMMAN"}),
+                         [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -30,7 +30,10 @@ uint16_t unknown_commands_printed = 0;
 
 namespace {
 
-void reset_interpreter() { unknown_commands_printed = 0; }
+void reset_interpreter() {
+  unknown_commands_printed = 0;
+  handed_over_run = 0;
+}
 state::StateReset registered(&reset_interpreter);
 
 constexpr int kQueueSize = 2048;
@@ -107,8 +110,7 @@ void report_unknown_command(const char* text) {
     delay_ms(3000);
     fill_cells(kUnknownCommandRow, 1, settings.text_color, ' ', 80);
   } else {
-    pc::machine().dos().print(line + "\n");
-    beep(1);
+    print_line(line);
     ++unknown_commands_printed;
   }
 }
@@ -334,11 +336,23 @@ void reopen_serial_port() {
 
 Hook<void()> batch_error_hook{"batch_error_hook"};
 
-void flash_message(const char* text, int ms) {
+namespace {
+void show_on_message_bar(const char* text, int ms, bool bell) {
   show_message(text);
-  beep(1);
+  if (bell) beep(1);
   delay_ms(static_cast<int16_t>(ms));
   blank_message_bar();
+}
+}  // namespace
+
+void flash_message(const char* text, int ms) { show_on_message_bar(text, ms, true); }
+
+uint16_t handed_over_run = 0;
+
+void print_line(const std::string& line) {
+  pc::machine().dos().print(line + "\n");
+  beep(1);
+  if (main_screen_open && !handed_over_run) show_on_message_bar(line.c_str(), kErrorMs, false);
 }
 
 void report_error(const char* message) {
@@ -346,8 +360,7 @@ void report_error(const char* message) {
     flash_message(message, kErrorMs);
     return;
   }
-  pc::machine().dos().print(std::string("ERROR! - ") + message + "\n");
-  beep(1);
+  print_line(std::string("ERROR! - ") + message);
   batch_error_hook();
 }
 

@@ -141,12 +141,14 @@ std::string run_batch(const std::vector<std::string>& commands) {
     pc::Display* display;
     void (*on_error)();
     ~Restore() {
+      handed_over_run = 0;
       machine.dos().set_output(output);
       machine.set_display(display);
       batch_error_hook = on_error;
     }
   } restore{machine, dos.output(), machine.display(), batch_error_hook.get()};
   dos.set_output(&capture);
+  handed_over_run = 1;
   machine.set_display(&display);
   g_batch_failed = false;
   batch_error_hook = [] { g_batch_failed = true; };
