@@ -157,16 +157,19 @@ std::string run_batch(const std::vector<std::string>& commands) {
   radio_state.interactive = 0;
   const uint16_t unknown_before = unknown_commands_printed;
   bool confirm = true;
+  bool status = false;
   for (const std::string& c : commands) {
     if (c == kNoVerify) {
       confirm = false;
-      continue;
+    } else if (c == kReportStatus) {
+      status = true;
+    } else {
+      execute_command(c);
+      if (g_batch_failed) break;
     }
-    execute_command(c);
-    if (g_batch_failed) break;
   }
   // As a batch run ends on its own.
-  if (!g_batch_failed && confirm) confirm_batch_run();
+  if (!g_batch_failed) end_batch_run(status, confirm);
   bool failed = g_batch_failed || unknown_commands_printed != unknown_before;
   return capture.text_ + '\0' + (failed ? "1" : "0") + "\n";
 }

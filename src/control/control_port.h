@@ -61,6 +61,9 @@ constexpr size_t kMaxBatchCommands = 256;
 // A line of a batch run handed over that is no command (commands never
 // begin with '-'): the run ends without confirming that the radio is there.
 inline constexpr char kNoVerify[] = "--no-verify";
+// Another such line: the run ends by printing the radio's status instead
+// (report_radio_status), as --status does.
+inline constexpr char kReportStatus[] = "--status";
 
 // ---- for the main loop
 
