@@ -151,6 +151,11 @@ TEST_F(ControlPortBinaryTest, ABatchRunForAHeldPortIsHandedToTheTovrilHoldingIt)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output, "ERROR! - No reply from radio\n\a");
 
+    // --status as well: read there, where nothing answers.
+    r = testing_support::run_tovril({"--status"}, dir(), env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "ERROR! - No reply from radio\n\a");
+
     r = testing_support::run_tovril({"MODE=XYZ"}, dir(), env);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output, "ERROR! - Unknown mode\n\a");

@@ -664,6 +664,48 @@ TEST_F(BatchHandoverTest, TheRunEndsByConfirmingTheRadioUnlessToldNot) {
                                                                           3));
 }
 
+// --status handed over: the radio read here, the run given what its own
+// read would have printed, and its status.
+struct StatusCase {
+  const char* model;
+};
+std::ostream& operator<<(std::ostream& os, const StatusCase& c) { return os << c.model; }
+
+class StatusHandoverTest : public BatchHandoverTest, public ::testing::WithParamInterface<StatusCase> {
+ protected:
+  StatusHandoverTest() { use_radio(GetParam().model); }
+};
+
+TEST_P(StatusHandoverTest, AnsweredFromARadioReadHere) {
+  run_loop(1000);
+  // At a second that is no multiple of 4, when an FT-990 or FT-1000 is not
+  // asked: the read waits for one that is.
+  while (machine().dos().time_of_day().second % 4 != 1) machine().wait_us(100000);
+  std::string answer = hand_over({control::kReportStatus, "FREQ=21.305.50", "MODE=CW"});
+  EXPECT_EQ(answer.rfind("21.305.50 CW", 0), 0u) << answer;
+  size_t end = answer.find('\0');
+  ASSERT_NE(end, std::string::npos) << answer;
+  EXPECT_EQ(answer.find('\n'), end - 1) << "one line: " << answer;
+  EXPECT_EQ(answer.substr(end), std::string("\0"
+                                            "0\n",
+                                            3));
+
+  radio().faults.silent = true;
+  EXPECT_EQ(hand_over({control::kReportStatus}), std::string("ERROR! - No reply from radio\n\a\0"
+                                                             "1\n",
+                                                             33));
+  EXPECT_EQ(output_.text(), "") << "nothing on this program's own output";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFamily, StatusHandoverTest,
+                         ::testing::Values(StatusCase{"IC-271"}, StatusCase{"TS-440"}, StatusCase{"FT-757"},
+                                           StatusCase{"FT-1000"}, StatusCase{"Paragon"}),
+                         [](const auto& info) {
+                           std::string n = info.param.model;
+                           for (char& c : n) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return n;
+                         });
+
 TEST_F(BatchHandoverTest, ARunTooLargeIsRefused) {
   SessionId id = control::open_session(control::Protocol::batch);
   std::string request;

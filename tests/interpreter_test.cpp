@@ -30,19 +30,32 @@ TEST_P(BatchErrorTest, RadioCommandErrorEndsTheProgram) {
   EXPECT_EQ(radio_state.interactive, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Messages, BatchErrorTest,
-                         ::testing::Values(BatchError{"FREQ=14.25", "Incomplete or invalid frequency"},
-                                           BatchError{"FREQ=14.250.000.0", "Incomplete or invalid frequency"},
-                                           BatchError{"FREQ=0.000.00", "What frequency?"},
-                                           BatchError{"FREQ=1A.250.00", "Incomplete or invalid frequency"},
-                                           // a typing error must not tune the part that reads
-                                           BatchError{"FREQ=14.2x0.00", "Incomplete or invalid frequency"},
-                                           BatchError{"FREQ=14.250.0x", "Incomplete or invalid frequency"},
-                                           BatchError{"FREQ=14.250-00", "Incomplete or invalid frequency"},
-                                           BatchError{"FREQ=1234.25.0", "Incomplete or invalid frequency"},
-                                           BatchError{"FREQUENCY=7.05", "Incomplete or invalid frequency"},
-                                           BatchError{"MODE=XYZ", "Unknown mode"},
-                                           BatchError{"MODE=L", "Unknown mode"}));
+INSTANTIATE_TEST_SUITE_P(
+    Messages, BatchErrorTest,
+    ::testing::Values(BatchError{"FREQ=14.25", "Incomplete or invalid frequency"},
+                      BatchError{"FREQ=14.250.000.0", "Incomplete or invalid frequency"},
+                      BatchError{"FREQ=0.000.00", "What frequency?"},
+                      BatchError{"FREQ=1A.250.00", "Incomplete or invalid frequency"},
+                      // a typing error must not tune the part that reads
+                      BatchError{"FREQ=14.2x0.00", "Incomplete or invalid frequency"},
+                      BatchError{"FREQ=14.250.0x", "Incomplete or invalid frequency"},
+                      BatchError{"FREQ=14.250-00", "Incomplete or invalid frequency"},
+                      BatchError{"FREQ=1234.25.0", "Incomplete or invalid frequency"},
+                      BatchError{"FREQUENCY=7.05", "Incomplete or invalid frequency"},
+                      // the kHz field has three digits: fewer is a typing error
+                      BatchError{"FREQ=14.25.00", "Incomplete or invalid frequency"},
+                      BatchError{"FREQ=144.25.00", "Incomplete or invalid frequency"},
+                      BatchError{"FREQ=14.2.000", "Incomplete or invalid frequency"},
+                      BatchError{"FREQ=7. 50.00", "Incomplete or invalid frequency"},
+                      // a channel that is no decimal number, or that no
+                      // memory frame carries, selects nothing
+                      BatchError{"MEMO=abc", "Invalid memory channel"}, BatchError{"MEMO=1A", "Invalid memory channel"},
+                      BatchError{"MEMO=12X", "Invalid memory channel"}, BatchError{"MEMO=-1", "Invalid memory channel"},
+                      BatchError{"MEMO=999", "Invalid memory channel"},
+                      BatchError{"MEMO=100", "Invalid memory channel"},
+                      BatchError{"MEMO=00000000000000100", "Invalid memory channel"},
+                      BatchError{"MEMO=", "Invalid memory channel"}, BatchError{"MEMO", "Invalid memory channel"},
+                      BatchError{"MODE=XYZ", "Unknown mode"}, BatchError{"MODE=L", "Unknown mode"}));
 
 TEST_F(InterpreterTest, FrequencyFieldsLandAsNibbles) {
   struct Case {
@@ -61,6 +74,21 @@ TEST_F(InterpreterTest, FrequencyFieldsLandAsNibbles) {
     EXPECT_EQ(radio_state.freq_khz, c.khz) << c.command;
     EXPECT_EQ(radio_state.freq_hz, c.hz) << c.command;
   }
+}
+
+TEST_F(InterpreterTest, MemoryChannelLandsAsNibbles) {
+  struct Case {
+    const char* command;
+    uint16_t channel;
+  };
+  const Case cases[] = {
+      {"MEMO=7", 0x07}, {"memo=12", 0x12}, {"MEMO=99", 0x99}, {"MEMO= 45 ", 0x45}, {"MEMO=012", 0x12},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(command(c.command).has_value()) << c.command;
+    EXPECT_EQ(radio_state.memory_channel, c.channel) << c.command;
+  }
+  EXPECT_EQ(output_.text(), "");
 }
 
 TEST_F(InterpreterTest, ModeLookupComparesOverTheNameLength) {

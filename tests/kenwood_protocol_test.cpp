@@ -79,13 +79,13 @@ TEST_F(KenwoodTest, RefusalOfChannelZeroEndsTheWalk) {
 TEST_F(KenwoodTest, WalkDownIsBoundedByTheModelsChannels) {
   for (int c = 0; c < sim::SimRadio::kChannels; ++c) radio().memory(c).used = false;
   uint64_t start = machine().now_us();
-  command("MEMO=FFF");
+  command("MEMO=99");
   std::string wire = heard();
   size_t sends = 0;
   for (size_t at = wire.find("FN2;MC1"); at != std::string::npos; at = wire.find("FN2;MC1", at + 1)) ++sends;
   EXPECT_EQ(sends, 100u);
-  EXPECT_EQ(wire.substr(0, 30), "FN2;MC1ff;FN2;MC1fe;FN2;MC1fd;");
-  EXPECT_EQ(radio_state.memory_channel, 0xFFF - 99);
+  EXPECT_EQ(wire.substr(0, 30), "FN2;MC199;FN2;MC198;FN2;MC197;");
+  EXPECT_EQ(radio_state.memory_channel, 0x99 - 99);
   EXPECT_LT(machine().now_us() - start, 30u * 1000000u);
 }
 

@@ -223,12 +223,19 @@ TEST_F(LiveDisplayTest, SilentRadioBlanksDigitsAndModeButTheVfoTextStays) {
   at(1800, [this] { radio_->faults.silent = true; });
   Seen silent;
   look_at(3800, silent);
+  std::string mode, channel, row;
+  at(3800, [&] {
+    mode = radio_state.mode_text;
+    channel = radio_state.channel_text;
+    row = text_at(16, 23, 24);
+  });
   EXPECT_EQ(run_until_esc(4000), 0);
   EXPECT_EQ(silent.freq, "         ");
   EXPECT_EQ(silent.digits_top, std::string(36, ' '));
   EXPECT_EQ(silent.digits_bottom, std::string(36, ' '));
-  EXPECT_EQ(silent.mode, "    ");
-  EXPECT_EQ(silent.channel, " VFO-A  ");
+  EXPECT_EQ(mode, "    ");
+  EXPECT_EQ(channel, " VFO-A  ");
+  EXPECT_EQ(row, "No reply from radio     ") << "three polls went unanswered";
 }
 
 TEST_F(LiveDisplayTest, RadioThatNeverAnswersShowsNoDigits) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -121,6 +122,57 @@ INSTANTIATE_TEST_SUITE_P(Binary, UnopenableDeviceTest,
                          [](const ::testing::TestParamInfo<UnopenableCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A program that opened the device without a lock (a rigctld on the same
+// adapter): this test holds the pty's slave open as that program would.
+// Whatever the run and however the device is named, nothing goes on the
+// line, and standard error names the holder.
+struct HeldCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool by_link;  // named by a link to the device, as /dev/serial/by-id names it
+};
+std::ostream& operator<<(std::ostream& os, const HeldCase& c) { return os << c.name; }
+
+class HeldByAnotherProgramTest : public ProgramTest, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(HeldByAnotherProgramTest, RefusedWithTheHolderNamed) {
+  const HeldCase& c = GetParam();
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  int held = ::open(pty.slave().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  std::filesystem::path device = pty.slave();
+  if (c.by_link) {
+    device = dir() / "usb-Test_Serial_A1-if00-port0";
+    std::filesystem::create_symlink(pty.slave(), device);
+  }
+  int out = ::open((dir() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int err = ::open((dir() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  pid_t pid = testing_support::start_tovril(c.args, dir(), {{"TOVRIL_COM1", device.string()}}, out, err);
+  int ws = 0;
+  ::waitpid(pid, &ws, 0);
+  ::close(out);
+  ::close(err);
+  ::close(held);
+  EXPECT_EQ(testing_support::exit_status(ws), 1);
+  EXPECT_EQ(read_file("out"), "ERROR! - Can't open com_port\n");
+  std::string comm = read_file("/proc/self/comm");
+  comm.erase(comm.find_last_not_of('\n') + 1);
+  std::string errors = read_file("err");
+  EXPECT_NE(errors.find("in use by " + comm + " (pid " + std::to_string(::getpid()) + ")"), std::string::npos)
+      << errors;
+  int waiting = -1;
+  EXPECT_EQ(ioctl(pty.master(), FIONREAD, &waiting), 0);
+  EXPECT_EQ(waiting, 0) << "bytes went onto a line another program drives";
+}
+
+INSTANTIATE_TEST_SUITE_P(Binary, HeldByAnotherProgramTest,
+                         ::testing::Values(HeldCase{"CivFrequency", {"RADIO=IC-735", "FREQ=7.050.00"}, false},
+                                           HeldCase{"KenwoodMode", {"RADIO=TS-440", "MODE=USB"}, false},
+                                           HeldCase{"YaesuStatus", {"RADIO=FT-757", "--status"}, false},
+                                           HeldCase{"TenTecByItsStableName", {"RADIO=Paragon", "MEMO=5"}, true}),
+                         [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
 // The host device directly: exclusive use, and a device that goes away.
 class SerialDeviceTest : public ProgramTest {};

@@ -2,8 +2,11 @@
 // row's texts on one line, or fails when the radio does not answer.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "control/control_port.h"
 #include "core/startup.h"
 #include "state/radio_state.h"
 #include "support/sim_fixture.h"
@@ -62,6 +65,30 @@ TEST_F(SimRadioTest, StatusWithoutARadioCommandIsABatchRunAllTheSame) {
 TEST_F(SimRadioTest, StatusRunPrintsTheErrorsOfEveryCommand) {
   EXPECT_EQ(run_program({"RADIO=XYZ", "FREQ=14.250.00"}, {.report_status = true}), 1);
   EXPECT_EQ(output_.text(), "ERROR! - Unknown radio\n");
+}
+
+// A status run for a port that a running Tovril holds is handed to it, as
+// the radio commands are, with or without commands of its own.
+std::vector<std::string> g_handed;
+bool g_confirm = false;
+
+TEST_F(SimRadioTest, StatusRunIsHandedOverWithItsCommands) {
+  const std::vector<std::vector<std::string>> runs = {{}, {"FREQ=7.050.00"}, {"CALLSIGN=W1AW", "MODE=CW"}};
+  for (const std::vector<std::string>& commands : runs) {
+    g_handed.clear();
+    RunOptions options{.report_status = true};
+    options.host.hand_over = [](const std::vector<std::string>& handed, bool confirm) -> std::optional<int> {
+      g_handed = handed;
+      g_confirm = confirm;
+      return 1;
+    };
+    EXPECT_EQ(run_program(commands, options), 1);
+    std::vector<std::string> expected{control::kReportStatus};
+    expected.insert(expected.end(), commands.begin(), commands.end());
+    EXPECT_EQ(g_handed, expected);
+    EXPECT_TRUE(g_confirm);
+    EXPECT_TRUE(radio().heard().empty()) << "the run did not read the radio itself";
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "state/settings.h"
+#include "support/background_binary.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -232,6 +233,28 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TmuxResizeTest,
                                            ResizeCase{"FromTooSmall", "screen", 70, 20, 80, 25},
                                            ResizeCase{"Vt100", "vt100", 80, 25, 100, 30}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// While the network port listens, its clients are counted in column 45,
+// between the channel and the clock, as they come and go.
+TEST_F(TmuxTest, ListeningShowsTheClientsOnTheStatusRow) {
+  int port = testing_support::free_tcp_port();
+  start_program("--listen=127.0.0.1:" + std::to_string(port), "TOVRIL_COM1=sim");
+  auto clients_shown = [&] {
+    std::string status = row(16);
+    size_t clock = status.find(':');
+    return clock == std::string::npos || clock < 4 ? std::string() : status.substr(clock - 4, 2);
+  };
+  ASSERT_TRUE(eventually([&] { return clients_shown() == "0 "; })) << screen();
+  {
+    testing_support::TcpClient first(port), second(port);
+    ASSERT_TRUE(first.connected() && second.connected());
+    EXPECT_TRUE(eventually([&] { return clients_shown() == "2 "; })) << screen();
+  }
+  EXPECT_TRUE(eventually([&] { return clients_shown() == "0 "; })) << screen();
+  tmux("send-keys -t t Escape");
+  ASSERT_TRUE(eventually([&] { return program_ended(); })) << screen();
+  EXPECT_EQ(read_text(dir_ / "rc"), "rc=0\n");
+}
 
 // F6 lists the macro files of the current directory; Enter on NET runs
 // net.tvx against the simulated radio and the status row shows NET.

@@ -1,6 +1,7 @@
 #include "command/batch_end.h"
 
 #include "command/interpreter.h"
+#include "command/status_report.h"
 #include "radio/radio.h"
 
 void confirm_batch_run() {
@@ -11,5 +12,13 @@ void confirm_batch_run() {
     case Presence::answered: break;
     case Presence::no_reply: report_error("No reply from radio"); break;
     case Presence::refused: report_error("Radio refused command"); break;
+  }
+}
+
+void end_batch_run(bool report_status, bool confirm) {
+  if (report_status) {
+    report_radio_status();
+  } else if (confirm) {
+    confirm_batch_run();
   }
 }

@@ -6,3 +6,8 @@
 // is the error "No reply from radio", one that refused the last command
 // "Radio refused command".
 void confirm_batch_run();
+
+// After a batch run's last command: prints the radio's status when asked
+// (report_radio_status, --status), else confirms the radio unless told not
+// to (--no-verify).
+void end_batch_run(bool report_status, bool confirm);

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "state/catalogue.h"
+#include "state/family_table.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "state/state_reset.h"
@@ -29,12 +30,18 @@ uint16_t unknown_commands_printed = 0;
 
 namespace {
 
-void reset_interpreter() { unknown_commands_printed = 0; }
+void reset_interpreter() {
+  unknown_commands_printed = 0;
+  handed_over_run = 0;
+}
 state::StateReset registered(&reset_interpreter);
 
 constexpr int kQueueSize = 2048;
 constexpr int kErrorMs = 500;
 constexpr int kUnknownCommandRow = 20;
+// Above any channel a memory frame carries: a longer run of digits stops
+// counting here.
+constexpr unsigned kChannelLimit = 9999;
 
 enum class Keyword {
   port,
@@ -103,27 +110,28 @@ void report_unknown_command(const char* text) {
     delay_ms(3000);
     fill_cells(kUnknownCommandRow, 1, settings.text_color, ' ', 80);
   } else {
-    pc::machine().dos().print(line + "\n");
-    beep(1);
+    print_line(line);
     ++unknown_commands_printed;
   }
 }
 
-// One field of "%Nx": blanks skipped, then up to `width` hexadecimal digits.
-// Returns false (value untouched) when no digit is there. `decimal_only`
-// refuses a field holding the letters A to F, reporting it in `bad`.
-bool scan_hex_field(const char*& p, int width, uint16_t& value, bool decimal_only, bool& bad) {
+void skip_blanks(const char*& p) {
   while (*p == ' ' || *p == '\t') ++p;
+}
+
+// One field of decimal digits after optional blanks, at least `min` and at
+// most `max` of them, each digit a nibble of `value` (so that 250 reads as
+// 0x250). Returns false (value untouched) when fewer than `min` are there.
+bool scan_digit_field(const char*& p, int min, int max, uint16_t& value) {
+  skip_blanks(p);
   unsigned v = 0;
   int n = 0;
-  while (n < width && std::isxdigit(static_cast<unsigned char>(*p))) {
-    if (!std::isdigit(static_cast<unsigned char>(*p)) && decimal_only) bad = true;
-    int c = std::toupper(static_cast<unsigned char>(*p));
-    v = v * 16 + static_cast<unsigned>(std::isdigit(c) ? c - '0' : c - 'A' + 10);
+  while (n < max && std::isdigit(static_cast<unsigned char>(*p))) {
+    v = v * 16 + static_cast<unsigned>(*p - '0');
     ++p;
     ++n;
   }
-  if (n == 0) return false;
+  if (n < min) return false;
   value = static_cast<uint16_t>(v);
   return true;
 }
@@ -135,13 +143,15 @@ void command_freq(const char* text, const char* argument) {
     report_error("Incomplete or invalid frequency");
     return;
   }
-  // MHz.kHz.Hz, up to 3, 3 and 2 digits, each field's digits the nibbles
-  // of its number. A field may start with blanks (the step keys write the
-  // Hz field two wide); any other character that is not a decimal digit, a
-  // missing field or anything after the third is a typing error, and
-  // tuning the part that reads would set a wrong frequency.
+  // MHz.kHz.Hz: one to three MHz digits, exactly three kHz digits (every
+  // form the step keys and the dialogs write has three: 14.25.00 is a
+  // typing error, not 14.025.00) and one or two Hz digits, each field's
+  // digits the nibbles of its number. A field may start with blanks (the
+  // step keys write the Hz field two wide); any other character, a missing
+  // field or anything after the third is a typing error, and tuning the
+  // part that reads would set a wrong frequency.
   uint16_t fields[3] = {};
-  const int widths[3] = {3, 3, 2};
+  const int widths[3][2] = {{1, 3}, {3, 3}, {1, 2}};
   bool bad = false;
   const char* p = argument;
   for (int i = 0; i < 3 && !bad; ++i) {
@@ -152,9 +162,9 @@ void command_freq(const char* text, const char* argument) {
       }
       ++p;
     }
-    if (!scan_hex_field(p, widths[i], fields[i], true, bad)) bad = true;
+    if (!scan_digit_field(p, widths[i][0], widths[i][1], fields[i])) bad = true;
   }
-  while (*p == ' ' || *p == '\t') ++p;
+  skip_blanks(p);
   if (*p != '\0') bad = true;
   if (bad) {
     report_error("Incomplete or invalid frequency");
@@ -181,11 +191,30 @@ void command_mode(const char* argument) {
   family_ops(settings.radio_code).mode();
 }
 
+// MEMO's argument is a channel number in decimal, blanks around it
+// allowed, that the family's memory frame carries. Anything else would
+// select some other channel (a letter taken as a hexadecimal digit, a third
+// digit cut off by the frame), so it is refused whole.
 void command_memo(const char* argument) {
   radio_state.interactive = 0;
-  bool bad = false;
   const char* p = argument;
-  scan_hex_field(p, 3, radio_state.memory_channel, false, bad);
+  skip_blanks(p);
+  unsigned channel = 0;
+  int digits = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*p)); ++p, ++digits) {
+    if (channel <= kChannelLimit) channel = channel * 10 + static_cast<unsigned>(*p - '0');
+  }
+  skip_blanks(p);
+  if (digits == 0 || *p != '\0' || channel > family_traits(settings.radio_code).highest_channel) {
+    report_error("Invalid memory channel");
+    return;
+  }
+  // Its decimal digits as nibbles: channel 12 is 0x12.
+  uint16_t nibbles = 0;
+  for (unsigned shift = 0; channel != 0; channel /= 10, shift += 4) {
+    nibbles = static_cast<uint16_t>(nibbles | (channel % 10) << shift);
+  }
+  radio_state.memory_channel = nibbles;
   family_ops(settings.radio_code).memo();
 }
 
@@ -221,7 +250,7 @@ void command_radio(const char* argument) {
 // "%Ns": blanks skipped, then a run of up to `max` non-blank characters
 // into `word` (room for max + 1). Returns how many were read.
 int scan_word(const char*& p, int max, char* word) {
-  while (*p == ' ' || *p == '\t') ++p;
+  skip_blanks(p);
   int n = 0;
   while (n < max && *p != '\0' && *p != ' ' && *p != '\t') word[n++] = *p++;
   word[n] = '\0';
@@ -308,11 +337,23 @@ void reopen_serial_port() {
 
 Hook<void()> batch_error_hook{"batch_error_hook"};
 
-void flash_message(const char* text, int ms) {
+namespace {
+void show_on_message_bar(const char* text, int ms, bool bell) {
   show_message(text);
-  beep(1);
+  if (bell) beep(1);
   delay_ms(static_cast<int16_t>(ms));
   blank_message_bar();
+}
+}  // namespace
+
+void flash_message(const char* text, int ms) { show_on_message_bar(text, ms, true); }
+
+uint16_t handed_over_run = 0;
+
+void print_line(const std::string& line) {
+  pc::machine().dos().print(line + "\n");
+  beep(1);
+  if (main_screen_open && !handed_over_run) show_on_message_bar(line.c_str(), kErrorMs, false);
 }
 
 void report_error(const char* message) {
@@ -320,8 +361,7 @@ void report_error(const char* message) {
     flash_message(message, kErrorMs);
     return;
   }
-  pc::machine().dos().print(std::string("ERROR! - ") + message + "\n");
-  beep(1);
+  print_line(std::string("ERROR! - ") + message);
   batch_error_hook();
 }
 

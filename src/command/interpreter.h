@@ -23,6 +23,17 @@ void flash_message(const char* text, int ms);
 // output, ending the program with status 1 (interactive flag 0).
 void report_error(const char* message);
 
+// Writes a message line (its line end added) on standard output, with one
+// bell. While the main screen is open, standard output reaches the terminal
+// only once the display has given it back: the line shows on the message
+// bar as well, as an error does, so that the operator sees it now. The
+// lines of a batch run handed over (`handed_over_run`) go to the program
+// that handed it over, and show only there.
+void print_line(const std::string& line);
+
+// 1 while a batch run that another Tovril handed over runs here.
+extern uint16_t handed_over_run;
+
 // What an error of a batch run does after its message: at start-up, end
 // the program with status 1. While a handed-over batch runs, it marks that
 // run failed instead and report_error returns: the commands of a batch run

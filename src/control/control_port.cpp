@@ -146,12 +146,14 @@ std::string run_batch(const std::vector<std::string>& commands) {
     pc::Display* display;
     void (*on_error)();
     ~Restore() {
+      handed_over_run = 0;
       machine.dos().set_output(output);
       machine.set_display(display);
       batch_error_hook = on_error;
     }
   } restore{machine, dos.output(), machine.display(), batch_error_hook.get()};
   dos.set_output(&capture);
+  handed_over_run = 1;
   machine.set_display(&display);
   g_batch_failed = false;
   batch_error_hook = [] { g_batch_failed = true; };
@@ -160,16 +162,19 @@ std::string run_batch(const std::vector<std::string>& commands) {
   radio_state.interactive = 0;
   const uint16_t unknown_before = unknown_commands_printed;
   bool confirm = true;
+  bool status = false;
   for (const std::string& c : commands) {
     if (c == kNoVerify) {
       confirm = false;
-      continue;
+    } else if (c == kReportStatus) {
+      status = true;
+    } else {
+      execute_command(c);
+      if (g_batch_failed) break;
     }
-    execute_command(c);
-    if (g_batch_failed) break;
   }
   // As a batch run ends on its own.
-  if (!g_batch_failed && confirm) confirm_batch_run();
+  if (!g_batch_failed) end_batch_run(status, confirm);
   bool failed = g_batch_failed || unknown_commands_printed != unknown_before;
   return capture.text_ + '\0' + (failed ? "1" : "0") + "\n";
 }
@@ -360,6 +365,12 @@ size_t waiting_requests(SessionId id) {
 int open_sessions() {
   int n = 0;
   for (const Session& s : g_sessions) n += s.open ? 1 : 0;
+  return n;
+}
+
+int rig_clients() {
+  int n = 0;
+  for (const Session& s : g_sessions) n += s.open && s.protocol == Protocol::rig ? 1 : 0;
   return n;
 }
 

@@ -71,6 +71,9 @@ constexpr size_t kMaxBatchCommands = 256;
 // A line of a batch run handed over that is no command (commands never
 // begin with '-'): the run ends without confirming that the radio is there.
 inline constexpr char kNoVerify[] = "--no-verify";
+// Another such line: the run ends by printing the radio's status instead
+// (report_radio_status), as --status does.
+inline constexpr char kReportStatus[] = "--status";
 
 // ---- for the main loop
 
@@ -81,6 +84,8 @@ void serve_control_port();
 
 // Sessions open now.
 int open_sessions();
+// Of those, the clients of the shared-radio protocol (the network port's).
+int rig_clients();
 // Requests of the session still to be answered.
 size_t waiting_requests(SessionId id);
 

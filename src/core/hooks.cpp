@@ -17,6 +17,7 @@ namespace {
 void no_clients(bool) {}
 void no_serving() {}
 std::optional<int> no_hand_over(const std::vector<std::string>&, bool) { return std::nullopt; }
+int not_listening() { return -1; }
 
 }  // namespace
 
@@ -30,4 +31,5 @@ void install_program_hooks(const HostHooks& host) {
   control::output_hook = host.flush_clients != nullptr ? host.flush_clients : &no_clients;
   control::serving_hook = host.start_serving != nullptr ? host.start_serving : &no_serving;
   batch_handoff_hook = host.hand_over != nullptr ? host.hand_over : &no_hand_over;
+  network_clients_hook = host.listening ? &control::rig_clients : &not_listening;
 }

@@ -6,8 +6,8 @@
 #include "command/batch_end.h"
 #include "command/interpreter.h"
 #include "state/radio_state.h"
+#include "control/control_port.h"
 #include "core/main_loop.h"
-#include "core/status_report.h"
 #include "state/settings.h"
 #include "state/state_reset.h"
 #include "pc/machine.h"
@@ -96,11 +96,13 @@ int program_main(const std::vector<std::string>& commands, const RunOptions& opt
     for (const std::string& c : commands) batch = batch || is_radio_command(c.c_str());
     if (batch) radio_state.interactive = 0;
     // Before start-up opens the port: a running Tovril that holds it takes
-    // the run over, found by the port the settings name (a status run reads
-    // the radio itself).
-    if (batch && !options.report_status) {
+    // the run over, found by the port the settings name; a status run reads
+    // the radio there.
+    if (batch) {
       load_settings();
-      if (std::optional<int> status = batch_handoff_hook(commands, options.confirm)) return *status;
+      std::vector<std::string> handed = commands;
+      if (options.report_status) handed.insert(handed.begin(), control::kReportStatus);
+      if (std::optional<int> status = batch_handoff_hook(handed, options.confirm)) return *status;
     }
     start_up();
     for (const std::string& c : commands) execute_command(c);
@@ -111,11 +113,7 @@ int program_main(const std::vector<std::string>& commands, const RunOptions& opt
     // A batch run without a serial port sent its radio commands nowhere: it
     // must not end as if it had set the radio.
     if (radio_state.port == nullptr) report_error("Can't open com_port");
-    if (options.report_status) {
-      report_radio_status();
-    } else if (options.confirm) {
-      confirm_batch_run();
-    }
+    end_batch_run(options.report_status, options.confirm);
     // A command that was skipped as unknown (a misspelt keyword) did not do
     // what the script asked.
     pc::machine().dos().exit(unknown_commands_printed > 0 ? 1 : 0);

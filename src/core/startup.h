@@ -16,6 +16,9 @@ struct HostHooks {
   // Hands a batch run to the Tovril that holds the port (see
   // batch_handoff_hook).
   std::optional<int> (*hand_over)(const std::vector<std::string>& commands, bool confirm) = nullptr;
+  // The control port listens on the network (--listen): the display shows
+  // how many clients it has.
+  bool listening = false;
 };
 
 // Sets every hook through which the lower layers reach the higher ones

@@ -174,7 +174,8 @@ int run(int argc, char** argv) {
                  ? 1
                  : program_main(options.commands, RunOptions{.host = {.flush_clients = &ControlListener::flush_all,
                                                                       .start_serving = &Handoff::start_serving,
-                                                                      .hand_over = &Handoff::hand_over},
+                                                                      .hand_over = &Handoff::hand_over,
+                                                                      .listening = options.listen},
                                                              .report_status = options.report_status,
                                                              .confirm = options.confirm});
     machine.set_display(nullptr);

@@ -42,6 +42,11 @@ Presence confirm_radio();
 // memory channel, leaving the display texts in radio_state.
 void poll_radio_status();
 
+// True once three status polls in a row asked the radio and had no reply;
+// false again from the first reply (or while the port is not working,
+// which the port's own notice tells).
+bool radio_silent();
+
 // How many status polls so far have put their request on the line (an
 // FT-990 outside its seconds asks nothing). Texts read after this count has
 // moved past a moment are newer than that moment.

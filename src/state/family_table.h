@@ -34,6 +34,9 @@ struct FamilyTraits {
   uint16_t serial_options;  // the serial driver's option word
   Pacing pacing;
   uint32_t highest_hz;  // what the family's frequency frame reaches
+  // The highest memory channel the family's memory frame carries: two
+  // decimal digits in each family's frame (one BCD byte, or two digits).
+  uint16_t highest_channel;
 };
 
 namespace family_line {
@@ -57,28 +60,32 @@ inline constexpr FamilyTraits family_table[kFamilyCount] = {
      .baud_divisor = family_line::kDivisor1200,
      .serial_options = family_line::k1200_8N1,
      .pacing = {20, 0, true, 16},
-     .highest_hz = kBelow1000MHz},
+     .highest_hz = kBelow1000MHz,
+     .highest_channel = 99},
     {.family = Family::kenwood,
      .name = "Kenwood",
      .low_byte = nullptr,
      .baud_divisor = family_line::kDivisor4800,
      .serial_options = family_line::k4800_8N2,
      .pacing = {20, 8, false, 0},
-     .highest_hz = kBelow1000MHz},
+     .highest_hz = kBelow1000MHz,
+     .highest_channel = 99},
     {.family = Family::yaesu,
      .name = "Yaesu",
      .low_byte = "variant %d",
      .baud_divisor = family_line::kDivisor4800,
      .serial_options = family_line::k4800_8N2,
      .pacing = {20, 50, false, 0},
-     .highest_hz = kBelow1000MHz},
+     .highest_hz = kBelow1000MHz,
+     .highest_channel = 99},
     {.family = Family::tentec,
      .name = "Ten-Tec",
      .low_byte = "variant %d",
      .baud_divisor = family_line::kDivisor1200,
      .serial_options = family_line::k1200_8N1,
      .pacing = {20, 50, false, 0},
-     .highest_hz = kBelow100MHz},
+     .highest_hz = kBelow100MHz,
+     .highest_channel = 99},
 };
 
 // A table that binds something to each family holds one row per family in

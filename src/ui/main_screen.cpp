@@ -1,5 +1,6 @@
 #include "ui/main_screen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "state/state_reset.h"
 #include "pc/machine.h"
 #include "radio/port_watch.h"
+#include "radio/radio.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 
@@ -33,6 +35,11 @@ constexpr int kStatusRow = 16;
 constexpr int kNoticeWidth = 24;
 // The callsign box's field and the clock's zone label.
 constexpr int kCallsignWidth = 6, kModelWidth = 8, kZoneWidth = 3;
+// Columns 45 and 46, free between the channel and the clock: the network
+// port's clients, up to two digits, from the left (the channel texts end in
+// blanks, the clock begins at once).
+constexpr int kClientsColumn = 45;
+constexpr int kMostClientsShown = 99;
 
 // " F1 Help | F2 Freq | ... | F8 Setup ", 80 cells, the separators the
 // single vertical line B3h.
@@ -84,6 +91,8 @@ bool channel_shows_vfo() {
 }
 
 }  // namespace
+
+Hook<int()> network_clients_hook{"network_clients_hook"};
 
 void draw_title_bar(const char* screen_name) {
   char line[80 + 1];
@@ -144,9 +153,11 @@ void update_status() {
   if (!channel_shows_vfo()) radio_state.vfo_letter = 0;
   std::snprintf(field, sizeof field, "%-8.8s", radio_state.channel_text);
   put_string(kStatusRow, 37, settings.text_color, field);
-  // While the radio's port is not working, the notice stands where the
-  // model, mode and channel are; the clock goes on beside it.
+  // While the radio's port is not working, or the radio has stopped
+  // answering, the notice stands where the model, mode and channel are
+  // (the texts the poll blanks); the clock goes on beside it.
   const char* notice = radio_port_notice();
+  if (*notice == '\0' && radio_silent()) notice = "No reply from radio";
   if (*notice != '\0' || g_notice_shown) {
     // Once the notice goes, the columns between the status items that it
     // covered are blanked with it.
@@ -160,6 +171,14 @@ void update_status() {
       put_string(kStatusRow, 23, settings.text_color, line);
     }
     g_notice_shown = *notice != '\0';
+  }
+  // While the network port listens, the two free cells before the clock
+  // show how many clients it has, in the highlight colour (over the end of
+  // a notice: the port's state is worth the two cells).
+  int clients = network_clients_hook();
+  if (clients >= 0) {
+    std::snprintf(field, sizeof field, "%-2d", std::min(clients, kMostClientsShown));
+    put_string(kStatusRow, kClientsColumn, settings.hilite_color, field);
   }
   pc::TimeOfDay now = pc::machine().dos().time_of_day();
   int hour = ((now.hour + settings.hour_offset) % 24 + 24) % 24;

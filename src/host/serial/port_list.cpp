@@ -1,5 +1,6 @@
 #include "host/serial/port_list.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,27 +77,24 @@ bool uart_present(const PortPlaces& places, const std::string& device) {
   return !type.empty() && type != "0";
 }
 
-std::string process_name(const PortPlaces& places, const std::string& pid) {
-  std::string name = first_line(fs::path(places.proc) / pid / "comm");
+std::string process_name(const std::string& proc, const std::string& pid) {
+  std::string name = first_line(fs::path(proc) / pid / "comm");
   return name.empty() ? "pid " + pid : name + " (pid " + pid + ")";
 }
 
-// Who has the device open, from the processes' open files (all of them to
-// root, one's own otherwise), else from a UUCP-style lock file (LCK..ttyUSB0)
-// whose process still runs.
+bool all_digits(const std::string& text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// Who has the device open, from the processes' open files, else from a
+// UUCP-style lock file (LCK..ttyUSB0) whose process still runs.
 std::string find_holder(const PortPlaces& places, const Found& port) {
   std::error_code ec;
-  for (const fs::path& proc : entries(places.proc)) {
-    std::string pid = proc.filename().string();
-    if (pid.empty() ||
-        !std::all_of(pid.begin(), pid.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-      continue;
-    }
-    for (const fs::path& fd : entries(proc / "fd")) {
-      std::error_code link_ec;
-      fs::path target = fs::read_symlink(fd, link_ec);
-      if (!link_ec && target == port.device_path) return process_name(places, pid);
-    }
+  struct stat device {};
+  if (::stat(port.device_path.c_str(), &device) == 0) {
+    std::string holder = process_holding(places.proc, device.st_dev, device.st_ino);
+    if (!holder.empty()) return holder;
   }
   for (const std::string& dir : places.lock_dirs) {
     std::string text = first_line(fs::path(dir) / ("LCK.." + port.device));
@@ -106,13 +104,28 @@ std::string find_holder(const PortPlaces& places, const Found& port) {
       else if (!pid.empty() || !std::isspace(static_cast<unsigned char>(c))) break;
     }
     if (!pid.empty() && pid.size() < 10 && fs::exists(fs::path(places.proc) / pid, ec)) {
-      return process_name(places, pid) + ", lock file";
+      return process_name(places.proc, pid) + ", lock file";
     }
   }
   return "";
 }
 
 }  // namespace
+
+std::string process_holding(const std::string& proc, dev_t device, ino_t inode, pid_t except) {
+  const std::string own = std::to_string(except);
+  for (const fs::path& process : entries(proc)) {
+    std::string pid = process.filename().string();
+    if (!all_digits(pid) || pid == own) continue;
+    for (const fs::path& fd : entries(process / "fd")) {
+      struct stat target {};
+      if (::stat(fd.c_str(), &target) == 0 && target.st_dev == device && target.st_ino == inode) {
+        return process_name(proc, pid);
+      }
+    }
+  }
+  return "";
+}
 
 std::vector<PortInfo> find_ports(const PortPlaces& places, const Lookup& lookup) {
   std::vector<Found> found;

@@ -5,6 +5,8 @@
 // behind which the kernel found a UART. Each with the TOVRIL_COMn setting
 // that binds it and whoever holds it open.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,6 +30,14 @@ struct PortInfo {
   bool bound = false;  // TOVRIL_COMn (or its default) names it already
   std::string holder;  // who holds it open ("minicom (pid 812)"), "" when free
 };
+
+// A process other than `except` that has the file of these device and inode
+// numbers open, as "minicom (pid 812)"; "" when there is none. The open
+// files of every process under `proc` are compared by the numbers of what
+// they lead to, not by the text of their links, which names a device of
+// another mount (a second devpts) the same. Unprivileged, only the user's
+// own processes can be seen.
+std::string process_holding(const std::string& proc, dev_t device, ino_t inode, pid_t except = 0);
 
 std::vector<PortInfo> find_ports(const PortPlaces& places, const Lookup& lookup);
 std::string port_line(const PortInfo& port);

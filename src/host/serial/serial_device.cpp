@@ -1,6 +1,7 @@
 #include "host/serial/serial_device.h"
 
 #include "host/operator/tell_operator.h"
+#include "host/serial/port_list.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -169,6 +170,17 @@ void SerialDevice::open_device() {
     ::close(fd);
     refused_ = true;
     fail("this is the terminal the program runs on, refused", "own terminal", false);
+    return;
+  }
+  // A program that opened the device without a lock (a rigctld on the same
+  // adapter) would write into this program's frames and take its replies.
+  // Checked before the exclusive use is set: that stays on the terminal for
+  // as long as anybody has it open.
+  struct stat device {};
+  std::string holder = fstat(fd, &device) == 0 ? process_holding("/proc", device.st_dev, device.st_ino, getpid()) : "";
+  if (!holder.empty()) {
+    ::close(fd);
+    fail("in use by " + holder, "in use", false);
     return;
   }
   // Exclusive use: another program gets a clear refusal instead of taking

@@ -1,4 +1,6 @@
-// Reading the radio back at the end of a batch run (the host's --status).
+// Reading the radio back at the end of a batch run (the host's --status),
+// wherever the run runs: on its own, or handed over to the Tovril that holds
+// the port.
 #pragma once
 
 // Polls the radio and prints its frequency, mode and VFO or channel texts

@@ -1,4 +1,4 @@
-#include "core/status_report.h"
+#include "command/status_report.h"
 
 #include <cstdio>
 #include <string>

@@ -1,0 +1,178 @@
+// What the status row tells beside the radio's texts: a radio that has
+// stopped answering, the clients of the network port, and the lines that
+// go to standard output while the display holds the terminal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "command/interpreter.h"
+#include "control/control_port.h"
+#include "core/startup.h"
+#include "radio/radio.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
+#include "support/sim_fixture.h"
+#include "timekeeping/macros.h"
+#include "ui/main_screen.h"
+
+namespace {
+
+using testing_support::ProgramTest;
+using testing_support::SimRadioTest;
+
+struct SilentCase {
+  const char* model;
+};
+std::ostream& operator<<(std::ostream& os, const SilentCase& c) { return os << c.model; }
+
+class SilentRadioTest : public SimRadioTest, public ::testing::WithParamInterface<SilentCase> {
+ protected:
+  SilentRadioTest() { use_radio(GetParam().model); }
+  // One idle pass of the main screen: the poll, then the status update.
+  void pass() {
+    poll_radio_status();
+    update_status();
+  }
+  std::string notice() const { return text_at(16, 23, 24); }
+};
+
+// Every family: two silent polls blank the texts as before; the third puts
+// the words on the status row, and the first reply takes them away.
+TEST_P(SilentRadioTest, ThirdPollWithoutAReplySaysSoUntilTheRadioAnswers) {
+  pass();
+  ASSERT_EQ(notice().find("No reply"), std::string::npos) << notice();
+  ASSERT_NE(std::string(radio_state.freq_text).find_first_not_of(' '), std::string::npos) << "the radio answered";
+
+  radio().faults.silent = true;
+  pass();
+  pass();
+  EXPECT_STREQ(radio_state.freq_text, "         ");
+  EXPECT_EQ(notice().find("No reply"), std::string::npos) << "two lost replies are no silent radio: " << notice();
+  pass();
+  EXPECT_EQ(notice(), "No reply from radio     ");
+  pass();
+  EXPECT_EQ(notice(), "No reply from radio     ") << "it stays while the radio is silent";
+
+  radio().faults.silent = false;
+  pass();
+  EXPECT_EQ(notice().substr(0, std::string(GetParam().model).size()), GetParam().model) << notice();
+  EXPECT_EQ(notice().find("No reply"), std::string::npos) << notice();
+  for (int column : {31, 36, 45, 46}) EXPECT_EQ(text_at(16, column, 1), " ") << "column " << column;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, SilentRadioTest,
+                         ::testing::Values(SilentCase{"IC-271"}, SilentCase{"TS-440"}, SilentCase{"FT-757"},
+                                           SilentCase{"Paragon"}),
+                         [](const ::testing::TestParamInfo<SilentCase>& info) {
+                           std::string name = info.param.model;
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
+
+struct ClientsCase {
+  int clients;
+  const char* shown;
+};
+std::ostream& operator<<(std::ostream& os, const ClientsCase& c) { return os << c.clients; }
+
+class NetworkClientsTest : public ProgramTest, public ::testing::WithParamInterface<ClientsCase> {
+ protected:
+  // The clients of the network port, and a batch run handed over, which is
+  // no client of it.
+  void connect() {
+    for (int i = 0; i < GetParam().clients; ++i) ASSERT_GE(control::open_session(control::Protocol::rig), 0);
+    control::open_session(control::Protocol::batch);
+  }
+};
+
+// While the port listens, the two cells before the clock show its clients
+// in the highlight colour, however many there are, beside any notice.
+TEST_P(NetworkClientsTest, ShownBeforeTheClockWhileThePortListens) {
+  settings.hilite_color = 0x4F;
+  install_program_hooks({.listening = true});
+  connect();
+  update_status();
+  EXPECT_EQ(text_at(16, 45, 2), GetParam().shown);
+  EXPECT_EQ(attr(16, 45), 0x4F);
+  EXPECT_EQ(attr(16, 46), 0x4F);
+  EXPECT_EQ(text_at(16, 37, 8), "        ") << "the channel column keeps its place";
+  EXPECT_EQ(text_at(16, 47, 2).find(' '), std::string::npos) << "the clock keeps its place";
+}
+
+TEST_P(NetworkClientsTest, NothingWhileThePortDoesNotListen) {
+  connect();
+  update_status();
+  EXPECT_EQ(text_at(16, 45, 2), "  ");
+  EXPECT_NE(attr(16, 45), settings.hilite_color);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, NetworkClientsTest,
+                         ::testing::Values(ClientsCase{0, "0 "}, ClientsCase{1, "1 "}, ClientsCase{3, "3 "},
+                                           ClientsCase{control::kMaxSessions - 1, "31"}),
+                         [](const ::testing::TestParamInfo<ClientsCase>& info) {
+                           return std::to_string(info.param.clients);
+                         });
+
+// ---- standard output while the main screen is open
+
+struct OutputCase {
+  const char* name;
+  std::string macro;  // run from the main screen
+  const char* printed;
+  const char* shown;  // on the message bar, cut to its 36 cells
+};
+std::ostream& operator<<(std::ostream& os, const OutputCase& c) { return os << c.name; }
+
+class OutputLineTest : public SimRadioTest, public ::testing::WithParamInterface<OutputCase> {
+ protected:
+  OutputLineTest() { main_screen_open = 1; }
+  // Looks at the message bar every 10 ms of station time from now on.
+  void watch_bar() {
+    machine().schedule_in(10000, [this] {
+      std::string bar = text_at(16, 23, 36);
+      if (bar.find_first_not_of(' ') != std::string::npos) seen.push_back(bar);
+      if (seen.size() < 100) watch_bar();
+    });
+  }
+  std::vector<std::string> seen;
+};
+
+// After a radio command a misspelt one goes to standard output, which the
+// terminal shows only when the display ends: the operator sees it on the
+// message bar meanwhile, and standard output still gets it.
+TEST_P(OutputLineTest, ShowsOnTheMessageBarAndStillGoesToStandardOutput) {
+  write_file("CASE.TVX", GetParam().macro);
+  watch_bar();
+  run_macro_file("CASE.TVX");
+  EXPECT_EQ(output_.text(), std::string(GetParam().printed) + "\n");
+  std::string shown = GetParam().shown;
+  std::string padded = std::string((36 - shown.size()) / 2, ' ') + shown;
+  padded.resize(36, ' ');
+  EXPECT_NE(std::find(seen.begin(), seen.end(), padded), seen.end()) << (seen.empty() ? "nothing" : seen.front());
+  EXPECT_EQ(attr(16, 23), settings.text_color) << "the bar is blanked afterwards";
+  EXPECT_EQ(text_at(16, 23, 36).find("ERROR"), std::string::npos);
+}
+
+TEST_P(OutputLineTest, NotShownForABatchRunHandedOver) {
+  write_file("CASE.TVX", GetParam().macro);
+  handed_over_run = 1;
+  watch_bar();
+  run_macro_file("CASE.TVX");
+  EXPECT_EQ(output_.text(), std::string(GetParam().printed) + "\n");
+  for (const std::string& bar : seen) EXPECT_EQ(bar.find("ERROR"), std::string::npos) << bar;
+}
+
+INSTANTIATE_TEST_SUITE_P(Macros, OutputLineTest,
+                         ::testing::Values(OutputCase{"AfterAFrequency", "FREQ=14.250.00\nHELLO\n",
+                                                      "ERROR! Unknown command: HELLO", "ERROR! Unknown command: HELLO"},
+                                           OutputCase{"AfterAVfo", "VFO=A\nxyzzy=1\n",
+                                                      "ERROR! Unknown command: XYZZY=1",
+                                                      "ERROR! Unknown command: XYZZY=1"},
+                                           OutputCase{"LongerThanTheBar", "MODE=USB\nNOSUCHCOMMANDATALLHERE\n",
+                                                      "ERROR! Unknown command: NOSUCHCOMMANDATALLHERE",
+                                                      "ERROR! Unknown command: NOSUCHCOMMAN"}),
+                         [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
