@@ -110,7 +110,7 @@ TEST_P(NetworkClientsTest, NothingWhileThePortDoesNotListen) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, NetworkClientsTest,
                          ::testing::Values(ClientsCase{0, "0 "}, ClientsCase{1, "1 "}, ClientsCase{3, "3 "},
-                                           ClientsCase{control::kMaxSessions - 1, "31"}),
+                                           ClientsCase{99, "99"}, ClientsCase{control::kMaxSessions - 1, "99"}),
                          [](const ::testing::TestParamInfo<ClientsCase>& info) {
                            return std::to_string(info.param.clients);
                          });
