@@ -90,18 +90,12 @@ const KeywordEntry* find_keyword(const char* text) {
   return best;
 }
 
+bool operator_reads_errors() { return radio_state.interactive != 0 || line_operation != 0; }
+
 void report_unknown_command(const char* text) {
   std::string line = std::string("ERROR! Unknown command: ") + text;
-  if (radio_state.interactive) {
-    // The row has room for 80 columns: a longer line is cut there.
-    if (line.size() > 80) line.resize(80);
-    int column = (80 - static_cast<int>(line.size())) / 2;
-    if (column < 1) column = 1;
-    if (line.size() > static_cast<size_t>(81 - column)) line.resize(81 - column);
-    put_string(kUnknownCommandRow, column, settings.text_color, line.c_str());
-    beep(1);
-    delay_ms(3000);
-    fill_cells(kUnknownCommandRow, 1, settings.text_color, ' ', 80);
+  if (operator_reads_errors()) {
+    operator_reports.unknown_command(line.c_str());
   } else {
     pc::machine().dos().print(line + "\n");
     beep(1);
@@ -278,6 +272,20 @@ void command_exec(const char* command_line) {
 }  // namespace
 
 Hook<void()> redraw_screen_hook{"redraw_screen_hook"};
+OperatorReports operator_reports;
+
+void show_unknown_command(const char* text) {
+  // The row has room for 80 columns: a longer line is cut there.
+  std::string line = text;
+  if (line.size() > 80) line.resize(80);
+  int column = (80 - static_cast<int>(line.size())) / 2;
+  if (column < 1) column = 1;
+  if (line.size() > static_cast<size_t>(81 - column)) line.resize(81 - column);
+  put_string(kUnknownCommandRow, column, settings.text_color, line.c_str());
+  beep(1);
+  delay_ms(3000);
+  fill_cells(kUnknownCommandRow, 1, settings.text_color, ' ', 80);
+}
 
 int find_color_name(const char* name) {
   for (int i = 0; i < 16; ++i) {
@@ -314,9 +322,11 @@ void flash_message(const char* text, int ms) {
   blank_message_bar();
 }
 
+void flash_error(const char* message) { flash_message(message, kErrorMs); }
+
 void report_error(const char* message) {
-  if (radio_state.interactive) {
-    flash_message(message, kErrorMs);
+  if (operator_reads_errors()) {
+    operator_reports.error(message);
     return;
   }
   pc::machine().dos().print(std::string("ERROR! - ") + message + "\n");

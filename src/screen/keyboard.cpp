@@ -21,6 +21,16 @@ KeyCode read_key() {
   return k.ascii != 0 ? k.ascii : static_cast<KeyCode>(k.scan | 0x80);
 }
 
+std::optional<std::string> wait_for_line(IdleWork work, void (*after_pass)()) {
+  pc::LineInput& input = pc::machine().line_input();
+  while (!pc::dos_line_available()) {
+    if (input.ended()) return std::nullopt;
+    idle_pass(work);
+    if (after_pass != nullptr) after_pass();
+  }
+  return input.pop();
+}
+
 KeyCode wait_for_key(IdleWork work, void (*after_pass)()) {
   while (!key_waiting()) {
     idle_pass(work);

@@ -1,5 +1,6 @@
 #include "timekeeping/macros.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -7,6 +8,17 @@
 #include "pc/machine.h"
 
 namespace {
+
+constexpr size_t kNameWidth = 8;
+constexpr const char* kPattern = "*.tvx";
+
+// DOS finds short names only, and reports them in capitals: 1 to 8
+// characters, no point or blank among them, then the extension.
+bool short_name(const std::string& name, size_t& base) {
+  base = name.find('.');
+  return base >= 1 && base <= kNameWidth && name.find('.', base + 1) == std::string::npos &&
+         name.find(' ') == std::string::npos;
+}
 
 // A line is taken in pieces of at most 39 characters, its line end
 // included; each piece is a command of its own.
@@ -47,4 +59,23 @@ void run_macro_file(const char* file_name) {
     // A piece of one character is an empty line's line end.
     if (piece[1] != '\0') execute_command(piece);
   }
+}
+
+std::vector<std::string> macro_names() {
+  std::vector<std::string> names;
+  for (const std::string& file : pc::machine().dos().find_files(kPattern)) {
+    size_t base = 0;
+    if (!short_name(file, base)) continue;
+    std::string name = file.substr(0, base);
+    for (char& c : name) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    names.push_back(name);
+  }
+  auto padded = [](const std::string& name) { return name + std::string(kNameWidth - name.size(), ' '); };
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+    std::string pa = padded(a), pb = padded(b);
+    return std::lexicographical_compare(pa.begin(), pa.end(), pb.begin(), pb.end(), [](char x, char y) {
+      return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
+  });
+  return names;
 }

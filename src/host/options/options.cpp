@@ -70,6 +70,27 @@ const HostOption kOptions[] = {
        return kGoOn;
      },
      true},
+    {"--lines", nullptr, "terse|normal|all", nullptr,
+     "plain lines for a screen reader or braille display\n"
+     "                         instead of the full-screen display",
+     [](HostOptions& o, const std::string& value) {
+       const struct {
+         const char* name;
+         LineVerbosity verbosity;
+       } levels[] = {{"", LineVerbosity::normal},
+                     {"normal", LineVerbosity::normal},
+                     {"terse", LineVerbosity::terse},
+                     {"all", LineVerbosity::all}};
+       for (const auto& level : levels) {
+         if (value == level.name) {
+           o.lines = level.verbosity;
+           return kGoOn;
+         }
+       }
+       std::fprintf(stderr, "tovril: --lines=%s: say terse, normal or all\n", value.c_str());
+       return 2;
+     },
+     true},
 };
 // clang-format on
 
