@@ -206,3 +206,22 @@ TEST_F(LinesTest, WithMorseFeedbackTheWordsAreAnnouncedAsTheirKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// The channel column follows the frequency as on the main screen: a memory
+// channel goes when the knob moves the frequency away from it, a VFO stays
+// (VFO B of the simulated radio is on 7.050.00 LSB).
+TEST_F(LinesTest, TheChannelFollowsTheFrequencyAsOnTheMainScreen) {
+  line_at(2s, "MEMO=12");
+  turn_knob(6s, {28401000});
+  line_at(10s, "VFO=B");
+  turn_knob(14s, {28402000});
+  line_at(20s, "quit");
+  EXPECT_EQ(run_lines(25s), 0);
+  const std::vector<std::string> expected = {"IC-271 on COM1 ttyUSB0", "14.250.00 USB",      "28.400.00 USB MEMO 12",
+                                             "28.401.00 USB",          "7.050.00 LSB VFO-B", "28.402.00 LSB VFO-B"};
+  EXPECT_EQ(said(), expected);
+}
+
+}  // namespace

@@ -160,6 +160,7 @@ void run_macro(const char* name) {
   }
   if (settings.morse_feedback != 0) announce_morse(name, kMorseSpeed);
   run_macro_file((std::string(name) + ".TVX").c_str());
+  radio_state.channel_hold = 1;
   note_operator_change();
 }
 
@@ -219,6 +220,9 @@ void run_operator_line(const std::string& typed) {
     return;
   }
   execute_command(line);
+  // What the command left in the channel column stands over the frequency
+  // change it causes, as after the main screen's dialogs.
+  radio_state.channel_hold = 1;
   note_operator_change();
 }
 

@@ -6,6 +6,7 @@
 #include "pc/machine.h"
 #include "radio/port_watch.h"
 #include "radio/radio.h"
+#include "radio/status_texts.h"
 #include "state/radio_state.h"
 #include "state/state_reset.h"
 
@@ -28,6 +29,7 @@ struct Tracker {
   std::string notice;   // the port notice last said
   bool operator_change = false;
   uint32_t operator_polls = 0;
+  ShownFrequency shown = "         ";  // the frequency text as last shown
 };
 Tracker g;
 state::StateReset registered([] { g = Tracker{}; });
@@ -99,6 +101,9 @@ void note_operator_change() {
 }
 
 void update_status_lines() {
+  // The channel and VFO texts follow the frequency as on the main screen.
+  follow_frequency_text(radio_state.freq_text, g.shown);
+  if (!channel_shows_vfo()) radio_state.vfo_letter = 0;
   const uint32_t polls = status_polls_asked();
   const bool polled = polls != g.polls;
   g.polls = polls;
