@@ -653,6 +653,16 @@ TEST_F(BatchHandoverTest, AnErrorEndsTheRunNotTheProgramRunningIt) {
   EXPECT_EQ(display_.bells, 0) << "nor on its display";
 }
 
+TEST_F(BatchHandoverTest, ARunHandedToThePlainLinesReportsAsABatchRunToo) {
+  run_loop(1000);
+  line_operation = 1;  // as the plain-line front end runs
+  EXPECT_EQ(hand_over({"MODE=XYZ"}), std::string("ERROR! - Unknown mode\n\a\0"
+                                                 "1\n",
+                                                 26));
+  EXPECT_EQ(line_operation, 1) << "the front end's operator reads the errors again";
+  EXPECT_EQ(display_.bells, 0);
+}
+
 TEST_F(BatchHandoverTest, TheRunEndsByConfirmingTheRadioUnlessToldNot) {
   run_loop(1000);
   radio().faults.silent = true;

@@ -4,6 +4,7 @@
 
 #include "core/startup.h"
 #include "state/hook.h"
+#include "state/state_reset.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -13,8 +14,12 @@ using testing_support::ProgramTest;
 using HooksTest = ProgramTest;
 
 TEST_F(HooksTest, StartUpSetsEveryHookOfTheProgram) {
-  ASSERT_FALSE(HookBase::all().empty());
-  for (const HookBase* hook : HookBase::all()) EXPECT_TRUE(hook->is_set()) << hook->name();
+  for (bool line_front_end : {false, true}) {
+    state::reset_program_state();
+    install_program_hooks({}, line_front_end);
+    ASSERT_FALSE(HookBase::all().empty());
+    for (const HookBase* hook : HookBase::all()) EXPECT_TRUE(hook->is_set()) << hook->name() << " " << line_front_end;
+  }
 }
 
 #ifndef NDEBUG

@@ -175,19 +175,28 @@ TEST_F(TmuxTest, ClosingTheTerminalEndsTheProgram) {
   fs::remove_all(dir_, ignored);
 }
 
-// A terminal type the system does not know, or one that cannot place the
-// cursor: the display comes up through a fallback type, and ESC leaves.
-class TmuxTermTest : public TmuxTest, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(TmuxTermTest, UnusableTermFallsBackAndEscLeaves) {
-  start_program("", std::string("TOVRIL_COM1=sim TERM=") + GetParam());
+// A terminal type the system does not know: the display comes up through
+// a fallback type, and ESC leaves.
+TEST_F(TmuxTest, UnknownTermFallsBackAndEscLeaves) {
+  start_program("", "TOVRIL_COM1=sim TERM=nosuchterm");
   ASSERT_TRUE(eventually([&] { return screen().find("MAIN MENU") != std::string::npos; })) << screen();
   tmux("send-keys -t t Escape");
   ASSERT_TRUE(eventually([&] { return program_ended(); })) << screen();
   EXPECT_EQ(read_text(dir_ / "rc"), "rc=0\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, TmuxTermTest, ::testing::Values("nosuchterm", "dumb"));
+// A known type that cannot place the cursor gets the plain lines, which
+// take the terminal's own line editing and end on "quit".
+TEST_F(TmuxTest, DumbTermGetsLinesAndQuitLeaves) {
+  start_program("", "TOVRIL_COM1=sim TOVRIL_AUDIO=none TERM=dumb");
+  // The harness sends the program's standard output to stdout.log.
+  auto said = [&] { return read_text(dir_ / "stdout.log"); };
+  ASSERT_TRUE(eventually([&] { return said().find("USB\n") != std::string::npos; })) << said();
+  type_line("quit");
+  ASSERT_TRUE(eventually([&] { return program_ended(); })) << screen();
+  EXPECT_EQ(read_text(dir_ / "rc"), "rc=0\n");
+  EXPECT_EQ(said(), "IC-271 on COM1\n14.250.00 USB\n");
+}
 
 // The shell's screen after the program is exactly as it was, whatever
 // happened to the size meanwhile: the alternate screen restores it; a

@@ -97,18 +97,12 @@ const KeywordEntry* find_keyword(const char* text) {
   return best;
 }
 
+bool operator_reads_errors() { return radio_state.interactive != 0 || line_operation != 0; }
+
 void report_unknown_command(const char* text) {
   std::string line = std::string("ERROR! Unknown command: ") + text;
-  if (radio_state.interactive) {
-    // The row has room for 80 columns: a longer line is cut there.
-    if (line.size() > 80) line.resize(80);
-    int column = (80 - static_cast<int>(line.size())) / 2;
-    if (column < 1) column = 1;
-    if (line.size() > static_cast<size_t>(81 - column)) line.resize(81 - column);
-    put_string(kUnknownCommandRow, column, settings.text_color, line.c_str());
-    beep(1);
-    delay_ms(3000);
-    fill_cells(kUnknownCommandRow, 1, settings.text_color, ' ', 80);
+  if (operator_reads_errors()) {
+    operator_reports.unknown_command(line.c_str());
   } else {
     print_line(line);
     ++unknown_commands_printed;
@@ -309,6 +303,21 @@ void command_exec(const char* command_line) {
 
 }  // namespace
 
+OperatorReports operator_reports;
+
+void show_unknown_command(const char* text) {
+  // The row has room for 80 columns: a longer line is cut there.
+  std::string line = text;
+  if (line.size() > 80) line.resize(80);
+  int column = (80 - static_cast<int>(line.size())) / 2;
+  if (column < 1) column = 1;
+  if (line.size() > static_cast<size_t>(81 - column)) line.resize(81 - column);
+  put_string(kUnknownCommandRow, column, settings.text_color, line.c_str());
+  beep(1);
+  delay_ms(3000);
+  fill_cells(kUnknownCommandRow, 1, settings.text_color, ' ', 80);
+}
+
 int find_color_name(const char* name) {
   for (int i = 0; i < 16; ++i) {
     if (strncasecmp(name, color_names[i], std::strlen(color_names[i])) == 0) return i;
@@ -356,9 +365,11 @@ void print_line(const std::string& line) {
   if (main_screen_open && !handed_over_run) show_on_message_bar(line.c_str(), kErrorMs, false);
 }
 
+void flash_error(const char* message) { flash_message(message, kErrorMs); }
+
 void report_error(const char* message) {
-  if (radio_state.interactive) {
-    flash_message(message, kErrorMs);
+  if (operator_reads_errors()) {
+    operator_reports.error(message);
     return;
   }
   print_line(std::string("ERROR! - ") + message);

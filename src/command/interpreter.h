@@ -19,8 +19,9 @@ bool is_radio_command(const char* text);
 // waits `ms` milliseconds and blanks the bar.
 void flash_message(const char* text, int ms);
 
-// Reports an error on the message bar (interactive flag 1) or on standard
-// output, ending the program with status 1 (interactive flag 0).
+// Reports an error to the operator (interactive flag 1, or the plain-line
+// front end running) through operator_reports, or on standard output,
+// ending the program with status 1 (interactive flag 0).
 void report_error(const char* message);
 
 // Writes a message line (its line end added) on standard output, with one
@@ -33,6 +34,22 @@ void print_line(const std::string& line);
 
 // 1 while a batch run that another Tovril handed over runs here.
 extern uint16_t handed_over_run;
+
+// How interactive operation shows its operator an error: the one path of
+// report_error and of the unknown-command report, set at start-up for the
+// front end that runs. The main screen shows them as the two functions
+// below do; the plain-line front end writes each as a line of its own.
+struct OperatorReports {
+  Hook<void(const char* message)> error{"operator_reports.error"};
+  // "ERROR! Unknown command: TEXT"
+  Hook<void(const char* line)> unknown_command{"operator_reports.unknown_command"};
+};
+extern OperatorReports operator_reports;
+
+// The main screen's reports: the message on the message bar for 500 ms
+// with one bell; the line centred on row 20 for 3 s with one bell.
+void flash_error(const char* message);
+void show_unknown_command(const char* line);
 
 // What an error of a batch run does after its message: at start-up, end
 // the program with status 1. While a handed-over batch runs, it marks that

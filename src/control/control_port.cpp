@@ -145,21 +145,25 @@ std::string run_batch(const std::vector<std::string>& commands) {
     pc::OutputSink* output;
     pc::Display* display;
     void (*on_error)();
+    uint16_t lines;
     ~Restore() {
       handed_over_run = 0;
       machine.dos().set_output(output);
       machine.set_display(display);
       batch_error_hook = on_error;
+      line_operation = lines;
     }
-  } restore{machine, dos.output(), machine.display(), batch_error_hook.get()};
+  } restore{machine, dos.output(), machine.display(), batch_error_hook.get(), line_operation};
   dos.set_output(&capture);
   handed_over_run = 1;
   machine.set_display(&display);
   g_batch_failed = false;
   batch_error_hook = [] { g_batch_failed = true; };
-  // Reports as in batch operation, on the run's own output; the radio
-  // commands clear the flag in any case.
+  // Reports as in batch operation, on the run's own output (not to the
+  // operator of the plain lines either); the radio commands clear the flag
+  // in any case.
   radio_state.interactive = 0;
+  line_operation = 0;
   const uint16_t unknown_before = unknown_commands_printed;
   bool confirm = true;
   bool status = false;

@@ -3,9 +3,12 @@
 #include "command/interpreter.h"
 #include "control/control_port.h"
 #include "core/startup.h"
+#include "lines/line_output.h"
+#include "lines/line_status.h"
 #include "pc/machine.h"
 #include "radio/radio.h"
 #include "screen/keyboard.h"
+#include "screen/message_bar.h"
 #include "timekeeping/alarms.h"
 #include "timekeeping/morse.h"
 #include "ui/main_screen.h"
@@ -21,12 +24,25 @@ int not_listening() { return -1; }
 
 }  // namespace
 
-void install_program_hooks(const HostHooks& host) {
+void install_program_hooks(const HostHooks& host, bool line_front_end) {
   screen_hooks.check_alarms = &check_alarms;
   screen_hooks.poll_radio_status = &poll_radio_status;
-  screen_hooks.update_status = &update_status;
   screen_hooks.send_morse = [](const char* text) { send_morse(text, kMorseSpeed); };
   radio_error_hook = &report_error;
+  // What the operator is shown: the main screen, or lines.
+  if (line_front_end) {
+    screen_hooks.update_status = &update_status_lines;
+    operator_reports.error = &say_error;
+    operator_reports.unknown_command = &say_error;
+    alarm_display.show = &say_alarm;
+    alarm_display.clear = [] {};
+  } else {
+    screen_hooks.update_status = &update_status;
+    operator_reports.error = &flash_error;
+    operator_reports.unknown_command = &show_unknown_command;
+    alarm_display.show = [](const char* banner, const char*) { show_message(banner); };
+    alarm_display.clear = &blank_message_bar;
+  }
   batch_error_hook = [] { pc::machine().dos().exit(1); };
   control::output_hook = host.flush_clients != nullptr ? host.flush_clients : &no_clients;
   control::serving_hook = host.start_serving != nullptr ? host.start_serving : &no_serving;

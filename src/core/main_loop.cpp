@@ -6,6 +6,7 @@
 #include "state/radio_state.h"
 #include "command/stepping.h"
 #include "control/control_port.h"
+#include "lines/line_front_end.h"
 #include "state/settings.h"
 #include "state/state_reset.h"
 #include "pc/machine.h"
@@ -124,4 +125,9 @@ void run_main_loop() {
   main_screen_open = 1;
   // The control port's clients are served after the poll they read from.
   for (;;) dispatch(wait_for_key(IdleWork::alarms_poll_and_status, &control::serve_control_port));
+}
+
+void run_line_loop(LineVerbosity verbosity) {
+  // As on the main screen, the clients are served after the poll.
+  run_line_front_end(verbosity, &control::serve_control_port);
 }

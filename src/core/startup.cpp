@@ -85,7 +85,7 @@ Hook<std::optional<int>(const std::vector<std::string>& commands, bool confirm)>
     "batch_handoff_hook"};
 
 int program_main(const std::vector<std::string>& commands, const RunOptions& options) {
-  install_program_hooks(options.host);
+  install_program_hooks(options.host, options.lines.has_value());
   try {
     // A command line with a radio command, or a run that reports the
     // radio's status, is a batch run from its first command on: a script
@@ -108,6 +108,7 @@ int program_main(const std::vector<std::string>& commands, const RunOptions& opt
     for (const std::string& c : commands) execute_command(c);
     if (radio_state.interactive) {
       load_schedule();
+      if (options.lines) run_line_loop(*options.lines);
       run_main_loop();
     }
     // A batch run without a serial port sent its radio commands nowhere: it

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lines/line_output.h"
 #include "state/hook.h"
 
 // What the host binds for the hooks it serves; a binding left null (a test,
@@ -22,9 +23,10 @@ struct HostHooks {
 };
 
 // Sets every hook through which the lower layers reach the higher ones
-// (the README lists them). Called once, by program_main, before anything
+// (the README lists them), for the main screen or, with `line_front_end`,
+// the plain-line front end. Called once, by program_main, before anything
 // else; tests call it in their fixtures.
-void install_program_hooks(const HostHooks& host = {});
+void install_program_hooks(const HostHooks& host = {}, bool line_front_end = false);
 
 void start_up();
 void shut_down();
@@ -40,6 +42,9 @@ struct RunOptions {
   bool report_status = false;
   // A batch run ends by confirming that the radio is there (confirm_batch_run).
   bool confirm = true;
+  // Interactive operation behind the plain-line front end, saying this
+  // much, instead of the main screen.
+  std::optional<LineVerbosity> lines;
 };
 
 // The program: start-up, each command in order, then the main screen while

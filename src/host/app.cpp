@@ -22,6 +22,7 @@
 #include "host/system/process.h"
 #include "host/system/real_clock.h"
 #include "host/terminal/display.h"
+#include "host/terminal/line_terminal.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -135,7 +136,9 @@ int run(int argc, char** argv) {
   // it runs headless (a service) and the clients see it.
   bool batch = options.report_status;
   for (const std::string& c : options.commands) batch = batch || is_radio_command(c.c_str());
-  if (!batch && !options.listen) {
+  // A terminal that cannot place the cursor still takes lines.
+  if (!batch && !options.lines && terminal_is_line_only()) options.lines = LineVerbosity::normal;
+  if (!batch && !options.listen && !options.lines) {
     std::string why;
     if (!display_can_start(why)) {
       std::fprintf(stderr, "tovril: %s\n", why.c_str());
@@ -161,8 +164,12 @@ int run(int argc, char** argv) {
 
   int status;
   {
-    std::unique_ptr<pc::Display> display = make_display(machine);
+    // Lines write nothing but lines: no curses, which would send the
+    // terminal its control sequences.
+    std::unique_ptr<pc::Display> display = options.lines ? std::make_unique<HeadlessDisplay>() : make_display(machine);
     machine.set_display(display.get());
+    std::unique_ptr<LineTerminal> line_terminal;
+    if (options.lines && !batch) line_terminal = std::make_unique<LineTerminal>(machine);
     SerialBindings serial(machine, {}, trace.get());
     // A batch run sounds nothing: it leaves the sound card alone (and says
     // nothing of it) unless a binding is asked for.
@@ -177,7 +184,8 @@ int run(int argc, char** argv) {
                                                                       .hand_over = &Handoff::hand_over,
                                                                       .listening = options.listen},
                                                              .report_status = options.report_status,
-                                                             .confirm = options.confirm});
+                                                             .confirm = options.confirm,
+                                                             .lines = options.lines});
     machine.set_display(nullptr);
   }
   out.release();

@@ -15,6 +15,12 @@ bool bios_key_available() {
   return !m.keyboard().empty();
 }
 
+bool dos_line_available() {
+  Machine& m = machine();
+  if (m.line_input().empty()) m.idle(kKeyIdleSliceUs);
+  return !m.line_input().empty();
+}
+
 Keystroke bios_read_key() {
   Machine& m = machine();
   while (m.keyboard().empty()) m.wait_for([&m] { return !m.keyboard().empty(); }, 1000000);

@@ -17,4 +17,8 @@ inline void bios_teletype_bell() { machine().bell(); }  // 0Eh, 07h
 bool bios_key_available();
 Keystroke bios_read_key();  // INT 16h/00h: waits for a key
 
+// Standard input a line at a time (LineInput). line_available never spins
+// the host either: with no line there it yields as key_available does.
+bool dos_line_available();
+
 }  // namespace pc

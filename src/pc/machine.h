@@ -15,6 +15,7 @@
 #include "pc/dos.h"
 #include "pc/io_bus.h"
 #include "pc/keyboard.h"
+#include "pc/line_input.h"
 #include "pc/pic.h"
 #include "pc/speaker.h"
 #include "pc/timer.h"
@@ -132,6 +133,7 @@ class Machine {
   // ---- BIOS and DOS
   Video& video() { return video_; }
   Keyboard& keyboard() { return keyboard_; }
+  LineInput& line_input() { return line_input_; }
   Dos& dos() { return dos_; }
   // BIOS timer tick count (0040h:006Ch), about 18.2 ticks a second.
   uint32_t bios_ticks() const;
@@ -164,6 +166,7 @@ class Machine {
   int interrupt_depth_ = 0;
   Video video_;
   Keyboard keyboard_;
+  LineInput line_input_;
   Dos dos_;
   Display* display_ = nullptr;
   uint64_t time_limit_us_ = UINT64_MAX;

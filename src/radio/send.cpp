@@ -39,9 +39,10 @@ Echo read_echo(SerialPort* port, const uint8_t* bytes, int length) {
 }
 
 // A batch run must not end with success for a command that never reached
-// the radio; from the main screen a silent radio shows as blank texts.
+// the radio; from the main screen or the plain lines a silent radio shows
+// as blank texts.
 SendResult give_up(SendResult result, const char* message) {
-  if (!radio_state.interactive && !main_screen_open) radio_error_hook(message);
+  if (!radio_state.interactive && !main_screen_open && !line_operation) radio_error_hook(message);
   return result;
 }
 

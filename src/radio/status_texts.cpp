@@ -1,5 +1,7 @@
 #include "radio/status_texts.h"
 
+#include <cstring>
+
 StatusTexts blank_status_texts() {
   StatusTexts t{};
   set_text(t.freq, "         ");
@@ -20,4 +22,21 @@ const char* text_for_code(const CodeText* table, int code, const char* otherwise
     if (e->code == code) return e->text;
   }
   return otherwise;
+}
+
+bool channel_shows_vfo() {
+  const char* text = radio_state.channel_text;
+  size_t n = strnlen(text, sizeof radio_state.channel_text);
+  for (size_t i = 0; i + 3 <= n; ++i) {
+    if (std::memcmp(text + i, "VFO", 3) == 0) return true;
+  }
+  return false;
+}
+
+void follow_frequency_text(const char* text, ShownFrequency& last) {
+  if (std::strncmp(text, last, sizeof last - 1) != 0) {
+    std::strncpy(last, text, sizeof last - 1);
+    if (radio_state.channel_hold == 0 && !channel_shows_vfo()) set_text(radio_state.channel_text, "        ");
+  }
+  radio_state.channel_hold = 0;
 }

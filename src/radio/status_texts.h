@@ -20,6 +20,20 @@ StatusTexts blank_status_texts();
 // Puts the texts (and a named VFO letter) into radio_state.
 void show_status_texts(const StatusTexts& texts);
 
+// Whether the channel text shows a VFO; the text is searched only within
+// its own field, terminated or not.
+bool channel_shows_vfo();
+
+// The frequency text a front end showed last (9 blanks at start).
+using ShownFrequency = char[sizeof(RadioState::freq_text) + 1];
+
+// What each front end does as it shows the frequency text: when `text`
+// differs from the one it showed last (`last`, updated), a channel text
+// that shows no VFO and that its command did not hold (a memory channel
+// stepped to, a macro's name) no longer says where the radio is, and is
+// blanked. A hold lasts for one showing.
+void follow_frequency_text(const char* text, ShownFrequency& last);
+
 // The text for `code` in a table of (code, text) pairs ending in a null text;
 // `otherwise` when the code is not there.
 struct CodeText {

@@ -23,6 +23,15 @@ KeyCode read_key() {
 }
 
 bool take_key(KeyCode code) { return code < 0x80 && pc::machine().keyboard().take(static_cast<uint8_t>(code)); }
+std::optional<std::string> wait_for_line(IdleWork work, void (*after_pass)()) {
+  pc::LineInput& input = pc::machine().line_input();
+  while (!pc::dos_line_available()) {
+    if (input.ended()) return std::nullopt;
+    idle_pass(work);
+    if (after_pass != nullptr) after_pass();
+  }
+  return input.pop();
+}
 
 KeyCode wait_for_key(IdleWork work, void (*after_pass)()) {
   while (!key_waiting()) {

@@ -2,6 +2,8 @@
 // 128 for a key without one.
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "state/hook.h"
 
@@ -34,6 +36,11 @@ enum class IdleWork {
 // the end of every pass, then reads the key. Every loop of the program that
 // waits for a key waits here; only the help screens block in read_key.
 KeyCode wait_for_key(IdleWork work, void (*after_pass)() = nullptr);
+
+// The same idle work until a line of standard input is waiting (the
+// plain-line front end's wait), then takes it; nullopt once the input has
+// ended.
+std::optional<std::string> wait_for_line(IdleWork work, void (*after_pass)() = nullptr);
 
 // What the screen layer calls up to: the idle work of the waits for a key,
 // and the Morse echo of the field editor (at the program's Morse speed).

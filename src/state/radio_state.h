@@ -29,6 +29,11 @@ extern RadioState radio_state;
 
 // 1 once interactive operation has opened the main screen.
 extern uint16_t main_screen_open;
+// 1 once interactive operation runs behind the plain-line front end
+// instead. Its operator reads every error as a line, the radio commands'
+// own included, whatever the interactive flag says: a mistyped line is
+// said and the session goes on.
+extern uint16_t line_operation;
 
 // Copies `text` into a display text of `size` bytes, cut to fit.
 template <int N>

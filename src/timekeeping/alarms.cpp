@@ -14,12 +14,14 @@
 #include "timekeeping/morse.h"
 
 MorseSender announce_morse = &send_morse;
+AlarmDisplay alarm_display;
 
 namespace {
 
 constexpr char kIdentificationBanner[] = "       Station Identification       ";
 constexpr char kWwvBanner[] = "       WWV Propagation Report       ";
 constexpr char kScheduleBanner[] = "       Schedule with %-15s";
+constexpr char kScheduleLine[] = "Schedule with %s";
 static_assert(sizeof kIdentificationBanner - 1 == kMessageBarWidth && sizeof kWwvBanner - 1 == kMessageBarWidth);
 
 // The minute an event last fired, as a count of minutes of the PC's
@@ -57,8 +59,7 @@ Moment read_moment() {
   pc::Date date = dos.date();
   pc::TimeOfDay time = dos.time_of_day();
   // The offset moves the hour only: the weekday stays the PC's.
-  int hour = ((time.hour + settings.hour_offset) % 24 + 24) % 24;
-  return {date.weekday, hour, time.minute, time.second, minute_stamp(date, time)};
+  return {date.weekday, station_hour(time.hour), time.minute, time.second, minute_stamp(date, time)};
 }
 
 // Due at second 0 of a matching minute, once.
@@ -69,8 +70,8 @@ bool due(bool matches, const Moment& now, int64_t& fired) {
 }
 
 // Every banner fills the bar: it is shown from column 23.
-void announce(const char* banner, const char* morse) {
-  show_message(banner);
+void announce(const char* banner, const char* line, const char* morse) {
+  alarm_display.show(banner, line);
   announce_morse(morse, kMorseSpeed);
 }
 
@@ -81,7 +82,9 @@ bool entry_matches(const ScheduleEntry& e, const Moment& now) {
 void run_entry(const ScheduleEntry& e) {
   char banner[kMessageBarWidth + 1];
   std::snprintf(banner, sizeof banner, kScheduleBanner, e.name);
-  announce(banner, e.name);
+  char line[sizeof kScheduleLine + sizeof e.name];
+  std::snprintf(line, sizeof line, kScheduleLine, e.name);
+  announce(banner, line, e.name);
   // A key pressed during the announcement cancels the run; it is used up.
   if (key_waiting()) {
     read_key();
@@ -99,21 +102,25 @@ void run_entry(const ScheduleEntry& e) {
     }
     radio_state.channel_hold = 1;
   }
-  blank_message_bar();
+  alarm_display.clear();
 }
 
 }  // namespace
+
+int station_hour(int pc_hour) { return ((pc_hour + settings.hour_offset) % 24 + 24) % 24; }
 
 void check_alarms() {
   if (setup_active) return;
   const Moment now = read_moment();
   if (due(settings.id_timer != 0 && now.minute % 10 == 0, now, g_identification_fired)) {
-    announce(kIdentificationBanner, settings.callsign);
-    blank_message_bar();
+    char line[sizeof "Station ID " + sizeof settings.callsign];
+    std::snprintf(line, sizeof line, "Station ID %s", settings.callsign);
+    announce(kIdentificationBanner, line, settings.callsign);
+    alarm_display.clear();
   }
   if (due(settings.wwv_report != 0 && now.minute >= 15 && now.minute <= 17, now, g_wwv_fired)) {
-    announce(kWwvBanner, "WWV");
-    blank_message_bar();
+    announce(kWwvBanner, "WWV propagation report", "WWV");
+    alarm_display.clear();
   }
   for (int i = 0; i < schedule_count; ++i) {
     if (due(entry_matches(schedule[i], now), now, g_entry_fired[i])) run_entry(schedule[i]);

@@ -4,6 +4,7 @@
 // Morse on the second they fall due.
 #pragma once
 
+#include "state/hook.h"
 #include "timekeeping/schedule.h"
 
 // Fires the alarms and schedule entries due at this second; returns when
@@ -15,3 +16,18 @@ void check_alarms();
 // here: send_morse, or a listener a test puts in its place.
 using MorseSender = void (*)(const char* text, int speed);
 extern MorseSender announce_morse;
+
+// What an event shows while it is announced: `banner` on the main screen's
+// message bar, blanked by `clear` once its Morse (and its macro) ended, or
+// `line` ("Station ID W1AW", "WWV propagation report", "Schedule with
+// NET") in the plain-line front end. Set at start-up for the front end
+// that runs.
+struct AlarmDisplay {
+  Hook<void(const char* banner, const char* line)> show{"alarm_display.show"};
+  Hook<void()> clear{"alarm_display.clear"};
+};
+extern AlarmDisplay alarm_display;
+
+// The hour of station time for an hour of the PC's clock: moved by the
+// settings' whole-hour offset, 0 to 23.
+int station_hour(int pc_hour);

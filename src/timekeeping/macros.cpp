@@ -1,6 +1,8 @@
 #include "timekeeping/macros.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "command/interpreter.h"
@@ -8,6 +10,26 @@
 #include "screen/keyboard.h"
 
 namespace {
+
+constexpr size_t kNameWidth = 8;
+constexpr const char* kPattern = "*.tvx";
+
+// The characters a DOS file name may hold besides letters and digits.
+constexpr const char* kDosNameMarks = "!#$%&'()-@^_`{}~";
+
+bool dos_name_character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         (c != '\0' && std::strchr(kDosNameMarks, c) != nullptr);
+}
+
+// DOS finds short names only, and reports them in capitals: 1 to 8
+// characters that a DOS name can hold (no blank, '+', point, control or
+// non-ASCII character among them), then the extension.
+bool short_name(const std::string& name, size_t& base) {
+  base = name.find('.');
+  if (base < 1 || base > kNameWidth || name.find('.', base + 1) != std::string::npos) return false;
+  return std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(base), dos_name_character);
+}
 
 // A line is taken in pieces of at most 39 characters, its line end
 // included; each piece is a command of its own.
@@ -64,4 +86,25 @@ void run_macro_file(const char* file_name) {
       return;
     }
   }
+}
+
+std::vector<std::string> macro_names() {
+  std::vector<std::string> names;
+  for (const std::string& file : pc::machine().dos().find_files(kPattern)) {
+    size_t base = 0;
+    if (!short_name(file, base)) continue;
+    std::string name = file.substr(0, base);
+    for (char& c : name) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    names.push_back(name);
+  }
+  auto padded = [](const std::string& name) { return name + std::string(kNameWidth - name.size(), ' '); };
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+    std::string pa = padded(a), pb = padded(b);
+    return std::lexicographical_compare(pa.begin(), pa.end(), pb.begin(), pb.end(), [](char x, char y) {
+      return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
+  });
+  // Names that differ only in letter case are one DOS name: listed once.
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }

@@ -1,6 +1,5 @@
 #include "ui/macro_picker.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,7 +21,6 @@ namespace {
 constexpr int kMaxMacros = 256;
 constexpr int kNameWidth = 8;
 constexpr int kLeft = 66, kRight = 77, kTextColumn = 68;
-constexpr const char* kPattern = "*.tvx";
 
 // The names of the list, "%-8s" each, rebuilt on every use.
 struct MacroName {
@@ -40,44 +38,13 @@ void reset_macro_picker() {
 }
 state::StateReset registered(&reset_macro_picker);
 
-// The characters a DOS file name may hold besides letters and digits.
-constexpr const char* kDosNameMarks = "!#$%&'()-@^_`{}~";
-
-bool dos_name_character(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         (c != '\0' && std::strchr(kDosNameMarks, c) != nullptr);
-}
-
-// DOS finds short names only, and reports them in capitals: 1 to 8
-// characters that a DOS name can hold (no blank, '+', point, control or
-// non-ASCII character among them), then the extension.
-bool short_name(const std::string& name, size_t& base) {
-  base = name.find('.');
-  if (base < 1 || base > kNameWidth || name.find('.', base + 1) != std::string::npos) return false;
-  return std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(base), dos_name_character);
-}
-
 void build_list() {
   g_count = 0;
-  for (const std::string& name : pc::machine().dos().find_files(kPattern)) {
+  for (const std::string& name : macro_names()) {
     if (g_count == kMaxMacros) break;
-    size_t base = 0;
-    if (!short_name(name, base)) continue;
-    char upper[kNameWidth + 1] = {};
-    for (size_t i = 0; i < base; ++i) {
-      char c = name[i];
-      upper[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    std::snprintf(g_entries[g_count].text, sizeof g_entries[g_count].text, "%-8s", upper);
+    std::snprintf(g_entries[g_count].text, sizeof g_entries[g_count].text, "%-8s", name.c_str());
     ++g_count;
   }
-  std::sort(g_entries, g_entries + g_count,
-            [](const MacroName& a, const MacroName& b) { return compare_names(a.text, b.text) < 0; });
-  // Names that differ only in letter case are one DOS name: listed once.
-  g_count = static_cast<int>(
-      std::unique(g_entries, g_entries + g_count,
-                  [](const MacroName& a, const MacroName& b) { return compare_names(a.text, b.text) == 0; }) -
-      g_entries);
 }
 
 const char* entry_text(int index) { return g_entries[index].text; }

@@ -10,21 +10,21 @@
 #include "pc/machine.h"
 #include "radio/port_watch.h"
 #include "radio/radio.h"
+#include "radio/status_texts.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 
 namespace {
 
-// The frequency text as the big digits last showed it; 9 blanks at start.
-char g_last_drawn[10 + 1] = "         ";
+// The frequency text as the big digits last showed it.
+ShownFrequency g_last_drawn = "         ";
 
 // The radio port's notice stands on the status row.
 bool g_notice_shown = false;
 
 void reset_main_screen() {
   g_notice_shown = false;
-  std::memcpy(g_last_drawn, "         ", 10);
-  g_last_drawn[10] = '\0';
+  set_text(g_last_drawn, "         ");
 }
 state::StateReset registered(&reset_main_screen);
 
@@ -79,17 +79,6 @@ int glyph_of(char c) {
   }
 }
 
-// Whether the channel text shows a VFO; the text is searched only within
-// its own field, terminated or not.
-bool channel_shows_vfo() {
-  const char* text = radio_state.channel_text;
-  size_t n = strnlen(text, sizeof radio_state.channel_text);
-  for (size_t i = 0; i + 3 <= n; ++i) {
-    if (std::memcmp(text + i, "VFO", 3) == 0) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 Hook<int()> network_clients_hook{"network_clients_hook"};
@@ -124,11 +113,7 @@ void draw_big_digits(int row, int column, int attribute, const char* text) {
   for (const char* p = text; *p != '\0'; ++p) {
     if (glyph_of(*p) < 0) return;
   }
-  if (std::strncmp(text, g_last_drawn, 10) != 0) {
-    std::strncpy(g_last_drawn, text, 10);
-    if (radio_state.channel_hold == 0 && !channel_shows_vfo()) set_text(radio_state.channel_text, "        ");
-  }
-  radio_state.channel_hold = 0;
+  follow_frequency_text(text, g_last_drawn);
   for (int r = 0; r < 4; ++r) {
     int c = column;
     // Each character takes 4 columns; nothing is drawn past the screen's edge.

@@ -70,6 +70,27 @@ const HostOption kOptions[] = {
        return kGoOn;
      },
      true},
+    {"--lines", nullptr, "terse|normal|all", nullptr,
+     "plain lines for a screen reader or braille display\n"
+     "                         instead of the full-screen display",
+     [](HostOptions& o, const std::string& value) {
+       const struct {
+         const char* name;
+         LineVerbosity verbosity;
+       } levels[] = {{"", LineVerbosity::normal},
+                     {"normal", LineVerbosity::normal},
+                     {"terse", LineVerbosity::terse},
+                     {"all", LineVerbosity::all}};
+       for (const auto& level : levels) {
+         if (value == level.name) {
+           o.lines = level.verbosity;
+           return kGoOn;
+         }
+       }
+       std::fprintf(stderr, "tovril: --lines=%s: say terse, normal or all\n", value.c_str());
+       return 2;
+     },
+     true},
 };
 // clang-format on
 
@@ -141,7 +162,8 @@ std::string usage_text() {
       "\n"
       "Each COMMAND is KEYWORD=VALUE and runs in order. With a radio command\n"
       "(FREQ, MODE, MEMO, VFO=A, VFO=B, SCAN) the program sets the radio and\n"
-      "ends; otherwise it opens the full-screen operating display.\n"
+      "ends; otherwise it opens the full-screen operating display (with --lines,\n"
+      "or on a terminal that cannot place the cursor, plain lines instead).\n"
       "\n"
       "Commands:\n"
       "  FREQ=MHz.kHz.Hz        tune, e.g. FREQ=14.250.00 or FREQ=144.250.0\n"

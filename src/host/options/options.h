@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "lines/line_output.h"
+
 namespace host {
 
 // What the options ask of this run.
@@ -20,6 +22,7 @@ struct HostOptions {
   bool confirm = true;                // --no-verify clears it
   bool listen = false;                // --listen[=ADDR:PORT]
   std::string listen_address;         // what followed "--listen=", checked
+  std::optional<LineVerbosity> lines;  // --lines[=terse|normal|all]
   std::vector<std::string> commands;  // every other argument, in order
 };
 

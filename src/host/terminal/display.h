@@ -22,6 +22,12 @@ class HeadlessDisplay final : public pc::Display {
 // (or a fallback type) can place the cursor. If not, `why` says why.
 bool display_can_start(std::string& why);
 
+// Whether the terminal is one the display cannot address but lines can be
+// written on: a controlling terminal whose TERM is known and cannot place
+// the cursor (dumb, a hard-copy terminal). Such a run gets the plain-line
+// front end.
+bool terminal_is_line_only();
+
 // The display for this run: the terminal on /dev/tty, started on the first
 // screen output, or a headless one. Restores the terminal when destroyed.
 std::unique_ptr<pc::Display> make_display(pc::Machine& machine);

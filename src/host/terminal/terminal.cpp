@@ -371,6 +371,14 @@ bool display_can_start(std::string& why) {
   return usable;
 }
 
+bool terminal_is_line_only() {
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool line_only = isatty(fd) && terminal_type_is_line_only(fd);
+  ::close(fd);
+  return line_only;
+}
+
 std::unique_ptr<pc::Display> make_display(pc::Machine& machine) { return std::make_unique<TerminalDisplay>(machine); }
 
 }  // namespace host

@@ -23,18 +23,27 @@ void put_capability(FILE* out, const char* capability) {
   std::fflush(out);
 }
 
+enum class Description { unknown, addressable, lines_only };
+
 // The display draws by cursor addressing; a description without it (dumb,
 // a hard-copy terminal) cannot show it.
-bool can_show(const char* type, int fd) {
+Description describe(const char* type, int fd) {
   int error = 0;
-  if (setupterm(type, fd, &error) != OK) return false;
+  if (setupterm(type, fd, &error) != OK) return Description::unknown;
   bool ok = present_string(cursor_address) && !hard_copy && !generic_type;
   del_curterm(cur_term);
   cur_term = nullptr;
-  return ok;
+  return ok ? Description::addressable : Description::lines_only;
 }
 
+bool can_show(const char* type, int fd) { return describe(type, fd) == Description::addressable; }
+
 }  // namespace
+
+bool terminal_type_is_line_only(int fd) {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && describe(term, fd) == Description::lines_only;
+}
 
 std::string usable_terminal_type(int fd, std::string& why) {
   const char* term = std::getenv("TERM");

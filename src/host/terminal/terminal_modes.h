@@ -11,6 +11,10 @@ namespace host {
 // then vt100). Empty when none can, with the reason in `why`.
 std::string usable_terminal_type(int fd, std::string& why);
 
+// Whether TERM names a description the system knows that cannot place
+// the cursor (dumb): a terminal for lines, not for the display.
+bool terminal_type_is_line_only(int fd);
+
 // Ends curses mode on the current screen (as endwin does) and gives the
 // terminal on `out` back as the shell had it: the alternate screen left
 // from its top left corner, or, with no alternate screen, cleared.

@@ -1,0 +1,241 @@
+#include "lines/line_front_end.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <strings.h>
+
+#include "command/interpreter.h"
+#include "command/step_command.h"
+#include "lines/line_status.h"
+#include "pc/machine.h"
+#include "radio/port_watch.h"
+#include "screen/keyboard.h"
+#include "screen/screen.h"
+#include "serial/serial.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
+#include "timekeeping/alarms.h"
+#include "timekeeping/macros.h"
+#include "timekeeping/morse.h"
+
+namespace {
+
+// "up 30": at most this many steps at once.
+constexpr long kMostSteps = 999;
+
+const char* const kHelp[] = {
+    "Each line is a command: FREQ=14.250.00, MODE=CW, MEMO=12, VFO=B, SCAN=ON, RADIO=TS-440, CALLSIGN=W1AW, EXEC=...",
+    "status, or an empty line: frequency, mode and VFO or channel",
+    "time: the clock and its zone",
+    "up N, down N: N steps of the Up or Down key (1 without N)",
+    "Up, Down, PgUp, PgDn alone on a line, then Enter: step as on the main screen",
+    "macros: the macro files; run NAME: run NAME.TVX",
+    "help: this list; quit: end",
+};
+
+// ---- stepping, as the main screen's step keys do
+
+bool memory_mode() { return std::strncmp(radio_state.channel_text, "MEMO", 4) == 0; }
+
+int digits_as_nibbles(int n) { return (n / 10) << 4 | n % 10; }
+
+// `count` steps of the Up or Down key: of the frequency (each step from the
+// one before, not from the radio's next report), or in memory operation of
+// the channel. One command goes to the radio.
+void step(bool up, long count) {
+  char command[kStepCommandSize] = "";
+  if (memory_mode()) {
+    uint16_t channel = radio_state.memory_channel;
+    for (long i = 0; i < count; ++i) {
+      memory_step_command(channel, up, command);
+      channel = static_cast<uint16_t>(digits_as_nibbles(std::atoi(command + 5)));
+    }
+    execute_command(command);
+    radio_state.channel_hold = 1;
+    return;
+  }
+  char text[sizeof radio_state.freq_text];
+  set_text(text, radio_state.freq_text);
+  for (long i = 0; i < count; ++i) {
+    if (!frequency_step_command(text, up, 1, command)) break;
+    set_text(text, command + 5);
+  }
+  if (command[0] == '\0') {
+    beep(1);
+    return;
+  }
+  execute_command(command);
+}
+
+struct StepKey {
+  const char* sequence;  // what the terminal sends for the key
+  bool up;
+  int amount;
+};
+
+// Both cursor key forms: the terminal's normal mode and its application
+// mode (which a program before this one may have left switched on).
+const StepKey kStepKeys[] = {
+    {"\x1b[A", true, 1},  {"\x1bOA", true, 1},  {"\x1b[B", false, 1},
+    {"\x1bOB", false, 1}, {"\x1b[5~", true, 5}, {"\x1b[6~", false, 5},
+};
+
+// A line made of step keys only runs them; false for any other line.
+bool run_step_keys(const std::string& line) {
+  if (line.empty()) return false;
+  int total = 0;    // frequency steps (PgUp five), up positive
+  int presses = 0;  // memory channels (one a key), up positive
+  for (size_t at = 0; at < line.size();) {
+    const StepKey* found = nullptr;
+    for (const StepKey& k : kStepKeys) {
+      if (line.compare(at, std::strlen(k.sequence), k.sequence) == 0) found = &k;
+    }
+    if (found == nullptr) return false;
+    at += std::strlen(found->sequence);
+    total += found->up ? found->amount : -found->amount;
+    presses += found->up ? 1 : -1;
+  }
+  if (memory_mode()) {
+    if (presses != 0) step(presses > 0, std::labs(presses));
+  } else if (total != 0) {
+    step(total > 0, std::labs(total));
+  }
+  return true;
+}
+
+// ---- the words
+
+void say_status_now() {
+  std::string line = status_line();
+  if (line.empty()) line = *radio_port_notice() != '\0' ? radio_port_notice() : "No reply from radio";
+  say(line);
+}
+
+void say_time(const char*) {
+  pc::TimeOfDay now = pc::machine().dos().time_of_day();
+  char line[32];
+  std::snprintf(line, sizeof line, "%02d:%02d:%02d %.3s", station_hour(now.hour), now.minute, now.second,
+                settings.zone_name);
+  say(line);
+}
+
+void step_words(bool up, const char* argument) {
+  long count = 1;
+  if (*argument != '\0') {
+    char* end = nullptr;
+    count = std::strtol(argument, &end, 10);
+    if (*end != '\0' || count < 1 || count > kMostSteps) {
+      say_error("How many steps? 1 to 999");
+      return;
+    }
+  }
+  step(up, count);
+  note_operator_change();
+}
+
+void list_macros(const char*) {
+  std::string line;
+  for (const std::string& name : macro_names()) line += (line.empty() ? "" : " ") + name;
+  say(line.empty() ? "No macro files" : line);
+}
+
+// A name as the macro list gives it: 1 to 8 letters, digits or the
+// characters DOS allows, nothing that leads into another directory.
+bool macro_name(const char* name) {
+  size_t n = std::strlen(name);
+  if (n < 1 || n > 8) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (name[i] == '.' || name[i] == '/' || name[i] == '\\' || name[i] == ' ') return false;
+  }
+  return true;
+}
+
+void run_macro(const char* name) {
+  if (!macro_name(name)) {
+    say_error("Which macro? run NAME");
+    return;
+  }
+  if (settings.morse_feedback != 0) announce_morse(name, kMorseSpeed);
+  run_macro_file((std::string(name) + ".TVX").c_str());
+  radio_state.channel_hold = 1;
+  note_operator_change();
+}
+
+void show_help(const char*) {
+  for (const char* line : kHelp) say(line);
+}
+
+[[noreturn]] void quit(const char*) { pc::machine().dos().exit(0); }
+
+struct Word {
+  const char* word;
+  // What the Morse feedback sends first, as the main screen's keys do;
+  // nullptr: nothing.
+  const char* (*announcement)();
+  void (*action)(const char* argument);
+};
+
+const char* say_end_of_work() { return "*"; }
+const char* say_help_sign() { return "HELP"; }
+const char* say_frequency() { return radio_state.freq_text; }
+const char* say_macro_sign() { return "MACRO"; }
+
+const Word kWords[] = {
+    {"status", say_frequency, [](const char*) { say_status_now(); }},
+    {"time", nullptr, say_time},
+    {"up", nullptr, [](const char* a) { step_words(true, a); }},
+    {"down", nullptr, [](const char* a) { step_words(false, a); }},
+    {"macros", say_macro_sign, list_macros},
+    {"run", nullptr, run_macro},
+    {"help", say_help_sign, show_help},
+    {"quit", say_end_of_work, quit},
+};
+
+// The line without blanks at its ends.
+std::string trimmed(const std::string& line) {
+  size_t first = line.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+}
+
+}  // namespace
+
+void run_operator_line(const std::string& typed) {
+  if (run_step_keys(typed)) {
+    note_operator_change();
+    return;
+  }
+  std::string line = trimmed(typed);
+  if (line.empty()) line = "status";
+  size_t blank = line.find_first_of(" \t");
+  std::string word = line.substr(0, blank);
+  std::string argument = blank == std::string::npos ? "" : trimmed(line.substr(blank));
+  for (const Word& w : kWords) {
+    if (strcasecmp(word.c_str(), w.word) != 0) continue;
+    if (w.announcement != nullptr && settings.morse_feedback != 0) announce_morse(w.announcement(), kMorseSpeed);
+    w.action(argument.c_str());
+    return;
+  }
+  execute_command(line);
+  // What the command left in the channel column stands over the frequency
+  // change it causes, as after the main screen's dialogs.
+  radio_state.channel_hold = 1;
+  note_operator_change();
+}
+
+void run_line_front_end(LineVerbosity verbosity, void (*after_pass)()) {
+  line_verbosity = verbosity;
+  line_operation = 1;
+  std::string first = std::string(settings.radio_name) + " on " + settings.port_name;
+  const std::string device = serial_line_status(settings.port_address).device;
+  if (!device.empty()) first += " " + device;
+  say(first);
+  for (;;) {
+    std::optional<std::string> line = wait_for_line(IdleWork::alarms_poll_and_status, after_pass);
+    if (!line) quit("");
+    run_operator_line(*line);
+  }
+}

@@ -1,0 +1,23 @@
+// The plain-line front end: interactive operation for an operator who
+// reads the program through a screen reader or a braille display. It runs
+// beside the main screen on the same state and the same commands: the
+// radio, its poll, the alarms, the schedule, the macros and the settings
+// are the program's own; only what is shown, and how keys come, differ.
+//
+// Each line of standard input (the terminal's own line editing, cooked
+// mode) is a command of the command language, or one of the words of
+// kWords (help lists them). A line made only of the escape sequences that
+// the Up, Down, PgUp and PgDn keys send (ESC [ A, ESC O A, ESC [ 5 ~ ...)
+// steps as those keys do on the main screen, once per sequence.
+#pragma once
+
+#include "lines/line_output.h"
+
+// Says the model and the port, then runs: the idle work of the main loop
+// (alarms, one status poll, the status lines) and `after_pass` between the
+// operator's lines. Ends the program on "quit" or at the end of the input.
+[[noreturn]] void run_line_front_end(LineVerbosity verbosity, void (*after_pass)());
+
+// Runs one line of the operator's, as the front end does with each line
+// it reads.
+void run_operator_line(const std::string& line);

@@ -1,0 +1,136 @@
+#include "lines/line_status.h"
+
+#include <cstring>
+
+#include "lines/line_output.h"
+#include "pc/machine.h"
+#include "radio/port_watch.h"
+#include "radio/radio.h"
+#include "radio/status_texts.h"
+#include "state/radio_state.h"
+#include "state/state_reset.h"
+
+namespace {
+
+// A radio that leaves this many polls in a row unanswered has gone quiet.
+constexpr int kSilentPolls = 3;
+// The polls after an operator's line within which its change shows.
+constexpr uint32_t kOperatorPolls = 2;
+
+struct Tracker {
+  bool started = false;  // the first status line was said
+  bool back = false;     // the radio is back: say its status once settled
+  std::string said;      // the status line last said
+  std::string pending;   // a changed status line waiting to settle
+  uint64_t pending_since = 0;
+  uint32_t polls = 0;   // status_polls_asked at the last pass
+  int unanswered = 0;   // polls in a row that left no frequency
+  bool silent = false;  // "No reply from radio" was said
+  std::string notice;   // the port notice last said
+  bool operator_change = false;
+  uint32_t operator_polls = 0;
+  ShownFrequency shown = "         ";  // the frequency text as last shown
+};
+Tracker g;
+state::StateReset registered([] { g = Tracker{}; });
+
+void append_words(std::string& line, const char* text, size_t size) {
+  size_t n = strnlen(text, size);
+  for (size_t i = 0; i < n;) {
+    while (i < n && text[i] == ' ') ++i;
+    size_t start = i;
+    while (i < n && text[i] != ' ') ++i;
+    if (i == start) break;
+    if (!line.empty()) line += ' ';
+    line.append(text + start, i - start);
+  }
+}
+
+void say_status(const std::string& line) {
+  say(line);
+  g.said = line;
+  g.pending.clear();
+  g.back = false;
+  g.operator_change = false;
+}
+
+void radio_back() {
+  say("Radio back");
+  g.back = true;
+  g.said.clear();
+}
+
+// The port's notice and the radio's silence; false while either stands.
+bool radio_answers(bool polled, bool blank) {
+  std::string notice = radio_port_notice();
+  if (notice != g.notice) {
+    if (notice.empty()) {
+      radio_back();
+    } else {
+      say(notice);
+    }
+    g.notice = notice;
+  }
+  if (!notice.empty()) return false;
+  if (polled) g.unanswered = blank ? g.unanswered + 1 : 0;
+  if (!g.silent && g.unanswered >= kSilentPolls) {
+    say("No reply from radio");
+    g.silent = true;
+  }
+  if (g.silent && !blank) {
+    radio_back();
+    g.silent = false;
+  }
+  return !blank;
+}
+
+}  // namespace
+
+std::string status_line() {
+  std::string line;
+  append_words(line, radio_state.freq_text, sizeof radio_state.freq_text);
+  if (line.empty()) return line;
+  append_words(line, radio_state.mode_text, sizeof radio_state.mode_text);
+  append_words(line, radio_state.channel_text, sizeof radio_state.channel_text);
+  return line;
+}
+
+void note_operator_change() {
+  g.operator_change = true;
+  g.operator_polls = status_polls_asked();
+}
+
+void update_status_lines() {
+  // The channel and VFO texts follow the frequency as on the main screen.
+  follow_frequency_text(radio_state.freq_text, g.shown);
+  if (!channel_shows_vfo()) radio_state.vfo_letter = 0;
+  const uint32_t polls = status_polls_asked();
+  const bool polled = polls != g.polls;
+  g.polls = polls;
+  const std::string now = status_line();
+  if (!radio_answers(polled, now.empty())) return;
+  if (!g.started || (polled && line_verbosity == LineVerbosity::all)) {
+    g.started = true;
+    say_status(now);
+    return;
+  }
+  if (now == g.said) {
+    g.pending.clear();
+    // A line that changed nothing leaves no change to be the operator's.
+    if (g.operator_change && polls - g.operator_polls >= kOperatorPolls) g.operator_change = false;
+    return;
+  }
+  const uint64_t t = pc::machine().now_us();
+  if (now != g.pending) {
+    g.pending = now;
+    g.pending_since = t;
+    return;
+  }
+  if (t - g.pending_since < kSettleMs * 1000ULL) return;
+  if (g.back || g.operator_change || line_verbosity != LineVerbosity::terse) {
+    say_status(now);
+  } else {
+    g.said = now;
+    g.pending.clear();
+  }
+}

@@ -1,0 +1,73 @@
+// The built program with --lines on a terminal of its own (a pty in its
+// cooked mode, as the shell leaves it) against the simulated IC-271: what
+// the terminal shows, typed lines and their echo included, holds exactly
+// the program's lines and not one escape byte.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "support/terminal_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Reads the terminal's master side into `seen` until it holds `text`, the
+// program's side closes, or 10 s pass; whether `text` came. (No NUL byte
+// comes: looking for one reads to the end.)
+bool read_until(int master, const std::string& text, std::string& seen) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  char buffer[4096];
+  while (seen.find(text) == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) return seen.find(text) != std::string::npos;
+    seen.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+TEST(LinesBinary, TypedCommandsAndAStepKeyGetTheirLinesAndNoEscapeByte) {
+  fs::path dir = fs::temp_directory_path() / ("tovril-lines-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::string seen;
+  bool all_came = true;
+  auto type_and_wait = [&](int master, const std::string& line, const std::string& answer) {
+    // Enter sends CR; the terminal's cooked mode makes it the line's end.
+    std::string typed = line + "\r";
+    if (write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) all_came = false;
+    all_came = all_came && read_until(master, answer, seen);
+  };
+  testing_support::TerminalRun run = testing_support::run_on_terminal(
+      {"--lines"}, dir, {{"TOVRIL_COM1", "sim"}, {"TOVRIL_AUDIO", "none"}}, "14.250.00 USB\r\n",
+      [&](pid_t, int master) {
+        type_and_wait(master, "FREQ=7.050.00", "7.050.00 USB\r\n");
+        type_and_wait(master, "mode=xx", "Unknown mode\r\n\a");
+        // The Up key as the terminal sends it.
+        type_and_wait(master, "\x1b[A", "7.050.10 USB\r\n");
+        type_and_wait(master, "quit", "quit\r\n");
+        // Then to the end: the program's side closes once it has ended.
+        read_until(master, std::string(1, '\0'), seen);
+      });
+  fs::remove_all(dir);
+  EXPECT_TRUE(all_came) << run.screen + seen;
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 0);
+  // The echo of the typed lines is the terminal's: an ESC echoed as ^[.
+  EXPECT_EQ(run.screen + seen,
+            "IC-271 on COM1\r\n14.250.00 USB\r\n"
+            "FREQ=7.050.00\r\n7.050.00 USB\r\n"
+            "mode=xx\r\nUnknown mode\r\n\a"
+            "^[[A\r\n7.050.10 USB\r\n"
+            "quit\r\n");
+  EXPECT_EQ((run.screen + seen).find('\x1b'), std::string::npos);
+}
+
+}  // namespace
