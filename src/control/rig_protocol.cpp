@@ -404,7 +404,7 @@ std::string dump_state() {
   s += "vfo_ops=0x0\nptt_type=0x0\ntargetable_vfo=0x3\n";
   s += "has_set_vfo=1\nhas_get_vfo=1\nhas_set_freq=1\nhas_get_freq=1\n";
   s += "has_set_conf=0\nhas_get_conf=0\nhas_power2mW=0\nhas_mW2power=0\ntimeout=0\n";
-  const RadioModel* model = find_model_by_code(settings.radio_code);
+  const RadioModel* model = current_model();
   add("rig_model=2\nrigctld_version=Tovril %s (%s)\n", TOVRIL_VERSION, model != nullptr ? model->name : "?");
   s += "done\n";
   return s;

@@ -35,7 +35,16 @@ state::StateReset registered(&reset_startup);
 // would be 1.8 bit/s, each byte six seconds) is refused for the model's own.
 void check_line_speed() {
   if (serial_rate_supported(settings.port_address, settings.baud_divisor)) return;
-  const RadioModel* model = find_model_by_code(settings.radio_code);
+  // A speed the operator asked for that the device cannot run ends the run
+  // before anything goes on the line.
+  if (line_override.baud_divisor != 0 && line_override.baud_divisor == settings.baud_divisor) {
+    char line[200];
+    std::snprintf(line, sizeof line, "tovril: %s (%s) cannot run at %u bit/s\n", settings.port_name,
+                  serial_binding(settings.port_address).name.c_str(), 115200u / settings.baud_divisor);
+    pc::machine().dos().print_error(line);
+    pc::machine().dos().exit(2);
+  }
+  const RadioModel* model = current_model();
   uint16_t builtin = model != nullptr ? model->baud_divisor : builtin_settings().baud_divisor;
   char line[160];
   std::snprintf(line, sizeof line,
@@ -64,6 +73,7 @@ void start_up() {
   load_settings();
   find_radio_model(settings.radio_name);
   load_schedule();
+  apply_line_override();
   check_line_speed();
   radio_state.port =
       serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, 2048);
@@ -87,6 +97,7 @@ Hook<std::optional<int>(const std::vector<std::string>& commands, bool confirm)>
 
 int program_main(const std::vector<std::string>& commands, const RunOptions& options) {
   install_program_hooks(options.host);
+  line_override = options.line;
   try {
     // A command line with a radio command, or a run that reports the
     // radio's status, is a batch run from its first command on: a script
@@ -110,6 +121,10 @@ int program_main(const std::vector<std::string>& commands, const RunOptions& opt
     // must not end as if it had set the radio.
     if (radio_state.port == nullptr) report_error("Can't open com_port");
     if (options.report_status) {
+      if (options.name_device) {
+        pc::machine().dos().print(std::string(settings.port_name) + ": " + serial_binding(settings.port_address).name +
+                                  "\n");
+      }
       report_radio_status();
     } else if (options.confirm) {
       confirm_batch_run();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "state/catalogue.h"
 #include "state/hook.h"
 
 // What the host binds for the hooks it serves; a binding left null (a test,
@@ -37,6 +38,11 @@ struct RunOptions {
   bool report_status = false;
   // A batch run ends by confirming that the radio is there (confirm_batch_run).
   bool confirm = true;
+  // With report_status: first a line naming the port and the device the
+  // host bound it to.
+  bool name_device = false;
+  // The radio's line as its owner set it (--baud, --civ-address).
+  LineOverride line;
 };
 
 // The program: start-up, each command in order, then the main screen while

@@ -175,7 +175,10 @@ int run(int argc, char** argv) {
                                                                       .start_serving = &Handoff::start_serving,
                                                                       .hand_over = &Handoff::hand_over},
                                                              .report_status = options.report_status,
-                                                             .confirm = options.confirm});
+                                                             .confirm = options.confirm,
+                                                             .name_device = options.verbose,
+                                                             .line = {.baud_divisor = options.baud_divisor,
+                                                                      .bus_address = options.civ_address}});
     machine.set_display(nullptr);
   }
   out.release();

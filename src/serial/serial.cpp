@@ -171,6 +171,11 @@ pc::LineStatus serial_line_status(uint16_t address) {
   return uart->backend()->line_status();
 }
 
+pc::Uart::Binding serial_binding(uint16_t address) {
+  pc::Uart* uart = m().uart_at(address);
+  return uart == nullptr ? pc::Uart::Binding{} : uart->binding();
+}
+
 bool serial_rate_supported(uint16_t address, uint16_t divisor) {
   // What serial devices run: 50 to 115200 bit/s.
   if (divisor == 0 || kBaseBitRate / divisor < kLowestBitRate) return false;

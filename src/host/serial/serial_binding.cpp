@@ -1,6 +1,7 @@
 #include "host/serial/serial_binding.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "state/settings.h"
 #include "host/options/options.h"
@@ -50,6 +51,19 @@ void SimLine::set_lines(bool dtr, bool rts) {
   if (state_->radio != nullptr) state_->radio->set_lines(dtr, rts);
 }
 
+pc::Uart::Binding binding_of(const std::string& what) {
+  if (what == "none") return {"nothing (none)", "nothing"};
+  if (what == "sim") return {"a simulated radio (sim)", "simulated radio"};
+  // A stable name (/dev/serial/by-id/...) is a link: the kernel's own name
+  // for the device goes with it, as --list-ports shows it.
+  std::error_code error;
+  std::filesystem::path target = std::filesystem::canonical(what, error);
+  std::string device = error ? what : target.string();
+  if (device.rfind("/dev/", 0) == 0) device.erase(0, 5);
+  if (error || target == std::filesystem::path(what)) return {what, device};
+  return {what + " (" + device + ")", device};
+}
+
 SerialBindings::SerialBindings(pc::Machine& machine, Lookup lookup, SerialTrace* trace) : machine_(machine) {
   if (!lookup) lookup = host_environment;
   for (int i = 0; i < pc::Machine::kComPorts; ++i) {
@@ -61,6 +75,7 @@ SerialBindings::SerialBindings(pc::Machine& machine, Lookup lookup, SerialTrace*
     } else {
       what = "/dev/ttyS" + std::to_string(i);
     }
+    machine.com(i).set_binding(binding_of(what));
     if (what == "none") continue;
     if (what == "sim") {
       backends_[i] = std::make_unique<SimLine>();
