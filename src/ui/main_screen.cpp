@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "state/radio_state.h"
 #include "state/settings.h"
@@ -10,6 +11,7 @@
 #include "radio/port_watch.h"
 #include "screen/screen.h"
 #include "screen/window.h"
+#include "serial/serial.h"
 
 namespace {
 
@@ -19,8 +21,16 @@ char g_last_drawn[10 + 1] = "         ";
 // The radio port's notice stands on the status row.
 bool g_notice_shown = false;
 
+// The first status rows after start name the device behind the port, for
+// about three seconds from the first (55 BIOS ticks).
+constexpr uint32_t kNameDeviceTicks = 55;
+bool g_naming_started = false;
+uint32_t g_naming_since = 0;
+
 void reset_main_screen() {
   g_notice_shown = false;
+  g_naming_started = false;
+  g_naming_since = 0;
   std::memcpy(g_last_drawn, "         ", 10);
   g_last_drawn[10] = '\0';
 }
@@ -79,6 +89,19 @@ bool channel_shows_vfo() {
     if (std::memcmp(text + i, "VFO", 3) == 0) return true;
   }
   return false;
+}
+
+// "COM1: ttyUSB0" while the first status rows name the device, else "".
+std::string device_notice() {
+  uint32_t now = pc::machine().bios_ticks();
+  if (!g_naming_started) {
+    g_naming_started = true;
+    g_naming_since = now;
+  }
+  if (now - g_naming_since >= kNameDeviceTicks) return "";
+  std::string device = serial_binding(settings.port_address).short_name;
+  if (device.empty()) return "";
+  return std::string(settings.port_name) + ": " + device;
 }
 
 }  // namespace
@@ -141,8 +164,10 @@ void update_status() {
   std::snprintf(field, sizeof field, "%-8.8s", radio_state.channel_text);
   put_string(kStatusRow, 37, settings.text_color, field);
   // While the radio's port is not working, the notice stands where the
-  // model, mode and channel are; the clock goes on beside it.
-  const char* notice = radio_port_notice();
+  // model, mode and channel are, and in the first seconds after start the
+  // port's device does; the clock goes on beside it.
+  std::string named = device_notice();
+  const char* notice = *radio_port_notice() != '\0' ? radio_port_notice() : named.c_str();
   if (*notice != '\0' || g_notice_shown) {
     // Once the notice goes, the columns between the status items that it
     // covered are blanked with it.
