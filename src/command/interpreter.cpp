@@ -279,6 +279,12 @@ void command_exec(const char* command_line) {
 
 Hook<void()> redraw_screen_hook{"redraw_screen_hook"};
 
+std::vector<const char*> command_keywords() {
+  std::vector<const char*> words;
+  for (const KeywordEntry& k : kKeywords) words.push_back(k.text);
+  return words;
+}
+
 int find_color_name(const char* name) {
   for (int i = 0; i < 16; ++i) {
     if (strncasecmp(name, color_names[i], std::strlen(color_names[i])) == 0) return i;

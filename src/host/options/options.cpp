@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "host/network/network.h"
+#include "host/options/completion.h"
 #include "host/options/model_list.h"
 #include "host/serial/port_list.h"
 
@@ -55,6 +56,17 @@ int take_civ_address(HostOptions& o, const std::string& value) {
   return kGoOn;
 }
 
+int print_completion_words(HostOptions&, const std::string& kind) {
+  std::vector<std::string> words;
+  if (!completion_words(kind, words)) {
+    std::fprintf(stderr, "tovril: --completion-words=%s: options, commands, models, modes, ports or colours\n",
+                 kind.c_str());
+    return 2;
+  }
+  for (const std::string& w : words) std::printf("%s\n", w.c_str());
+  return 0;
+}
+
 // One row per option; --help lists them in this order.
 // clang-format off
 const HostOption kOptions[] = {
@@ -66,6 +78,10 @@ const HostOption kOptions[] = {
     {"--list-ports", nullptr, nullptr, nullptr,
      "list the serial devices and who holds them",
      [](HostOptions&, const std::string&) { return print_port_list(stdout); }},
+    {"--completion-words", nullptr, "KIND", nullptr,
+     "list the words the shell completes, one a line: options,\n"
+     "                         commands, models, modes, ports or colours",
+     &print_completion_words},
     {"--mono", nullptr, nullptr, nullptr, "monochrome display (video mode 7)",
      [](HostOptions& o, const std::string&) {
        o.mono = true;
