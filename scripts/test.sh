@@ -28,6 +28,7 @@ awk '
     if (!(group in total)) order[++groups] = group
     total[group]++
     if ($0 ~ / Passed /) passed[group]++
+    else if ($0 ~ /Skipped/) { passed[group]++; skipped++ }
     else failed_names[++failures] = name
     seconds = $0
     sub(/ sec *$/, "", seconds)
@@ -43,7 +44,8 @@ awk '
     }
     count = 0
     for (g in total) count += total[g]
-    printf "%d tests in %d groups: %d passed, %d failed\n", count, groups, count - failures, failures
+    printf "%d tests in %d groups: %d passed, %d skipped, %d failed\n", count, groups, count - failures - skipped,
+           skipped, failures
     for (i = 1; i <= failures; i++) print "FAILED: " failed_names[i]
   }' "$log"
 if [ "$status" -ne 0 ]; then
