@@ -16,7 +16,7 @@ ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" >"$log" 2>&1 || status=
 
 # ctest's result lines: "  12/1428 Test  #311: Suite.Case/Param ....   Passed    0.02 sec".
 # The group is the test suite: the name without an instantiation's prefix
-# ("Binary/"), the case and a parameter.
+# ("Binary/"), the case and a parameter. Groups in alphabetical order.
 awk '
   / Test +#[0-9]+: / {
     name = $0
@@ -40,8 +40,9 @@ awk '
       g = order[i]
       bad = total[g] - passed[g]
       printf "%-34s %4d %s%s  %6.2f s\n", g, total[g], total[g] == 1 ? "test " : "tests",
-             bad ? sprintf(", %d FAILED", bad) : "", time[g]
+             bad ? sprintf(", %d FAILED", bad) : "", time[g] | "sort"
     }
+    close("sort")
     count = 0
     for (g in total) count += total[g]
     printf "%d tests in %d groups: %d passed, %d skipped, %d failed\n", count, groups, count - failures - skipped,
