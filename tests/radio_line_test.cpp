@@ -109,6 +109,15 @@ TEST_F(RadioLineBinary, RadioAt9600AndAddress58AnswersWithTheOptionsOnly) {
   EXPECT_EQ(radio.answered(), answered);
 }
 
+// The simulated radio moves with the address, and stays the model named:
+// an IC-735 with its four-byte frequency field.
+TEST_F(RadioLineBinary, SimulatedRadioAnswersAtTheOwnersAddress) {
+  auto r =
+      run_tovril({"--civ-address=58", "RADIO=IC-735", "FREQ=7.050.00", "--status"}, dir_, {{"TOVRIL_COM1", "sim"}});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, " 7.050.00 USB\n");
+}
+
 TEST_F(RadioLineBinary, RateTheDeviceCannotRunIsRefusedBeforeTheLineIsUsed) {
   Pty pty;
   ASSERT_TRUE(pty.ok());

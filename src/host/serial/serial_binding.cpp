@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "state/catalogue.h"
 #include "state/settings.h"
 #include "host/options/options.h"
 #include "host/serial/serial_device.h"
@@ -15,6 +16,7 @@ namespace host {
 struct SimLine::State {
   std::unique_ptr<sim::SimRadio> radio;
   uint16_t code = 0;
+  const RadioModel* model = nullptr;
   pc::LineFormat format{};
   bool dtr = false, rts = false;
 };
@@ -25,9 +27,17 @@ SimLine::~SimLine() = default;
 pc::SerialBackend* SimLine::radio() const { return state_->radio.get(); }
 
 void SimLine::refresh() {
-  if (state_->radio != nullptr && state_->code == settings.radio_code) return;
+  const RadioModel* model = current_model();
+  if (state_->radio != nullptr && state_->code == settings.radio_code && state_->model == model) return;
   state_->code = settings.radio_code;
-  state_->radio = sim::make_sim_radio(settings.radio_code);
+  state_->model = model;
+  // A CI-V radio its owner set to another bus address is still the model
+  // the settings name, with that model's frequency field.
+  if (model != nullptr && radio_family(settings.radio_code) == Family::civ && model->code != settings.radio_code) {
+    state_->radio = sim::make_civ_sim(static_cast<uint8_t>(settings.radio_code & 0xFF), model->four_byte_freq);
+  } else {
+    state_->radio = sim::make_sim_radio(settings.radio_code);
+  }
   if (state_->radio == nullptr) return;
   state_->radio->attach(receiver());
   state_->radio->set_format(state_->format);
