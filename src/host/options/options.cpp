@@ -73,7 +73,7 @@ const HostOption kOptions[] = {
     {"--help", "-h", nullptr, nullptr, "show this help and exit", &show_usage},
     {"--version", nullptr, nullptr, nullptr, "show the version and exit", &show_version},
     {"--list-models", nullptr, nullptr, nullptr,
-     "list the radio models and their line settings",
+     "list the radio models: family, CI-V address, line, frequencies",
      [](HostOptions&, const std::string&) { return print_model_list(stdout); }},
     {"--list-ports", nullptr, nullptr, nullptr,
      "list the serial devices and who holds them",
