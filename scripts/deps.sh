@@ -14,8 +14,8 @@ command -v dpkg-query >/dev/null || exit 0
 # clang and its runtime (libFuzzer, sanitizers): the fuzz targets.
 packages=(cmake ninja-build g++ pkg-config libncurses-dev libsdl2-dev libgtest-dev tmux groff-base libhamlib-utils python3-hamlib clang libclang-rt-dev)
 # dpkg-dev (dpkg-shlibdeps) and file: CPack's Debian packager finds the
-# runtime libraries' packages with them.
-[ "${1:-}" = "--package" ] && packages+=(dpkg-dev file)
+# runtime libraries' packages with them; lintian checks the package.
+[ "${1:-}" = "--package" ] && packages+=(dpkg-dev file lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds a Debian package of Tovril with CPack in build-package/ (a release
-# build without tests) and prints its path. Install it with
+# build without tests), checks it with lintian and prints its path and
+# lintian's verdict. Install it with
 #   sudo dpkg -i build-package/tovril_*.deb
 # and remove it with  sudo dpkg -r tovril
 set -uo pipefail
@@ -15,4 +16,6 @@ fi
 step "building ($dir)" cmake --build "$dir" -j"$(nproc)"
 rm -f "$dir"/tovril_*.deb
 step "packaging" cpack --config "$dir/CPackConfig.cmake" -B "$dir"
-ls "$dir"/tovril_*.deb
+deb=$(ls "$dir"/tovril_*.deb)
+echo "$deb"
+step "checking the package" scripts/lintian.sh "$deb"

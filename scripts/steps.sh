@@ -4,7 +4,11 @@
 # The build folder for the scripts' arguments: build/, or build-sanitize/
 # with --sanitize.
 build_dir() {
-  if [ "${1:-}" = "--sanitize" ]; then echo build-sanitize; else echo build; fi
+  local arg
+  for arg in "$@"; do
+    [ "$arg" = "--sanitize" ] && { echo build-sanitize; return; }
+  done
+  echo build
 }
 
 # step NAME COMMAND...: runs COMMAND; on failure says which step failed.

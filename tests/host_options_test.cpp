@@ -97,6 +97,8 @@ TEST_F(HostOptionBinary, ModelListIsTheCatalogueLineByLine) {
   EXPECT_EQ(r.status, 0);
   std::istringstream lines(r.output);
   std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line, "Model     Family     CI-V  Line            Frequencies");
   int i = 0;
   while (std::getline(lines, line)) {
     ASSERT_LT(i, kRadioModelCount) << line;
@@ -104,9 +106,15 @@ TEST_F(HostOptionBinary, ModelListIsTheCatalogueLineByLine) {
     ++i;
   }
   EXPECT_EQ(i, kRadioModelCount);
-  EXPECT_NE(r.output.find("IC-271    ICOM CI-V  code 0020h  address 20h  1200 bit/s 8N1\n"), std::string::npos);
-  EXPECT_NE(r.output.find("TS-440    Kenwood    code 0100h               4800 bit/s 8N2\n"), std::string::npos);
-  EXPECT_NE(r.output.find("FT-1000   Yaesu      code 0206h  variant 6    4800 bit/s 8N2\n"), std::string::npos);
+  // What an owner sets the radio to and what it can be tuned to; no
+  // internal codes or variant numbers.
+  EXPECT_NE(r.output.find("\nIC-271    ICOM CI-V  20h   1200 bit/s 8N1  up to 999.999.99 MHz\n"), std::string::npos);
+  EXPECT_NE(r.output.find("\nIC-735    ICOM CI-V  04h   1200 bit/s 8N1  up to 99.999.99 MHz\n"), std::string::npos);
+  EXPECT_NE(r.output.find("\nTS-440    Kenwood    -     4800 bit/s 8N2  up to 999.999.99 MHz\n"), std::string::npos);
+  EXPECT_NE(r.output.find("\nFT-1000   Yaesu      -     4800 bit/s 8N2  up to 999.999.99 MHz\n"), std::string::npos);
+  EXPECT_NE(r.output.find("\nParagon   Ten-Tec    -     1200 bit/s 8N1  up to 99.999.99 MHz\n"), std::string::npos);
+  EXPECT_EQ(r.output.find("code"), std::string::npos);
+  EXPECT_EQ(r.output.find("variant"), std::string::npos);
 }
 
 TEST_F(HostOptionBinary, StatusReadsTheSimulatedRadioBack) {

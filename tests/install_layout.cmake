@@ -1,16 +1,18 @@
-# `cmake --install` into a fresh prefix: the program and its manual page,
+# `cmake --install` into a fresh prefix: the program, its compressed manual
+# page, the bash completion, the systemd unit, the copyright and changelog,
 # and the installed program runs. Run by ctest with BUILD, PREFIX, VERSION.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-foreach(file bin/tovril share/man/man1/tovril.1)
+foreach(file bin/tovril share/man/man1/tovril.1.gz share/bash-completion/completions/tovril
+             lib/systemd/system/tovril.service share/doc/tovril/copyright share/doc/tovril/changelog.gz)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
-file(READ ${PREFIX}/share/man/man1/tovril.1 page)
+execute_process(COMMAND gzip -dc ${PREFIX}/share/man/man1/tovril.1.gz OUTPUT_VARIABLE page)
 if(NOT page MATCHES "\"tovril ${VERSION}\"")
   message(FATAL_ERROR "the installed manual page does not name version ${VERSION}")
 endif()

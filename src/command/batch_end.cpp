@@ -2,7 +2,10 @@
 
 #include "command/interpreter.h"
 #include "command/status_report.h"
+#include "pc/machine.h"
 #include "radio/radio.h"
+#include "serial/serial.h"
+#include "state/settings.h"
 
 void confirm_batch_run() {
   // The families without an echo hear nothing back from their commands,
@@ -15,8 +18,12 @@ void confirm_batch_run() {
   }
 }
 
-void end_batch_run(bool report_status, bool confirm) {
+void end_batch_run(bool report_status, bool confirm, bool name_device) {
   if (report_status) {
+    if (name_device) {
+      pc::machine().dos().print(std::string(settings.port_name) + ": " + serial_binding(settings.port_address).name +
+                                "\n");
+    }
     report_radio_status();
   } else if (confirm) {
     confirm_batch_run();

@@ -9,5 +9,6 @@ void confirm_batch_run();
 
 // After a batch run's last command: prints the radio's status when asked
 // (report_radio_status, --status), else confirms the radio unless told not
-// to (--no-verify).
-void end_batch_run(bool report_status, bool confirm);
+// to (--no-verify). `name_device` (-v): the status comes after a line
+// naming the port and the device the host bound it to.
+void end_batch_run(bool report_status, bool confirm, bool name_device = false);

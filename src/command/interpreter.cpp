@@ -228,15 +228,15 @@ void command_port(const char* argument) {
 }
 
 void command_radio(const char* argument) {
-  int code = find_radio_model(argument);
-  if (code < 0) {
+  const RadioModel* before = current_model();
+  if (find_radio_model(argument) < 0) {
     report_error("Unknown radio");
     return;
   }
-  settings.radio_code = static_cast<uint16_t>(code);
-  const RadioModel* model = find_model_by_code(settings.radio_code);
-  settings.baud_divisor = model->baud_divisor;
-  settings.serial_options = model->serial_options;
+  // The model in use chosen again (the serial port window does so) keeps
+  // the speed and bus address its owner set the radio to.
+  const RadioModel* model = find_model_named(settings.radio_name);
+  set_line_settings(*model, model == before);
   radio_state.radio_changed = 1;
   reopen_serial_port();
 }
@@ -316,6 +316,12 @@ void show_unknown_command(const char* text) {
   beep(1);
   delay_ms(3000);
   fill_cells(kUnknownCommandRow, 1, settings.text_color, ' ', 80);
+}
+
+std::vector<const char*> command_keywords() {
+  std::vector<const char*> words;
+  for (const KeywordEntry& k : kKeywords) words.push_back(k.text);
+  return words;
 }
 
 int find_color_name(const char* name) {

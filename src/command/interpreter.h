@@ -2,6 +2,7 @@
 // the radio or to the settings passes.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "state/hook.h"
 
@@ -10,6 +11,10 @@ void execute_command(char* text);
 // The same for a text the caller does not need back (a copy is upper-cased).
 inline void execute_command(std::string text) { execute_command(text.data()); }
 inline void execute_command(const char* text) { execute_command(std::string(text)); }
+
+// The keywords a command begins with, in the interpreter's order ("PORT",
+// "VFO=A"): each is followed by "=VALUE" unless it holds its "=".
+std::vector<const char*> command_keywords();
 
 // True for the six radio commands (FREQ, MODE, MEMO, VFO=A, VFO=B, SCAN),
 // letter case aside: a command line holding one is a batch run.

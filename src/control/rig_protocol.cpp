@@ -302,7 +302,7 @@ Reply get_vfo_info(const Request&) {
 }
 
 const char* model_name() {
-  const RadioModel* model = find_model_by_code(settings.radio_code);
+  const RadioModel* model = current_model();
   return model != nullptr ? model->name : "?";
 }
 

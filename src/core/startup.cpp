@@ -35,7 +35,16 @@ state::StateReset registered(&reset_startup);
 // would be 1.8 bit/s, each byte six seconds) is refused for the model's own.
 void check_line_speed() {
   if (serial_rate_supported(settings.port_address, settings.baud_divisor)) return;
-  const RadioModel* model = find_model_by_code(settings.radio_code);
+  // A speed the operator asked for that the device cannot run ends the run
+  // before anything goes on the line.
+  if (line_override.baud_divisor != 0 && line_override.baud_divisor == settings.baud_divisor) {
+    char line[200];
+    std::snprintf(line, sizeof line, "tovril: %s (%s) cannot run at %u bit/s\n", settings.port_name,
+                  serial_binding(settings.port_address).name.c_str(), 115200u / settings.baud_divisor);
+    pc::machine().dos().print_error(line);
+    pc::machine().dos().exit(2);
+  }
+  const RadioModel* model = current_model();
   uint16_t builtin = model != nullptr ? model->baud_divisor : builtin_settings().baud_divisor;
   char line[160];
   std::snprintf(line, sizeof line,
@@ -63,6 +72,7 @@ void start_up() {
   delay_ms(0);
   load_settings();
   find_radio_model(settings.radio_name);
+  apply_line_override();
   check_line_speed();
   radio_state.port =
       serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, 2048);
@@ -86,6 +96,7 @@ Hook<std::optional<int>(const std::vector<std::string>& commands, bool confirm)>
 
 int program_main(const std::vector<std::string>& commands, const RunOptions& options) {
   install_program_hooks(options.host, options.lines.has_value());
+  line_override = options.line;
   try {
     // A command line with a radio command, or a run that reports the
     // radio's status, is a batch run from its first command on: a script
@@ -114,7 +125,7 @@ int program_main(const std::vector<std::string>& commands, const RunOptions& opt
     // A batch run without a serial port sent its radio commands nowhere: it
     // must not end as if it had set the radio.
     if (radio_state.port == nullptr) report_error("Can't open com_port");
-    end_batch_run(options.report_status, options.confirm);
+    end_batch_run(options.report_status, options.confirm, options.name_device);
     // A command that was skipped as unknown (a misspelt keyword) did not do
     // what the script asked.
     pc::machine().dos().exit(unknown_commands_printed > 0 ? 1 : 0);

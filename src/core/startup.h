@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lines/line_output.h"
+#include "state/catalogue.h"
 #include "state/hook.h"
 
 // What the host binds for the hooks it serves; a binding left null (a test,
@@ -45,6 +46,11 @@ struct RunOptions {
   // Interactive operation behind the plain-line front end, saying this
   // much, instead of the main screen.
   std::optional<LineVerbosity> lines;
+  // With report_status: first a line naming the port and the device the
+  // host bound it to.
+  bool name_device = false;
+  // The radio's line as its owner set it (--baud, --civ-address).
+  LineOverride line;
 };
 
 // The program: start-up, each command in order, then the main screen while

@@ -185,7 +185,10 @@ int run(int argc, char** argv) {
                                                                       .listening = options.listen},
                                                              .report_status = options.report_status,
                                                              .confirm = options.confirm,
-                                                             .lines = options.lines});
+                                                             .lines = options.lines,
+                                                             .name_device = options.verbose,
+                                                             .line = {.baud_divisor = options.baud_divisor,
+                                                                      .bus_address = options.civ_address}});
     machine.set_display(nullptr);
   }
   out.release();

@@ -6,6 +6,8 @@
 // the 8259 through OUT2, as on the PC's serial adapters.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "pc/io_bus.h"
 #include "pc/serial_line.h"
@@ -32,6 +34,17 @@ class Uart final : public IoDevice, public LineReceiver {
   // is told the current format and modem-control lines at once.
   void set_backend(SerialBackend* backend);
   SerialBackend* backend() const { return backend_; }
+
+  // What the host bound the port to, in words for the operator: the whole
+  // name ("/dev/serial/by-id/usb-FTDI_..." with the kernel's name for it)
+  // and a short one for narrow places ("ttyUSB0"). Set at start-up; empty
+  // until then.
+  struct Binding {
+    std::string name;
+    std::string short_name;
+  };
+  void set_binding(Binding binding) { binding_ = std::move(binding); }
+  const Binding& binding() const { return binding_; }
 
   uint16_t base() const { return base_; }
   int irq_line() const { return irq_line_; }
@@ -68,6 +81,7 @@ class Uart final : public IoDevice, public LineReceiver {
   int irq_line_;
   PortHandle ports_;
   SerialBackend* backend_ = nullptr;
+  Binding binding_;
 
   uint8_t rbr_ = 0;
   uint8_t thr_ = 0;

@@ -32,7 +32,7 @@ void send(const civ::Frame& f) { send_to_radio(f.data(), f.length); }
 // These radios take a memory channel into the VFO with a third frame (0A);
 // no answer is read from them.
 bool takes_memory_to_vfo() {
-  const RadioModel* model = find_model_by_code(settings.radio_code);
+  const RadioModel* model = current_model();
   return model != nullptr && model->memory_to_vfo;
 }
 

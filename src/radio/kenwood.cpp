@@ -35,7 +35,7 @@ void set_mode() { send(kenwood::mode_command(mode_table[radio_state.mode_index %
 // Channels of the selected model; a radio that refuses more channels in a
 // row than it has is not there.
 int channel_count() {
-  const RadioModel* model = find_model_by_code(settings.radio_code);
+  const RadioModel* model = current_model();
   return model != nullptr && model->memory_channels != 0 ? model->memory_channels : kDefaultChannels;
 }
 

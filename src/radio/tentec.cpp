@@ -31,7 +31,7 @@ void select_vfo(char letter) {
 void scan(bool start) { send_byte(start ? tentec::kStartScan : tentec::kStopScan); }
 
 void poll() {
-  const RadioModel* model = find_model_by_code(settings.radio_code);
+  const RadioModel* model = current_model();
   if (model == nullptr || !model->status_reply) return;
   send_byte(tentec::kStatusRequest);
   delay_ms(kStatusWaitMs);
@@ -42,7 +42,7 @@ void poll() {
 
 // One status read. A model that has no status reply cannot be asked.
 Presence confirm() {
-  const RadioModel* model = find_model_by_code(settings.radio_code);
+  const RadioModel* model = current_model();
   if (model == nullptr || !model->status_reply) return Presence::answered;
   send_byte(tentec::kStatusRequest);
   delay_ms(kStatusWaitMs);

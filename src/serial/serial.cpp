@@ -5,6 +5,7 @@
 // Four ports can be open at once, each slot with its own interrupt entry.
 #include "serial/serial.h"
 
+#include <cstdio>
 #include <new>
 
 #include "state/state_reset.h"
@@ -169,6 +170,14 @@ pc::LineStatus serial_line_status(uint16_t address) {
   pc::Uart* uart = m().uart_at(address);
   if (uart == nullptr || uart->backend() == nullptr) return {};
   return uart->backend()->line_status();
+}
+
+pc::Uart::Binding serial_binding(uint16_t address) {
+  pc::Uart* uart = m().uart_at(address);
+  if (uart != nullptr) return uart->binding();
+  char text[32];
+  std::snprintf(text, sizeof text, "no serial port at %.3Xh", address);
+  return {text, text};
 }
 
 bool serial_rate_supported(uint16_t address, uint16_t divisor) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "pc/serial_line.h"
+#include "pc/uart.h"
 #include "state/serial_options.h"
 
 // A ring of queue-size bytes: the interrupt handler stores at `put` and
@@ -47,6 +48,9 @@ uint64_t serial_wait_bound_us(uint16_t divisor);
 // What the host knows of the device behind the UART at `address` (always
 // working when there is no UART or nothing is connected).
 pc::LineStatus serial_line_status(uint16_t address);
+// What the host bound the UART at `address` to (pc::Uart::Binding; empty
+// names before the host bound it), or "no serial port at 2F0h".
+pc::Uart::Binding serial_binding(uint16_t address);
 // Whether the device behind the line can run at 115200 / divisor bit/s.
 bool serial_rate_supported(uint16_t address, uint16_t divisor);
 

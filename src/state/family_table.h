@@ -29,7 +29,7 @@ constexpr uint32_t kBelow1000MHz = 999999990;
 struct FamilyTraits {
   Family family;
   const char* name;         // as --list-models shows it
-  const char* low_byte;     // what a code's low byte is, as a format of it, or nullptr (not used)
+  bool bus_address;         // a code's low byte is the radio's bus address, which its owner may change
   uint16_t baud_divisor;    // the line speed: 115200 / divisor bit/s
   uint16_t serial_options;  // the serial driver's option word
   Pacing pacing;
@@ -56,7 +56,7 @@ constexpr uint16_t k4800_8N2 = word(kLine8N2, kOptions);
 inline constexpr FamilyTraits family_table[kFamilyCount] = {
     {.family = Family::civ,
      .name = "ICOM CI-V",
-     .low_byte = "address %02Xh",
+     .bus_address = true,
      .baud_divisor = family_line::kDivisor1200,
      .serial_options = family_line::k1200_8N1,
      .pacing = {20, 0, true, 16},
@@ -64,7 +64,7 @@ inline constexpr FamilyTraits family_table[kFamilyCount] = {
      .highest_channel = 99},
     {.family = Family::kenwood,
      .name = "Kenwood",
-     .low_byte = nullptr,
+     .bus_address = false,
      .baud_divisor = family_line::kDivisor4800,
      .serial_options = family_line::k4800_8N2,
      .pacing = {20, 8, false, 0},
@@ -72,7 +72,7 @@ inline constexpr FamilyTraits family_table[kFamilyCount] = {
      .highest_channel = 99},
     {.family = Family::yaesu,
      .name = "Yaesu",
-     .low_byte = "variant %d",
+     .bus_address = false,
      .baud_divisor = family_line::kDivisor4800,
      .serial_options = family_line::k4800_8N2,
      .pacing = {20, 50, false, 0},
@@ -80,7 +80,7 @@ inline constexpr FamilyTraits family_table[kFamilyCount] = {
      .highest_channel = 99},
     {.family = Family::tentec,
      .name = "Ten-Tec",
-     .low_byte = "variant %d",
+     .bus_address = false,
      .baud_divisor = family_line::kDivisor1200,
      .serial_options = family_line::k1200_8N1,
      .pacing = {20, 50, false, 0},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "state/radio_state.h"
 #include "state/settings.h"
@@ -13,6 +14,7 @@
 #include "radio/status_texts.h"
 #include "screen/screen.h"
 #include "screen/window.h"
+#include "serial/serial.h"
 
 namespace {
 
@@ -22,9 +24,17 @@ ShownFrequency g_last_drawn = "         ";
 // The radio port's notice stands on the status row.
 bool g_notice_shown = false;
 
+// The first status rows after start name the device behind the port, for
+// about three seconds from the first (55 BIOS ticks).
+constexpr uint32_t kNameDeviceTicks = 55;
+bool g_naming_started = false;
+uint32_t g_naming_since = 0;
+
 void reset_main_screen() {
   g_notice_shown = false;
   set_text(g_last_drawn, "         ");
+  g_naming_started = false;
+  g_naming_since = 0;
 }
 state::StateReset registered(&reset_main_screen);
 
@@ -77,6 +87,19 @@ int glyph_of(char c) {
     case ':': return kColonGlyph;
     default: return -1;
   }
+}
+
+// "COM1: ttyUSB0" while the first status rows name the device, else "".
+std::string device_notice() {
+  uint32_t now = pc::machine().bios_ticks();
+  if (!g_naming_started) {
+    g_naming_started = true;
+    g_naming_since = now;
+  }
+  if (now - g_naming_since >= kNameDeviceTicks) return "";
+  std::string device = serial_binding(settings.port_address).short_name;
+  if (device.empty()) return "";
+  return std::string(settings.port_name) + ": " + device;
 }
 
 }  // namespace
@@ -140,9 +163,11 @@ void update_status() {
   put_string(kStatusRow, 37, settings.text_color, field);
   // While the radio's port is not working, or the radio has stopped
   // answering, the notice stands where the model, mode and channel are
-  // (the texts the poll blanks); the clock goes on beside it.
+  // (the texts the poll blanks), and in the first seconds after start the
+  // port's device does; the clock goes on beside it.
+  std::string named = device_notice();
   const char* notice = radio_port_notice();
-  if (*notice == '\0' && radio_silent()) notice = "No reply from radio";
+  if (*notice == '\0') notice = radio_silent() ? "No reply from radio" : named.c_str();
   if (*notice != '\0' || g_notice_shown) {
     // Once the notice goes, the columns between the status items that it
     // covered are blanked with it.

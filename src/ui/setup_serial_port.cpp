@@ -3,6 +3,7 @@
 // port the one in use, through the PORT and RADIO commands.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "command/interpreter.h"
@@ -23,6 +24,10 @@ constexpr int kBarColumn = 33, kBarWidth = 15;
 constexpr int kAddressColumn = 39, kAddressLength = 3;
 constexpr int kIrqColumn = 46, kIrqLength = 1;
 constexpr int kPortCount = 4;
+// Below the window, on the main frame's last free row, inside its sides:
+// the device the host bound the highlighted port to (a stable
+// /dev/serial/by-id name with the kernel's name after it fits).
+constexpr int kDeviceRow = 23, kDeviceColumn = 2, kDeviceWidth = 78;
 // Addresses in upper-case hexadecimal, at least three digits ("%.3X").
 
 // The address and the interrupt line as their fields show them.
@@ -54,6 +59,11 @@ void draw_ports(int selected) {
     setup::put_clipped(kFirstRow + i, kTextColumn, settings.text_color, text, kTextWidth);
     set_attributes(kFirstRow + i, kBarColumn, i == selected ? settings.hilite_color : settings.text_color, kBarWidth);
   }
+  fill_cells(kDeviceRow, kDeviceColumn, settings.text_color, ' ', kDeviceWidth);
+  std::string device = serial_binding(settings.com_address[selected]).name;
+  if (device.empty()) return;
+  std::string text = std::string(port_names[selected]) + ": " + device;
+  setup::put_clipped(kDeviceRow, kDeviceColumn, settings.text_color, text.c_str(), kDeviceWidth);
 }
 
 // The address field, then the interrupt line field; ESC in the first only
@@ -118,4 +128,5 @@ void serial_port_window() {
   }
   apply_port(selected);
   close_window(kTop, kLeft, kBottom, kRight);
+  fill_cells(kDeviceRow, kDeviceColumn, settings.text_color, ' ', kDeviceWidth);
 }

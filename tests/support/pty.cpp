@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace testing_support {
 
 Pty::Pty() {
@@ -58,6 +60,60 @@ void PtyBus::run() {
     }
     if (echo_) (void)!::write(master_, buf, static_cast<size_t>(n));
   }
+}
+
+PtyCivRadio::PtyCivRadio(int master, speed_t bit_rate, uint8_t address)
+    : master_(master), bit_rate_(bit_rate), address_(address), thread_([this] { run(); }) {}
+
+PtyCivRadio::~PtyCivRadio() {
+  stop_ = true;
+  thread_.join();
+}
+
+void PtyCivRadio::run() {
+  while (!stop_) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) continue;
+    uint8_t buf[256];
+    ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n <= 0) continue;
+    (void)!::write(master_, buf, static_cast<size_t>(n));
+    termios t{};
+    if (tcgetattr(master_, &t) != 0 || cfgetospeed(&t) != bit_rate_) continue;
+    for (ssize_t i = 0; i < n; ++i) take(buf[i]);
+  }
+}
+
+// FE FE <to> <from> <command> <data...> FD
+void PtyCivRadio::take(uint8_t byte) {
+  if (frame_.size() < 2 && byte != 0xFE) {
+    frame_.clear();
+    return;
+  }
+  frame_.push_back(byte);
+  if (frame_.size() > 16) frame_.clear();
+  if (byte != 0xFD) return;
+  if (frame_.size() >= 6 && frame_[2] == address_) answer(frame_);
+  frame_.clear();
+}
+
+void PtyCivRadio::answer(const std::vector<uint8_t>& frame) {
+  std::vector<uint8_t> reply = {0xFE, 0xFE, frame[3], address_};
+  uint8_t command = frame[4];
+  size_t data = frame.size() - 6;
+  if (command == 0x03) {
+    reply.push_back(0x03);
+    reply.insert(reply.end(), frequency_, frequency_ + 5);
+  } else if (command == 0x04) {
+    reply.insert(reply.end(), {0x04, mode_, 0x01});
+  } else {
+    if (command == 0x05 && data == 5) std::copy(frame.begin() + 5, frame.begin() + 10, frequency_);
+    if (command == 0x06 && data >= 1) mode_ = frame[5];
+    reply.push_back(command == 0x05 || command == 0x06 || command == 0x07 ? 0xFB : 0xFA);
+  }
+  reply.push_back(0xFD);
+  (void)!::write(master_, reply.data(), reply.size());
+  ++answered_;
 }
 
 }  // namespace testing_support

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <termios.h>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,34 @@ class PtyBus {
   std::vector<uint8_t> heard_;
   std::atomic<uint32_t> speed_{0};
   std::atomic<unsigned> cflag_{0};
+  std::thread thread_;
+};
+
+// A CI-V radio on a pty master, in its own thread, set to `bit_rate` and
+// bus `address` in its own menu: the bus echoes every byte; the radio
+// answers only frames for its address while the program's line runs at its
+// rate (at another speed it hears nothing but noise). It takes frequency
+// and mode settings (FB) and answers reads of them; a frequency field of
+// five bytes.
+class PtyCivRadio {
+ public:
+  PtyCivRadio(int master, speed_t bit_rate, uint8_t address);
+  ~PtyCivRadio();
+  // The frames it answered.
+  int answered() const { return answered_; }
+
+ private:
+  void run();
+  void take(uint8_t byte);
+  void answer(const std::vector<uint8_t>& frame);
+  int master_;
+  speed_t bit_rate_;
+  uint8_t address_;
+  std::vector<uint8_t> frame_;
+  uint8_t frequency_[5] = {0x00, 0x00, 0x50, 0x14, 0x00};  // 14.500.000 MHz
+  uint8_t mode_ = 0x01;                                    // USB
+  std::atomic<int> answered_{0};
+  std::atomic<bool> stop_{false};
   std::thread thread_;
 };
 

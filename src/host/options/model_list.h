@@ -1,5 +1,6 @@
-// --list-models: the catalogue, one model a line in catalogue order, with
-// its family, bus address or variant, and serial line settings.
+// --list-models: a heading, then the catalogue, one model a line in
+// catalogue order, with what its owner sets the radio to (family, CI-V
+// address, line speed and bits) and the frequencies it can be tuned to.
 #pragma once
 #include <cstdint>
 #include <cstdio>

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "host/network/network.h"
+#include "host/options/completion.h"
 #include "host/options/model_list.h"
 #include "host/serial/port_list.h"
 
@@ -21,17 +22,66 @@ int show_version(HostOptions&, const std::string&) {
   return 0;
 }
 
+constexpr unsigned kUartClock = 115200;
+
+// 115200 / N must be a whole divisor for the UART to make the rate.
+int take_baud(HostOptions& o, const std::string& value) {
+  char* end = nullptr;
+  unsigned long rate = std::strtoul(value.c_str(), &end, 10);
+  if (value.empty() || *end != '\0' || rate < 50 || rate > kUartClock || kUartClock % rate != 0) {
+    std::fprintf(stderr,
+                 "tovril: --baud=%s: not a rate the serial port makes (115200 divided by a whole number,\n"
+                 "        50 or more: 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200 ...)\n",
+                 value.c_str());
+    return 2;
+  }
+  o.baud_divisor = static_cast<uint16_t>(kUartClock / rate);
+  return kGoOn;
+}
+
+// "58", "58h" or "0x58": a radio's address on the bus, 01h to DFh (E0h is
+// the controller's own).
+int take_civ_address(HostOptions& o, const std::string& value) {
+  std::string digits = value;
+  if (digits.size() > 2 && (digits.rfind("0x", 0) == 0 || digits.rfind("0X", 0) == 0)) digits.erase(0, 2);
+  if (!digits.empty() && (digits.back() == 'h' || digits.back() == 'H')) digits.pop_back();
+  char* end = nullptr;
+  unsigned long address = std::strtoul(digits.c_str(), &end, 16);
+  if (digits.empty() || digits.size() > 2 || *end != '\0' || address < 0x01 || address > 0xDF) {
+    std::fprintf(stderr, "tovril: --civ-address=%s: not a CI-V address (hexadecimal, 01 to DF, such as 58)\n",
+                 value.c_str());
+    return 2;
+  }
+  o.civ_address = static_cast<int>(address);
+  return kGoOn;
+}
+
+int print_completion_words(HostOptions&, const std::string& kind) {
+  std::vector<std::string> words;
+  if (!completion_words(kind, words)) {
+    std::fprintf(stderr, "tovril: --completion-words=%s: options, commands, models, modes, ports or colours\n",
+                 kind.c_str());
+    return 2;
+  }
+  for (const std::string& w : words) std::printf("%s\n", w.c_str());
+  return 0;
+}
+
 // One row per option; --help lists them in this order.
 // clang-format off
 const HostOption kOptions[] = {
     {"--help", "-h", nullptr, nullptr, "show this help and exit", &show_usage},
     {"--version", nullptr, nullptr, nullptr, "show the version and exit", &show_version},
     {"--list-models", nullptr, nullptr, nullptr,
-     "list the radio models and their line settings",
+     "list the radio models: family, CI-V address, line, frequencies",
      [](HostOptions&, const std::string&) { return print_model_list(stdout); }},
     {"--list-ports", nullptr, nullptr, nullptr,
      "list the serial devices and who holds them",
      [](HostOptions&, const std::string&) { return print_port_list(stdout); }},
+    {"--completion-words", nullptr, "KIND", nullptr,
+     "list the words the shell completes, one a line: options,\n"
+     "                         commands, models, modes, ports or colours",
+     &print_completion_words},
     {"--mono", nullptr, nullptr, nullptr, "monochrome display (video mode 7)",
      [](HostOptions& o, const std::string&) {
        o.mono = true;
@@ -53,6 +103,21 @@ const HostOption kOptions[] = {
      "after the commands, print what the radio reports",
      [](HostOptions& o, const std::string&) {
        o.report_status = true;
+       return kGoOn;
+     }},
+    {"--baud", nullptr, "N", "TOVRIL_BAUD",
+     "the radio's line speed in bit/s, as set in its menu\n"
+     "                         (the model's own unless told); the setup menu saves it",
+     &take_baud},
+    {"--civ-address", nullptr, "HEX", "TOVRIL_CIV_ADDRESS",
+     "the CI-V radio's bus address, as set in its menu\n"
+     "                         (e.g. 58; the model's own unless told); the setup\n"
+     "                         menu saves it",
+     &take_civ_address},
+    {"--verbose", "-v", nullptr, nullptr,
+     "with --status, first name the device behind the port",
+     [](HostOptions& o, const std::string&) {
+       o.verbose = true;
        return kGoOn;
      }},
     {"--listen", nullptr, "ADDR:PORT", nullptr,
@@ -211,6 +276,8 @@ std::string usage_text() {
       "  TOVRIL_COM1..TOVRIL_COM4  what each serial port is: a device path\n"
       "                            (default /dev/ttyS0../dev/ttyS3), \"sim\" for a\n"
       "                            simulated radio of the selected model, or \"none\"\n"
+      "  TOVRIL_BAUD               the radio's line speed, as --baud=N\n"
+      "  TOVRIL_CIV_ADDRESS        the CI-V radio's bus address, as --civ-address=HEX\n"
       "  TOVRIL_TRACE              a file for the serial trace, as --trace=FILE\n"
       "  TOVRIL_AUDIO              what the speaker is: \"sdl\" for the sound card\n"
       "                            (default for the display), \"wav:PATH\" to\n"

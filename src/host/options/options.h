@@ -23,6 +23,9 @@ struct HostOptions {
   bool listen = false;                // --listen[=ADDR:PORT]
   std::string listen_address;         // what followed "--listen=", checked
   std::optional<LineVerbosity> lines;  // --lines[=terse|normal|all]
+  uint16_t baud_divisor = 0;          // --baud=N, TOVRIL_BAUD: 115200 / N; 0 for the model's
+  int civ_address = -1;               // --civ-address=HEX, TOVRIL_CIV_ADDRESS; -1 for the model's
+  bool verbose = false;               // -v: --status also names the device
   std::vector<std::string> commands;  // every other argument, in order
 };
 

@@ -1,7 +1,9 @@
 #include "host/serial/serial_binding.h"
 
 #include <cstdlib>
+#include <filesystem>
 
+#include "state/catalogue.h"
 #include "state/settings.h"
 #include "host/options/options.h"
 #include "host/serial/serial_device.h"
@@ -14,6 +16,7 @@ namespace host {
 struct SimLine::State {
   std::unique_ptr<sim::SimRadio> radio;
   uint16_t code = 0;
+  const RadioModel* model = nullptr;
   pc::LineFormat format{};
   bool dtr = false, rts = false;
 };
@@ -24,9 +27,17 @@ SimLine::~SimLine() = default;
 pc::SerialBackend* SimLine::radio() const { return state_->radio.get(); }
 
 void SimLine::refresh() {
-  if (state_->radio != nullptr && state_->code == settings.radio_code) return;
+  const RadioModel* model = current_model();
+  if (state_->radio != nullptr && state_->code == settings.radio_code && state_->model == model) return;
   state_->code = settings.radio_code;
-  state_->radio = sim::make_sim_radio(settings.radio_code);
+  state_->model = model;
+  // A CI-V radio its owner set to another bus address is still the model
+  // the settings name, with that model's frequency field.
+  if (model != nullptr && radio_family(settings.radio_code) == Family::civ && model->code != settings.radio_code) {
+    state_->radio = sim::make_civ_sim(static_cast<uint8_t>(settings.radio_code & 0xFF), model->four_byte_freq);
+  } else {
+    state_->radio = sim::make_sim_radio(settings.radio_code);
+  }
   if (state_->radio == nullptr) return;
   state_->radio->attach(receiver());
   state_->radio->set_format(state_->format);
@@ -50,6 +61,19 @@ void SimLine::set_lines(bool dtr, bool rts) {
   if (state_->radio != nullptr) state_->radio->set_lines(dtr, rts);
 }
 
+pc::Uart::Binding binding_of(const std::string& what) {
+  if (what == "none") return {"nothing (none)", "nothing"};
+  if (what == "sim") return {"a simulated radio (sim)", "simulated radio"};
+  // A stable name (/dev/serial/by-id/...) is a link: the kernel's own name
+  // for the device goes with it, as --list-ports shows it.
+  std::error_code error;
+  std::filesystem::path target = std::filesystem::canonical(what, error);
+  std::string device = error ? what : target.string();
+  if (device.rfind("/dev/", 0) == 0) device.erase(0, 5);
+  if (error || target == std::filesystem::path(what)) return {what, device};
+  return {what + " (" + device + ")", device};
+}
+
 SerialBindings::SerialBindings(pc::Machine& machine, Lookup lookup, SerialTrace* trace) : machine_(machine) {
   if (!lookup) lookup = host_environment;
   for (int i = 0; i < pc::Machine::kComPorts; ++i) {
@@ -61,6 +85,7 @@ SerialBindings::SerialBindings(pc::Machine& machine, Lookup lookup, SerialTrace*
     } else {
       what = "/dev/ttyS" + std::to_string(i);
     }
+    machine.com(i).set_binding(binding_of(what));
     if (what == "none") continue;
     if (what == "sim") {
       backends_[i] = std::make_unique<SimLine>();

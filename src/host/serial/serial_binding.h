@@ -12,6 +12,7 @@
 
 #include "pc/machine.h"
 #include "pc/serial_line.h"
+#include "pc/uart.h"
 
 namespace host {
 
@@ -38,6 +39,9 @@ class SerialBindings {
   std::array<std::unique_ptr<pc::SerialBackend>, pc::Machine::kComPorts> backends_;
   std::array<std::unique_ptr<TracedLine>, pc::Machine::kComPorts> traced_;
 };
+
+// How a TOVRIL_COMn value is named to the operator.
+pc::Uart::Binding binding_of(const std::string& what);
 
 // A line to a simulated radio of the model the settings name, made anew
 // whenever the program opens the port after the model has changed.

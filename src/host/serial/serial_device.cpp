@@ -120,7 +120,10 @@ pc::LineStatus SerialDevice::line_status() const {
 }
 
 bool SerialDevice::supports_rate(uint32_t bit_rate) const {
-  return bit_rate >= kSpeeds[0].bits_per_second && bit_rate <= std::end(kSpeeds)[-1].bits_per_second;
+  // termios sets the standard rates only; any other would be run at the
+  // nearest of them, where the radio would hear nothing but errors.
+  return std::any_of(std::begin(kSpeeds), std::end(kSpeeds),
+                     [bit_rate](const Speed& s) { return s.bits_per_second == bit_rate; });
 }
 
 uint8_t SerialDevice::modem_lines() const {

@@ -1,0 +1,43 @@
+#include "host/options/completion.h"
+
+#include <cstring>
+
+#include "command/interpreter.h"
+#include "host/options/options.h"
+#include "radio/modes.h"
+#include "state/catalogue.h"
+
+namespace host {
+
+const char* const kCompletionKinds[6] = {"options", "commands", "models", "modes", "ports", "colours"};
+
+namespace {
+
+void add_option(std::vector<std::string>& words, const HostOption& o) {
+  std::string value = o.value != nullptr && !o.value_optional ? "=" : "";
+  words.push_back(o.name + value);
+  if (o.alias != nullptr) words.push_back(o.alias + value);
+}
+
+}  // namespace
+
+bool completion_words(const std::string& kind, std::vector<std::string>& words) {
+  if (kind == "options") {
+    for (const HostOption& o : host_options()) add_option(words, o);
+  } else if (kind == "commands") {
+    for (const char* k : command_keywords()) words.push_back(std::string(k) + (std::strchr(k, '=') ? "" : "="));
+  } else if (kind == "models") {
+    for (const RadioModel& m : radio_models) words.push_back(m.name);
+  } else if (kind == "modes") {
+    for (const ModeEntry& m : mode_table) words.push_back(m.name);
+  } else if (kind == "ports") {
+    for (const char* p : port_names) words.push_back(p);
+  } else if (kind == "colours") {
+    for (const char* c : color_names) words.push_back(c);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace host
