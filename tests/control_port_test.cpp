@@ -124,6 +124,8 @@ TEST_F(ControlPortTest, ProtocolTable) {
       {"V VFOC", "RPRT -1\n"},
       {"E abc", "RPRT -1\n"},
       {"E 1000", "RPRT -1\n"},
+      {"E 100", "RPRT -1\n"},
+      {"E 250", "RPRT -1\n"},
       // Junk: the "not available" report, and the connection stays.
       {"zzz", "RPRT -11\n"},
       {"\\foo 1 2", "RPRT -11\n"},
