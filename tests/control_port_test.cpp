@@ -12,6 +12,7 @@
 #include "pc/uart.h"
 #include "radio/radio.h"
 #include "state/catalogue.h"
+#include "screen/keyboard.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "support/sim_fixture.h"
@@ -179,6 +180,8 @@ TEST_F(ControlPortTest, ProtocolTable) {
       {"E 250", "RPRT -1\n"},
       {"+E 250", "set_mem: 250\nRPRT -1\n"},
       {"E 1000", "RPRT -1\n"},
+      {"E 100", "RPRT -1\n"},
+      {"E 250", "RPRT -1\n"},
       // Junk: the "not available" report, and the connection stays.
       {"zzz", "RPRT -11\n"},
       {"\\foo 1 2", "RPRT -11\n"},
@@ -715,6 +718,55 @@ INSTANTIATE_TEST_SUITE_P(EveryFamily, StatusHandoverTest,
                            for (char& c : n) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return n;
                          });
+
+// What a handed-over run or a macro changes on the main screen's fixed
+// parts shows at once: the callsign box, the colours of the frame.
+struct RedrawCase {
+  const char* name;
+  std::vector<std::string> commands;
+  bool by_macro;  // run by F6 from a macro file, else handed over
+};
+std::ostream& operator<<(std::ostream& os, const RedrawCase& c) { return os << c.name; }
+
+class RedrawTest : public BatchHandoverTest, public ::testing::WithParamInterface<RedrawCase> {};
+
+TEST_P(RedrawTest, TheMainScreenShowsWhatTheCommandsChanged) {
+  const RedrawCase& c = GetParam();
+  set_text(settings.callsign, "AA6A");
+  run_loop(1000);
+  ASSERT_EQ(text_at(5, 42, 6), "  AA6A");
+  if (c.by_macro) {
+    std::string text;
+    for (const std::string& command : c.commands) text += command + "\n";
+    write_file("CHANGE.TVX", text);
+    machine().keyboard().push({0, key::kF6 - 128});
+    machine().keyboard().push({key::kEnter, 0x1C});
+  } else {
+    // Handed over while the loop runs (each run of the loop here draws the
+    // screen anew as it starts).
+    SessionId id = control::open_session(control::Protocol::batch);
+    std::string request;
+    for (const std::string& command : c.commands) request += command + "\n";
+    control::receive(id, request + "\n");
+  }
+  run_loop(2000);
+  EXPECT_EQ(text_at(5, 42, 6), " K1ABC");
+  EXPECT_EQ(attr(5, 42), settings.text_color);
+  EXPECT_EQ(attr(3, 2), settings.text_color) << "cleared in the text colour";
+  EXPECT_EQ(attr(2, 1), settings.border_color);
+  EXPECT_EQ(attr(1, 1), settings.hilite_color);
+  EXPECT_EQ(text_at(16, 23, 6), "IC-271") << "the status row is there at once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RedrawTest,
+    ::testing::Values(RedrawCase{"HandedOverCallsign", {"CALLSIGN=K1ABC"}, false},
+                      RedrawCase{"MacroCallsign", {"CALLSIGN=K1ABC"}, true},
+                      RedrawCase{"HandedOverColours",
+                                 {"CALLSIGN=K1ABC", "TEXT_COLOR=YELLOW,BLUE", "BORDER_COLOR=LT.RED,BLUE"},
+                                 false},
+                      RedrawCase{"MacroColours", {"HILITE_COLOR=BLACK,CYAN", "CALLSIGN=K1ABC"}, true}),
+    [](const ::testing::TestParamInfo<RedrawCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BatchHandoverTest, ARunTooLargeIsRefused) {
   SessionId id = control::open_session(control::Protocol::batch);

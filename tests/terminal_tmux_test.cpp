@@ -16,6 +16,7 @@
 
 #include "state/settings.h"
 #include "support/background_binary.h"
+#include "support/pty.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -264,6 +265,54 @@ TEST_F(TmuxTest, ListeningShowsTheClientsOnTheStatusRow) {
   ASSERT_TRUE(eventually([&] { return program_ended(); })) << screen();
   EXPECT_EQ(read_text(dir_ / "rc"), "rc=0\n");
 }
+
+// A batch run started from inside the display, for the port the display
+// holds: the display waits for that very run, so the run must not wait for
+// it. It is refused at once, and the display goes on.
+struct InsideCase {
+  const char* name;
+  const char* keys;        // for tmux send-keys, on the main screen
+  const char* typed_line;  // then typed, if any
+};
+std::ostream& operator<<(std::ostream& os, const InsideCase& c) { return os << c.name; }
+
+class RunFromInsideTest : public TmuxTest, public ::testing::WithParamInterface<InsideCase> {};
+
+TEST_P(RunFromInsideTest, IsRefusedAtOnceAndTheDisplayGoesOn) {
+  testing_support::Pty pty;
+  ASSERT_TRUE(pty.ok());
+  testing_support::PtyBus bus(pty.master(), true);
+  char runtime_name[] = "/tmp/tovril-run-XXXXXX";
+  ASSERT_NE(mkdtemp(runtime_name), nullptr);
+  fs::path runtime = runtime_name;
+  std::ofstream(dir_ / "t.sh") << TOVRIL_BINARY " --no-verify FREQ=7.050.00 > run.log; echo rc=$? >> run.log\n";
+  std::ofstream(dir_ / "run.tvx") << "EXEC=sh t.sh\n";
+  start_program("", "TOVRIL_COM1=" + pty.slave() + " XDG_RUNTIME_DIR=" + runtime.string());
+  // The display takes batch runs once its socket is there.
+  ASSERT_TRUE(eventually([&] {
+    std::error_code ec;
+    return !fs::is_empty(runtime / "tovril", ec) && !ec;
+  })) << screen();
+  tmux(std::string("send-keys -t t ") + GetParam().keys);
+  if (*GetParam().typed_line != '\0') {
+    ASSERT_TRUE(eventually([&] { return screen().find("[TOVRIL]") != std::string::npos; })) << screen();
+    type_line(GetParam().typed_line);
+  }
+  EXPECT_TRUE(eventually([&] { return read_text(dir_ / "run.log").find("rc=") != std::string::npos; })) << screen();
+  EXPECT_EQ(read_text(dir_ / "run.log"),
+            "ERROR! - The Tovril that holds the radio is waiting for this run to end\nrc=1\n");
+  ASSERT_TRUE(eventually([&] { return screen().find("MAIN MENU") != std::string::npos; })) << screen();
+  tmux("send-keys -t t Escape");
+  ASSERT_TRUE(eventually([&] { return program_ended(); })) << screen();
+  EXPECT_EQ(read_text(dir_ / "rc"), "rc=0\n");
+  std::error_code ignored;
+  fs::remove_all(runtime, ignored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tmux, RunFromInsideTest,
+                         ::testing::Values(InsideCase{"MacroExec", "F6 Enter", ""},
+                                           InsideCase{"ShellEscape", "M-z", "sh t.sh; exit"}),
+                         [](const ::testing::TestParamInfo<InsideCase>& info) { return std::string(info.param.name); });
 
 // F6 lists the macro files of the current directory; Enter on NET runs
 // net.tvx against the simulated radio and the status row shows NET.

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "command/interpreter.h"
+#include "state/family_table.h"
 #include "state/radio_state.h"
+#include "state/settings.h"
 #include "command/step_command.h"
 #include "screen/screen.h"
 
@@ -15,7 +17,6 @@ namespace {
 constexpr int kMhzLimit = 1000;
 // Below this a step moves the tens of hertz, from it on the kilohertz.
 constexpr int kVhfMhz = 100;
-constexpr int kHighestChannel = 99;
 constexpr int kHighestKhz = 999;
 constexpr int kHighestHzField = 99;
 
@@ -76,7 +77,8 @@ void memory_step_command(uint16_t memory_channel, bool up, char (&command)[kStep
   std::snprintf(digits, sizeof digits, "%x", memory_channel);
   int n = std::atoi(digits);
   if (up) {
-    if (n < kHighestChannel) ++n;
+    // No step past what the family's memory frame carries (MEMO refuses it).
+    if (n < family_traits(settings.radio_code).highest_channel) ++n;
   } else {
     if (n > 0) --n;
   }

@@ -11,6 +11,7 @@
 #include "command/interpreter.h"
 #include "radio/radio.h"
 #include "state/catalogue.h"
+#include "state/family_table.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 
@@ -210,8 +211,11 @@ Reply set_vfo(const Request& r) {
 
 Reply set_mem(const Request& r) {
   const std::string& c = r.args[0];
-  // Every family's frame carries the channel as two decimal digits.
-  if (!all_digits(c) || c.size() > 2) return {kInvalid, {}};
+  // The language takes a channel the family's memory frame carries (and
+  // refuses any other with an error that would end this program).
+  if (!all_digits(c) || c.size() > 3 || std::stoi(c) > family_traits(settings.radio_code).highest_channel) {
+    return {kInvalid, {}};
+  }
   run_command("MEMO=" + std::to_string(std::stoi(c)));
   return {};
 }

@@ -117,14 +117,24 @@ void dispatch(KeyCode key) {
   beep(1);
 }
 
+// After each idle pass of the main screen: the control port's clients,
+// served after the poll they read from; then the screen drawn again where a
+// command of theirs, or of a macro (F6 or the schedule), changed what its
+// fixed parts show.
+void after_pass() {
+  control::serve_control_port();
+  if (!main_screen_outdated()) return;
+  open_main_screen();
+  update_status();
+}
+
 }  // namespace
 
 void run_main_loop() {
   copy_screen(g_before);
   open_main_screen();
   main_screen_open = 1;
-  // The control port's clients are served after the poll they read from.
-  for (;;) dispatch(wait_for_key(IdleWork::alarms_poll_and_status, &control::serve_control_port));
+  for (;;) dispatch(wait_for_key(IdleWork::alarms_poll_and_status, &after_pass));
 }
 
 void run_line_loop(LineVerbosity verbosity) {

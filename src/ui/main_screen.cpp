@@ -30,11 +30,28 @@ constexpr uint32_t kNameDeviceTicks = 55;
 bool g_naming_started = false;
 uint32_t g_naming_since = 0;
 
+// What the fixed parts showed when they were last drawn.
+struct FixedParts {
+  char callsign[sizeof settings.callsign];
+  uint16_t text_color, hilite_color, border_color;
+};
+FixedParts g_drawn{};
+
+FixedParts fixed_parts_now() {
+  FixedParts p{};
+  std::memcpy(p.callsign, settings.callsign, sizeof p.callsign);
+  p.text_color = settings.text_color;
+  p.hilite_color = settings.hilite_color;
+  p.border_color = settings.border_color;
+  return p;
+}
+
 void reset_main_screen() {
   g_notice_shown = false;
   set_text(g_last_drawn, "         ");
   g_naming_started = false;
   g_naming_since = 0;
+  g_drawn = FixedParts{};
 }
 state::StateReset registered(&reset_main_screen);
 
@@ -118,6 +135,7 @@ void draw_title_bar(const char* screen_name) {
 }
 
 void draw_main_screen() {
+  g_drawn = fixed_parts_now();
   draw_frame(2, 1, 24, 80, settings.border_color, FrameStyle::single_line, Shadow::none);
   draw_title_bar("MAIN MENU");
   put_string(25, 1, settings.hilite_color, kMenuBar);
@@ -130,6 +148,13 @@ void draw_main_screen() {
   draw_frame(8, 20, 18, 61, settings.border_color, FrameStyle::double_line, Shadow::none);
   draw_frame(9, 22, 14, 59, settings.border_color, FrameStyle::single_line, Shadow::none);
   draw_frame(15, 22, 17, 59, settings.border_color, FrameStyle::single_line, Shadow::none);
+}
+
+bool main_screen_outdated() {
+  FixedParts now = fixed_parts_now();
+  return std::memcmp(now.callsign, g_drawn.callsign, sizeof now.callsign) != 0 ||
+         now.text_color != g_drawn.text_color || now.hilite_color != g_drawn.hilite_color ||
+         now.border_color != g_drawn.border_color;
 }
 
 void draw_big_digits(int row, int column, int attribute, const char* text) {

@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "control/control_port.h"
 #include "core/startup.h"
@@ -70,6 +72,34 @@ void open_handoff_socket() {
   }
 }
 
+// The parent of a process, from /proc (its fourth field, after the name in
+// brackets, which may hold blanks and brackets itself); 0 when unknown.
+pid_t parent_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return 0;
+  std::istringstream rest(stat.substr(name_end + 1));
+  std::string state;
+  pid_t parent = 0;
+  rest >> state >> parent;
+  return parent;
+}
+
+// The Tovril listening on `fd`'s far end started this run (an EXEC of one of
+// its macros, a command typed in its Alt-Z shell) and waits for it to end:
+// it takes no commands until then, so handing them over would wait for ever.
+bool holder_waits_for_this_run(int fd) {
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.pid <= 0) return false;
+  for (pid_t p = ::getppid(); p > 1; p = parent_of(p)) {
+    if (p == peer.pid) return true;
+  }
+  return false;
+}
+
 bool send_all(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -106,7 +136,16 @@ std::optional<int> hand_over_to_holder(const std::vector<std::string>& commands,
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return std::nullopt;
   // Nobody listening (no Tovril holds the device, or one ended): not ours.
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || !send_all(fd, request)) {
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (holder_waits_for_this_run(fd)) {
+    ::close(fd);
+    g_machine->dos().print("ERROR! - The Tovril that holds the radio is waiting for this run to end\n");
+    return 1;
+  }
+  if (!send_all(fd, request)) {
     ::close(fd);
     return std::nullopt;
   }
