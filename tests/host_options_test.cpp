@@ -1,6 +1,14 @@
 // The host's options: how the command line is sorted into options and
 // commands, and the options as a script or an operator uses them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -79,6 +87,29 @@ class HostOptionBinary : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
+  // A run with its standard error kept; one still running after 20 s (held
+  // by a FIFO) is killed, its status -1.
+  struct Ended {
+    int status;
+    std::string errors;
+  };
+  Ended run_with_errors(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+    int err = ::open((dir / "errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid_t pid = testing_support::start_tovril(args, dir, env, -1, err);
+    ::close(err);
+    int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    pollfd ended{pidfd, POLLIN, 0};
+    bool done = ::poll(&ended, 1, 20000) == 1;
+    ::close(pidfd);
+    if (!done) {
+      // What holds it: a FIFO's writer waits for a reader.
+      ::close(::open((dir / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+      ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {done ? testing_support::exit_status(status) : -1, read("errors")};
+  }
   std::filesystem::path dir;
   const std::map<std::string, std::string> sim{{"TOVRIL_COM1", "sim"}};
 };
@@ -139,9 +170,36 @@ TEST_F(HostOptionBinary, TraceHoldsTheFrameAndItsEcho) {
   EXPECT_FALSE(std::filesystem::exists(dir / "t.log"));
 }
 
+// A trace that cannot be written (no folder, no file named, a full device, a
+// FIFO nobody reads, a folder) stops the start with status 2 and a line on
+// standard error, at once: nothing waits for a reader.
 TEST_F(HostOptionBinary, TraceThatCannotBeWrittenStopsTheStart) {
-  auto r = run_tovril({"--trace=no/such/folder/t.log", "FREQ=14.250.00"}, dir, sim);
-  EXPECT_EQ(r.status, 2);
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0666), 0);
+  std::filesystem::create_directory(dir / "folder");
+  struct Case {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    const char* said;
+  };
+  const Case cases[] = {
+      {{"--trace=no/such/folder/t.log"}, {}, "tovril: cannot write the trace no/such/folder/t.log: "},
+      {{"--trace="}, {}, "tovril: --trace needs a file: --trace=FILE"},
+      {{"--trace=/dev/full"}, {}, "tovril: cannot write the trace /dev/full: not a regular file or a terminal"},
+      {{"--trace=pipe"}, {}, "tovril: cannot write the trace pipe: a FIFO with no reader"},
+      {{}, {{"TOVRIL_TRACE", "pipe"}}, "tovril: cannot write the trace pipe: a FIFO with no reader"},
+      {{"--trace=folder"}, {}, "tovril: cannot write the trace folder: "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("FREQ=14.250.00");
+    std::map<std::string, std::string> env = c.env;
+    env["TOVRIL_COM1"] = "sim";
+    SCOPED_TRACE(args[0]);
+    Ended r = run_with_errors(args, env);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.errors.find(c.said), std::string::npos) << r.errors;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "t.log"));
 }
 
 }  // namespace

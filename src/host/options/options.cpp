@@ -21,6 +21,9 @@ int show_version(HostOptions&, const std::string&) {
   return 0;
 }
 
+// Says what is wrong on standard error; the status of a bad option.
+int usage_error(const std::string& message);
+
 // One row per option; --help lists them in this order.
 // clang-format off
 const HostOption kOptions[] = {
@@ -40,6 +43,7 @@ const HostOption kOptions[] = {
     {"--trace", nullptr, "FILE", "TOVRIL_TRACE",
      "add every serial byte, both ways, to FILE",
      [](HostOptions& o, const std::string& value) {
+       if (value.empty()) return usage_error("--trace needs a file: --trace=FILE");
        o.trace_path = value;
        return kGoOn;
      }},
