@@ -149,17 +149,32 @@ TEST_F(HostOptionBinary, StatusReadsTheSimulatedRadioBack) {
   EXPECT_EQ(r.output, "ERROR! - No reply from radio\n");
 }
 
+// The bytes of a trace's lines of one direction, one after the other: on a
+// busy machine a pause of the program can cut a burst in two lines.
+std::string traced_bytes(const std::string& trace, const std::string& direction) {
+  std::string bytes;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string mark = " COM1 " + direction + "  ";
+    size_t at = line.find(mark);
+    if (at == std::string::npos) continue;
+    size_t start = at + mark.size();
+    bytes += line.substr(start, line.find(" |", start) - start + 1);
+  }
+  return bytes;
+}
+
 TEST_F(HostOptionBinary, TraceHoldsTheFrameAndItsEcho) {
   auto r = run_tovril({"--trace=t.log", "FREQ=14.250.00"}, dir, sim);
   EXPECT_EQ(r.status, 0) << r.output;
   std::string trace = read("t.log");
   const std::string frame = "FE FE 20 E0 05 00 00 25 14 00 FD ";
-  EXPECT_NE(trace.find(" COM1 TX  " + frame + " |"), std::string::npos) << trace;
-  EXPECT_NE(trace.find(" COM1 RX  " + frame), std::string::npos) << trace;
+  EXPECT_EQ(traced_bytes(trace, "TX").find(frame), 0u) << trace;
+  EXPECT_EQ(traced_bytes(trace, "RX").find(frame), 0u) << trace;
   EXPECT_NE(trace.find(" COM1 line 1200 bit/s 8N1\n"), std::string::npos) << trace;
   // Set by the environment as well; without either, no file at all.
   r = run_tovril({"FREQ=14.250.00"}, dir, {{"TOVRIL_COM1", "sim"}, {"TOVRIL_TRACE", "env.log"}});
-  EXPECT_NE(read("env.log").find(" COM1 TX  " + frame), std::string::npos);
+  EXPECT_EQ(traced_bytes(read("env.log"), "TX").find(frame), 0u);
   // Each run is added after a line of its own.
   run_tovril({"--trace=t.log", "VFO=A"}, dir, sim);
   std::string both = read("t.log");
