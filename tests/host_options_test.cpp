@@ -159,7 +159,7 @@ std::string traced_bytes(const std::string& trace, const std::string& direction)
     size_t at = line.find(mark);
     if (at == std::string::npos) continue;
     size_t start = at + mark.size();
-    bytes += line.substr(start, line.find(" |", start) - start + 1);
+    bytes += line.substr(start, line.find(" |", start) - start);
   }
   return bytes;
 }
