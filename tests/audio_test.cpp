@@ -1,8 +1,13 @@
 // The host's speaker bindings: the WAV recorder measured from its samples
 // alone, the choice made by TOVRIL_AUDIO, and the stream a sound card is fed.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -23,6 +28,7 @@
 #include "host/sound/tone_synth.h"
 #include "host/sound/wav_recorder.h"
 #include "host/system/real_clock.h"
+#include "support/bounded.h"
 #include "support/program_fixture.h"
 #include "timekeeping/morse.h"
 
@@ -147,41 +153,59 @@ TEST_F(AudioBindingTest, RecordingIsAValidFileAfterEveryEdgeAndEndsWhereTheMachi
 }
 
 TEST_F(AudioBindingTest, AFileThatTakesNoSamplesIsSaidOnceWithItsReasonAndTheProgramCarriesOn) {
-  auto audio = bind("wav:/dev/full");
-  EXPECT_EQ(machine().speaker().output(), nullptr);
-  for (int i = 0; i < 3; ++i) send_morse("E", 20);
-  audio.reset();
-  ASSERT_EQ(told.size(), 1u);
-  EXPECT_EQ(told[0].rfind("tovril: /dev/full: write: ", 0), 0u) << told[0];
-  EXPECT_NE(told[0].find(std::strerror(ENOSPC)), std::string::npos) << told[0];
+  // A file that may not grow past its header (a full disk, a quota), in a
+  // process of its own: the header goes down, every sample fails.
+  std::string path = (dir() / "limited.wav").string();
+  std::optional<int> result = testing_support::run_bounded(
+      [&] {
+        rlimit limit{100, 100};
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+        auto audio = bind("wav:" + path);
+        if (machine().speaker().output() == nullptr) return 11;
+        for (int i = 0; i < 3; ++i) send_morse("E", 20);
+        audio.reset();
+        if (told.size() != 1) return 12;
+        if (told[0].rfind("tovril: " + path + ": write: ", 0) != 0) return 13;
+        return told[0].find(std::strerror(EFBIG)) != std::string::npos ? 0 : 14;
+      },
+      10000);
+  EXPECT_EQ(result, 0);
 }
 
 TEST_F(AudioBindingTest, NoneAndUnusableChoicesLeaveTheSpeakerUnboundWithOneLineAtMost) {
+  const std::string fifo = (dir() / "pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
   struct Case {
     std::string value;
-    const char* told;  // nullptr: nothing
-    // clang-format off
+    std::vector<std::string> parts;  // what its one line says; none: nothing said
   } cases[] = {
-      {"none", nullptr},
-      {"beeper", "tovril: TOVRIL_AUDIO=beeper: not sdl, wav:PATH or none; Morse stays silent\n"},
-      {"wav:", "tovril: TOVRIL_AUDIO=wav: names no file; Morse stays silent\n"},
-      {"wav:" + (dir() / "no-such-folder" / "x.wav").string(),
-       nullptr},  // said, with the system's reason
+      {"none", {}},
+      {"beeper", {"tovril: TOVRIL_AUDIO=beeper: not sdl, wav:PATH or none; Morse stays silent\n"}},
+      {"wav:", {"tovril: TOVRIL_AUDIO=wav: names no file; Morse stays silent\n"}},
+      {"wav:" + (dir() / "no-such-folder" / "x.wav").string(), {"no-such-folder", "Morse stays silent"}},
+      // Never waited for, never written to: no FIFO, device or folder.
+      {"wav:" + fifo, {fifo + ": a FIFO with no reader", "Morse stays silent"}},
+      {"wav:/dev/full", {"/dev/full: not a regular file or a terminal", "Morse stays silent"}},
+      {"wav:" + dir().string(), {dir().string(), "Morse stays silent"}},
   };
-  // clang-format on
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
     told.clear();
+    std::optional<int> bound = testing_support::run_bounded(
+        [&] {
+          auto audio = bind(c.value);
+          return machine().speaker().output() == nullptr ? 0 : 1;
+        },
+        10000);
+    ASSERT_EQ(bound, 0) << "the speaker was bound, or the start waited";
     auto audio = bind(c.value);
-    EXPECT_EQ(machine().speaker().output(), nullptr) << c.value;
-    if (c.value == "none") {
+    if (c.parts.empty()) {
       EXPECT_TRUE(told.empty());
-    } else if (c.told != nullptr) {
-      EXPECT_EQ(told, std::vector<std::string>{c.told});
-    } else {
-      ASSERT_EQ(told.size(), 1u) << c.value;
-      EXPECT_NE(told[0].find("no-such-folder"), std::string::npos);
-      EXPECT_NE(told[0].find("Morse stays silent"), std::string::npos);
+      continue;
     }
+    ASSERT_EQ(told.size(), 1u);
+    for (const std::string& part : c.parts) EXPECT_NE(told[0].find(part), std::string::npos) << told[0];
     send_morse("E", 20);
   }
 }

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "support/run_binary.h"
 
@@ -90,9 +93,47 @@ TEST(ManualPage, EveryOptionAndVariableOfTheHelpHasAnEntry) {
   std::vector<std::string> variables = first_column(help_part(help.output, "Environment:"), R"([A-Z][A-Z0-9_]+)");
   ASSERT_GE(variables.size(), 4u);
   for (const std::string& v : variables) EXPECT_EQ(environment.count(v), 1u) << v << " has no entry under ENVIRONMENT";
-  for (const char* s : {"SYNOPSIS", "COMMANDS", "KEYS", "FILES", "\"EXIT STATUS\"", "EXAMPLES"}) {
+  for (const char* s : {"SYNOPSIS", "COMMANDS", "KEYS", "\"SETUP MENU\"", "\"MORSE FEEDBACK\"", "\"NETWORK PORT\"",
+                        "FILES", "DIAGNOSTICS", "\"EXIT STATUS\"", "EXAMPLES"}) {
     EXPECT_NE(page.find(std::string(".SH ") + s + "\n"), std::string::npos) << s;
   }
+}
+
+// Every "ERROR! - " message the program's sources give has its entry under
+// DIAGNOSTICS.
+TEST(ManualPage, EveryErrorMessageOfTheProgramIsUnderDiagnostics) {
+  std::string diagnostics = section(read_page(), "DIAGNOSTICS");
+  ASSERT_FALSE(diagnostics.empty());
+  const std::regex kinds[] = {std::regex(R"re(report_error\("([^"]+)"\))re"),
+                              std::regex(R"re("ERROR! - ([^"\\]+)\\n")re")};
+  int messages = 0;
+  for (const auto& file : std::filesystem::recursive_directory_iterator(TOVRIL_SOURCE_DIR "/src")) {
+    if (file.path().extension() != ".cpp") continue;
+    std::ifstream in(file.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string code = text.str();
+    for (const std::regex& kind : kinds) {
+      for (auto it = std::sregex_iterator(code.begin(), code.end(), kind); it != std::sregex_iterator(); ++it) {
+        ++messages;
+        EXPECT_NE(diagnostics.find(".B ERROR! - " + (*it)[1].str() + "\n"), std::string::npos)
+            << (*it)[1] << " (" << file.path().filename() << ") is not under DIAGNOSTICS";
+      }
+    }
+  }
+  EXPECT_GE(messages, 10);
+}
+
+// The exit statuses are listed in increasing order, the signals' last.
+TEST(ManualPage, ExitStatusesInOrder) {
+  std::istringstream lines(section(read_page(), "\"EXIT STATUS\""));
+  std::vector<int> statuses;
+  std::string line, previous;
+  while (std::getline(lines, line)) {
+    if (previous == ".TP" && line.rfind(".B", 0) == 0) statuses.push_back(std::atoi(line.c_str() + line.find(' ') + 1));
+    previous = line;
+  }
+  EXPECT_EQ(statuses, (std::vector<int>{0, 1, 2, 128}));
 }
 
 TEST(ManualPage, GroffReadsItWithoutAWarning) {

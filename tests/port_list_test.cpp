@@ -26,6 +26,7 @@ class PortListTest : public ::testing::Test {
     fs::create_directories(root / "sys/class/tty");
     places.dev = (root / "dev").string();
     places.sys = (root / "sys").string();
+    places.proc = (root / "proc").string();
     places.lock_dirs = {(root / "lock").string()};
   }
   ~PortListTest() override { fs::remove_all(root); }
@@ -35,6 +36,14 @@ class PortListTest : public ::testing::Test {
     fs::create_directories(root / "sys/class/tty" / name);
     std::ofstream(root / "sys/class/tty" / name / "type") << type << "\n";
     std::ofstream(root / "dev" / name);  // a plain file: never opened
+  }
+  // A process of the folder's /proc, named `name`, with its open file 3
+  // a link whose text is `target` (as the kernel writes it, in that
+  // process's own view of the file system).
+  void process(const std::string& pid, const std::string& name, const std::string& target) {
+    fs::create_directories(root / "proc" / pid / "fd");
+    std::ofstream(root / "proc" / pid / "comm") << name << "\n";
+    fs::create_symlink(target, root / "proc" / pid / "fd" / "3");
   }
   std::vector<host::PortInfo> ports(std::map<std::string, std::string> vars = {}) {
     return host::find_ports(places, [vars](const std::string& n) -> std::optional<std::string> {
@@ -78,18 +87,68 @@ TEST_F(PortListTest, AdapterByItsStableNameWithItsHolder) {
   EXPECT_FALSE(found[1].bound);
   EXPECT_EQ(found[1].holder, "");
 
-  // Held open by a program (this one), then named in TOVRIL_COM1.
-  int fd = ::open(pty.slave().c_str(), O_RDWR | O_NOCTTY);
-  ASSERT_GE(fd, 0);
+  // Held open by a program, then named in TOVRIL_COM1.
+  process("812", "minicom", pty.slave());
   found = ports({{"TOVRIL_COM1", (root / "dev/ttyUSB0").string()}});
-  ::close(fd);
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[1].com, 1);
   EXPECT_TRUE(found[1].bound);
-  EXPECT_NE(found[1].holder.find("(pid " + std::to_string(::getpid()) + ")"), std::string::npos);
+  EXPECT_EQ(found[1].holder, "minicom (pid 812)");
   EXPECT_EQ(host::port_line(found[1]).rfind("TOVRIL_COM1=" + by_id + "  ttyUSB0  in use by ", 0), 0u)
       << host::port_line(found[1]);
   EXPECT_EQ(found[0].com, 2) << "ttyS0 is no longer COM1";
+}
+
+// An open file holds the device when it is that very file (its device and
+// inode numbers), whatever name it was opened by; a file of the same name
+// text elsewhere, or another one, does not.
+TEST_F(PortListTest, TheHolderIsWhoeverHasTheSameFileOpen) {
+  testing_support::Pty pty, other;
+  ASSERT_TRUE(pty.ok() && other.ok());
+  fs::create_symlink(pty.slave(), root / "dev/ttyUSB0");
+  fs::create_symlink("../../ttyUSB0", root / "dev/serial/by-id/usb-Test_Serial_A1-if00-port0");
+  std::ofstream(root / "plain");
+  struct Case {
+    const char* what;
+    std::string target;
+    const char* holder;
+  };
+  const std::string slave = pty.slave();
+  const Case cases[] = {
+      {"its own name", slave, "logger (pid 77)"},
+      {"opened by another name", (root / "dev/ttyUSB0").string(), "logger (pid 77)"},
+      {"opened by its stable name", (root / "dev/serial/by-id/usb-Test_Serial_A1-if00-port0").string(),
+       "logger (pid 77)"},
+      {"a name spelt otherwise", "/dev//pts/" + slave.substr(slave.rfind('/') + 1), "logger (pid 77)"},
+      {"another pty", other.slave(), ""},
+      {"a plain file", (root / "plain").string(), ""},
+      {"a file that is gone", (root / "gone").string(), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root / "proc");
+    process("77", "logger", c.target);
+    std::vector<host::PortInfo> found = ports();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].holder, c.holder);
+    EXPECT_EQ(host::device_holder((root / "dev/ttyUSB0").string(), places), c.holder);
+    EXPECT_EQ(host::device_holder(slave, places, 77), "") << "the process asked to be left out";
+  }
+}
+
+// On this host's own /proc: this process, holding a pty of its own, is
+// found, and is left out when asked; no other process can hold that pty.
+TEST(DeviceHolderTest, FindsThisProcessInTheHostsProc) {
+  testing_support::Pty pty;
+  ASSERT_TRUE(pty.ok());
+  EXPECT_EQ(host::device_holder(pty.slave()), "");
+  int fd = ::open(pty.slave().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  std::string holder = host::device_holder(pty.slave());
+  std::string left_out = host::device_holder(pty.slave(), {}, ::getpid());
+  ::close(fd);
+  EXPECT_NE(holder.find("(pid " + std::to_string(::getpid()) + ")"), std::string::npos) << holder;
+  EXPECT_EQ(left_out, "");
 }
 
 TEST_F(PortListTest, LockFileOfARunningProgramCountsAsHeld) {
@@ -97,7 +156,8 @@ TEST_F(PortListTest, LockFileOfARunningProgramCountsAsHeld) {
   ASSERT_TRUE(pty.ok());
   fs::create_symlink(pty.slave(), root / "dev/ttyACM0");
   fs::create_directories(root / "lock");
-  std::ofstream(root / "lock/LCK..ttyACM0") << "      " << ::getpid() << "\n";
+  fs::create_directories(root / "proc/4711");
+  std::ofstream(root / "lock/LCK..ttyACM0") << "      4711\n";
   std::vector<host::PortInfo> found = ports();
   ASSERT_EQ(found.size(), 1u);
   EXPECT_NE(found[0].holder.find("lock file"), std::string::npos) << found[0].holder;

@@ -3,10 +3,15 @@
 // unchanged both ways.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <memory>
 #include <vector>
 
+#include "host/operator/tell_operator.h"
 #include "host/serial/serial_trace.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
@@ -33,7 +38,7 @@ class SerialTraceTest : public ::testing::Test {
  protected:
   SerialTraceTest() : machine(std::make_unique<pc::VirtualClock>()) {
     file = open_memstream(&text, &size);
-    trace = std::make_unique<host::SerialTrace>(file);
+    trace = std::make_unique<host::SerialTrace>(file, "memory");
     line = std::make_unique<host::TracedLine>(machine, *trace, "COM1", far);
     line->attach(&uart);
     // 1200 bit/s 8N1: a character takes 8334 us.
@@ -115,6 +120,27 @@ TEST_F(SerialTraceTest, LongBurstsAreCutAndTheLastIsWrittenAtTheEnd) {
   EXPECT_EQ(l[1].substr(0, 17), "COM1 RX  61 62 63");
   EXPECT_NE(l[1].find("|abcdefghijklmnopqrstuvwxyzabcdef|"), std::string::npos);
   EXPECT_NE(l[2].find("67 68 69 6A 6B 6C 6D 00  |ghijklm.|"), std::string::npos) << l[2];
+}
+
+class CapturedErrors final : public pc::OutputSink {
+ public:
+  void write(std::string_view text) override { lines.emplace_back(text); }
+  std::vector<std::string> lines;
+};
+
+// A trace that stops taking lines (a full disk) says so once on standard
+// error, and the program goes on without it.
+TEST(SerialTraceFailureTest, ATraceThatFailsLaterSaysSoOnce) {
+  CapturedErrors errors;
+  host::set_operator_output(&errors);
+  {
+    host::SerialTrace trace(std::fopen("/dev/full", "we"), "/dev/full");
+    for (int i = 0; i < 3; ++i) trace.line(1000u * i, "COM1", "TX  FE FE 20 E0 03 FD");
+  }
+  host::set_operator_output(nullptr);
+  ASSERT_EQ(errors.lines.size(), 1u);
+  EXPECT_EQ(errors.lines[0], std::string("tovril: cannot write the trace /dev/full: ") + std::strerror(ENOSPC) +
+                                 "; the trace stops here\n");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -41,6 +43,14 @@ std::vector<uint8_t> PtyBus::heard() {
 }
 
 void PtyBus::run() {
+  // A radio answers within a character time whatever the computer is busy
+  // with; the program waits one read time-out for each echoed byte. Where
+  // the host allows it, this thread runs before every ordinary one, so
+  // that other programs' load cannot make the far end late. It sleeps in
+  // poll(2) between bytes.
+  sched_param realtime{};
+  realtime.sched_priority = sched_get_priority_min(SCHED_FIFO);
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &realtime);
   while (!stop_) {
     pollfd p{master_, POLLIN, 0};
     if (poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) continue;

@@ -22,6 +22,9 @@ int show_version(HostOptions&, const std::string&) {
   return 0;
 }
 
+// Says what is wrong on standard error; the status of a bad option.
+int usage_error(const std::string& message);
+
 constexpr unsigned kUartClock = 115200;
 
 // 115200 / N must be a whole divisor for the UART to make the rate.
@@ -90,6 +93,7 @@ const HostOption kOptions[] = {
     {"--trace", nullptr, "FILE", "TOVRIL_TRACE",
      "add every serial byte, both ways, to FILE",
      [](HostOptions& o, const std::string& value) {
+       if (value.empty()) return usage_error("--trace needs a file: --trace=FILE");
        o.trace_path = value;
        return kGoOn;
      }},

@@ -59,6 +59,7 @@ struct Found {
   std::string device_path;  // canonical
   std::string device;       // file name under dev
   std::string by_id;        // by-id link, or ""
+  std::string found_as;     // the path it was found by (its lock file's name)
 };
 
 void add_device(std::vector<Found>& found, const fs::path& path) {
@@ -67,7 +68,7 @@ void add_device(std::vector<Found>& found, const fs::path& path) {
   for (const Found& f : found) {
     if (f.device_path == canonical) return;
   }
-  found.push_back({canonical, path.filename().string(), ""});
+  found.push_back({canonical, path.filename().string(), "", path.string()});
 }
 
 // /dev/ttyS0 to ttyS31 always exist; the kernel's port type in sysfs says
@@ -77,8 +78,8 @@ bool uart_present(const PortPlaces& places, const std::string& device) {
   return !type.empty() && type != "0";
 }
 
-std::string process_name(const std::string& proc, const std::string& pid) {
-  std::string name = first_line(fs::path(proc) / pid / "comm");
+std::string process_name(const PortPlaces& places, const std::string& pid) {
+  std::string name = first_line(fs::path(places.proc) / pid / "comm");
   return name.empty() ? "pid " + pid : name + " (pid " + pid + ")";
 }
 
@@ -87,41 +88,41 @@ bool all_digits(const std::string& text) {
          std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
-// Who has the device open, from the processes' open files, else from a
-// UUCP-style lock file (LCK..ttyUSB0) whose process still runs.
-std::string find_holder(const PortPlaces& places, const Found& port) {
-  std::error_code ec;
-  struct stat device {};
-  if (::stat(port.device_path.c_str(), &device) == 0) {
-    std::string holder = process_holding(places.proc, device.st_dev, device.st_ino);
-    if (!holder.empty()) return holder;
-  }
-  for (const std::string& dir : places.lock_dirs) {
-    std::string text = first_line(fs::path(dir) / ("LCK.." + port.device));
-    std::string pid;
-    for (char c : text) {
-      if (std::isdigit(static_cast<unsigned char>(c))) pid += c;
-      else if (!pid.empty() || !std::isspace(static_cast<unsigned char>(c))) break;
-    }
-    if (!pid.empty() && pid.size() < 10 && fs::exists(fs::path(places.proc) / pid, ec)) {
-      return process_name(places.proc, pid) + ", lock file";
-    }
-  }
-  return "";
-}
-
 }  // namespace
 
 std::string process_holding(const std::string& proc, dev_t device, ino_t inode, pid_t except) {
+  PortPlaces places;
+  places.proc = proc;
   const std::string own = std::to_string(except);
   for (const fs::path& process : entries(proc)) {
     std::string pid = process.filename().string();
     if (!all_digits(pid) || pid == own) continue;
     for (const fs::path& fd : entries(process / "fd")) {
-      struct stat target {};
-      if (::stat(fd.c_str(), &target) == 0 && target.st_dev == device && target.st_ino == inode) {
-        return process_name(proc, pid);
+      // stat follows the link to the open file itself.
+      struct stat open_file {};
+      if (::stat(fd.c_str(), &open_file) == 0 && open_file.st_dev == device && open_file.st_ino == inode) {
+        return process_name(places, pid);
       }
+    }
+  }
+  return "";
+}
+
+std::string device_holder(const std::string& path, const PortPlaces& places, pid_t skip) {
+  struct stat device {};
+  if (::stat(path.c_str(), &device) != 0) return "";
+  std::string holder = process_holding(places.proc, device.st_dev, device.st_ino, skip);
+  if (!holder.empty()) return holder;
+  std::error_code ec;
+  for (const std::string& dir : places.lock_dirs) {
+    std::string text = first_line(fs::path(dir) / ("LCK.." + fs::path(path).filename().string()));
+    std::string pid;
+    for (char c : text) {
+      if (std::isdigit(static_cast<unsigned char>(c))) pid += c;
+      else if (!pid.empty() || !std::isspace(static_cast<unsigned char>(c))) break;
+    }
+    if (!pid.empty() && pid.size() < 10 && pid != std::to_string(skip) && fs::exists(fs::path(places.proc) / pid, ec)) {
+      return process_name(places, pid) + ", lock file";
     }
   }
   return "";
@@ -151,7 +152,7 @@ std::vector<PortInfo> find_ports(const PortPlaces& places, const Lookup& lookup)
     if (canonical.empty()) continue;
     auto it = std::find_if(found.begin(), found.end(), [&](const Found& f) { return f.device_path == canonical; });
     if (it == found.end()) {
-      found.push_back({canonical, fs::path(canonical).filename().string(), link.string()});
+      found.push_back({canonical, fs::path(canonical).filename().string(), link.string(), canonical});
     } else if (it->by_id.empty()) {
       it->by_id = link.string();
     }
@@ -167,7 +168,8 @@ std::vector<PortInfo> find_ports(const PortPlaces& places, const Lookup& lookup)
   std::vector<PortInfo> ports;
   std::set<int> taken;
   for (const Found& f : found) {
-    PortInfo info{f.by_id.empty() ? (dev / f.device).string() : f.by_id, f.device, 0, false, find_holder(places, f)};
+    PortInfo info{f.by_id.empty() ? (dev / f.device).string() : f.by_id, f.device, 0, false,
+                  device_holder(f.found_as, places)};
     for (int i = 0; i < kComPorts; ++i) {
       if (!bound_to[i].empty() && bound_to[i] == f.device_path) {
         info.com = i + 1;

@@ -40,6 +40,16 @@ struct PortInfo {
 std::string process_holding(const std::string& proc, dev_t device, ino_t inode, pid_t except = 0);
 
 std::vector<PortInfo> find_ports(const PortPlaces& places, const Lookup& lookup);
+
+// Who holds the device `path` open, other than process `skip` (0: none
+// skipped): "minicom (pid 812)", from the processes' open files (all of them
+// to root, one's own otherwise), else "... , lock file" from a UUCP-style
+// lock file (LCK..ttyUSB0, named by the last part of `path`) whose process
+// still runs; "" when nobody does. An open file counts when it is the same
+// file (device and inode numbers), whatever name it was opened by: the
+// text of a /proc link names a file in its process's own mounts (another
+// devpts has its own /dev/pts/3). Nothing is opened to find out.
+std::string device_holder(const std::string& path, const PortPlaces& places = {}, pid_t skip = 0);
 std::string port_line(const PortInfo& port);
 // Prints the host's serial devices; returns the exit status (0).
 int print_port_list(std::FILE* out, const PortPlaces& places = {}, const Lookup& lookup = host_environment);

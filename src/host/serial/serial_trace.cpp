@@ -4,33 +4,44 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/operator/tell_operator.h"
+#include "host/system/files.h"
+
 namespace host {
 
 std::unique_ptr<SerialTrace> SerialTrace::open(const std::string& path, std::string* error) {
   // Appended to, so that TOVRIL_TRACE set for a session keeps every run,
   // each after a line of its own. Close-on-exec: a shell started by EXEC
   // or Alt-Z does not inherit it.
-  std::FILE* file = std::fopen(path.c_str(), "ae");
-  if (file == nullptr) {
-    *error = std::strerror(errno);
-    return nullptr;
-  }
+  std::FILE* file = open_output_file(path, true, *error);
+  if (file == nullptr) return nullptr;
   char started[32] = "";
   std::time_t now = std::time(nullptr);
   std::tm local{};
   if (localtime_r(&now, &local) != nullptr) std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S", &local);
-  std::fprintf(file, "# tovril %s serial trace, started %s: ms since start, port, TX to the radio / RX from it\n",
-               TOVRIL_VERSION, started);
-  std::fflush(file);
-  return std::make_unique<SerialTrace>(file);
+  // The run's first line shows at once whether the trace can be written
+  // at all (a full disk, /dev/full).
+  if (std::fprintf(file, "# tovril %s serial trace, started %s: ms since start, port, TX to the radio / RX from it\n",
+                   TOVRIL_VERSION, started) < 0 ||
+      std::fflush(file) != 0) {
+    *error = std::strerror(errno);
+    std::fclose(file);
+    return nullptr;
+  }
+  return std::make_unique<SerialTrace>(file, path);
 }
 
 SerialTrace::~SerialTrace() { std::fclose(file_); }
 
 void SerialTrace::line(uint64_t time_us, const std::string& port, const std::string& text) {
-  std::fprintf(file_, "%10llu.%03llu %s %s\n", static_cast<unsigned long long>(time_us / 1000),
-               static_cast<unsigned long long>(time_us % 1000), port.c_str(), text.c_str());
-  std::fflush(file_);
+  if (failed_) return;
+  if (std::fprintf(file_, "%10llu.%03llu %s %s\n", static_cast<unsigned long long>(time_us / 1000),
+                   static_cast<unsigned long long>(time_us % 1000), port.c_str(), text.c_str()) >= 0 &&
+      std::fflush(file_) == 0)
+    return;
+  // Said once; the program goes on without its trace.
+  failed_ = true;
+  tell_operator("tovril: cannot write the trace " + path_ + ": " + std::strerror(errno) + "; the trace stops here\n");
 }
 
 TracedLine::TracedLine(pc::Machine& machine, SerialTrace& trace, std::string port, pc::SerialBackend& far_end)

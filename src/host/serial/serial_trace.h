@@ -24,18 +24,23 @@ namespace host {
 
 class SerialTrace {
  public:
-  // nullptr (with `error` set) when the file cannot be written.
+  // nullptr (with `error` set) when the file cannot be written: not a
+  // regular file or a terminal, or its first line does not go down.
   static std::unique_ptr<SerialTrace> open(const std::string& path, std::string* error);
-  explicit SerialTrace(std::FILE* file) : file_(file) {}
+  // Writes to `file`, named `path` in the line that says it failed.
+  SerialTrace(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
   ~SerialTrace();
   SerialTrace(const SerialTrace&) = delete;
   SerialTrace& operator=(const SerialTrace&) = delete;
 
-  // One line: time, port, then `text`.
+  // One line: time, port, then `text`. The first that cannot be written
+  // is told to the operator, and the trace ends there.
   void line(uint64_t time_us, const std::string& port, const std::string& text);
 
  private:
   std::FILE* file_;
+  std::string path_;
+  bool failed_ = false;
 };
 
 // A serial line with the trace between the UART and the line's far end.

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/system/files.h"
+
 namespace host {
 
 namespace {
@@ -32,11 +34,8 @@ void put32(uint8_t* p, uint32_t v) {
 
 WavRecorder::WavRecorder(const std::string& path, uint64_t start_us)
     : path_(path), start_us_(start_us), synth_(kRate, 0, kLevel) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) {
-    error_ = std::strerror(errno);
-    return;
-  }
+  file_ = open_output_file(path, false, error_);
+  if (file_ == nullptr) return;
   struct stat st {};
   sparse_ = fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode);
   write_header();

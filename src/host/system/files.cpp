@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 namespace host {
@@ -41,6 +42,33 @@ bool writable(const std::filesystem::path& path, const struct stat& st) {
 }
 
 }  // namespace
+
+std::FILE* open_output_file(const std::string& path, bool append, std::string& error) {
+  if (path.empty()) {
+    error = "no file named";
+    return nullptr;
+  }
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC),
+                  0666);
+  if (fd < 0) {
+    // A FIFO that nobody reads (ENXIO) would have held the start for ever.
+    error = errno == ENXIO ? "a FIFO with no reader" : std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || isatty(fd)) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    error = "not a regular file or a terminal";
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, append ? "a" : "w");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    ::close(fd);
+  }
+  return file;
+}
 
 std::filesystem::path HostFiles::resolve(const std::filesystem::path& path) {
   // A link whose target is missing is followed by hand: the target is the

@@ -5,9 +5,19 @@
 // takes no new file, a file of several hard links), the file itself
 // rewritten as editors do.
 #pragma once
+#include <cstdio>
+#include <string>
+
 #include "pc/dos.h"
 
 namespace host {
+
+// Opens `path` for what the program writes out as it runs (the serial
+// trace, a recording): appended to, or from empty. It never waits (a FIFO
+// with no reader, a device that blocks) and takes only a regular file or a
+// terminal; anything else is refused. The stream, or nullptr with `error`
+// set to why.
+std::FILE* open_output_file(const std::string& path, bool append, std::string& error);
 
 class HostFiles final : public pc::FileSystem {
  public:
