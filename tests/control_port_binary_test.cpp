@@ -2,6 +2,7 @@
 // radio: many clients on real sockets, bad ones among them, and Debian's
 // rigctl client when it is installed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/network/handoff.h"
 #include "support/background_binary.h"
 #include "support/program_fixture.h"
 #include "support/pty.h"
@@ -154,6 +156,23 @@ TEST_F(ControlPortBinaryTest, ABatchRunForAHeldPortIsHandedToTheTovrilHoldingIt)
     r = testing_support::run_tovril({"MODE=XYZ"}, dir(), env);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output, "ERROR! - Unknown mode\n\a");
+
+    // Any name of the same device reaches the holder: a link to it.
+    std::filesystem::path link = dir() / "radio-link";
+    std::filesystem::create_symlink(pty.slave(), link);
+    auto linked = env;
+    linked["TOVRIL_COM1"] = link.string();
+    r = testing_support::run_tovril({"--no-verify", "MODE=CW"}, dir(), linked);
+    EXPECT_EQ(r.status, 0) << r.output;
+
+    // A run that names another model is refused there, and says why.
+    std::filesystem::create_directories(dir() / "other");
+    BackgroundTovril other({"--no-verify", "RADIO=FT-990", "FREQ=7.050.00"}, dir() / "other", env);
+    for (int i = 0; i < 1000 && other.running(); ++i) usleep(10000);
+    EXPECT_EQ(other.stop(), 1);
+    EXPECT_NE(other.errors().find("is the IC-271 of the running Tovril: RADIO=FT-990 is not handed over"),
+              std::string::npos)
+        << other.errors();
     EXPECT_TRUE(holder.running()) << "the run's error ends the run, not the display";
     EXPECT_EQ(holder.stop(), 128 + 15);
   }
@@ -163,6 +182,35 @@ TEST_F(ControlPortBinaryTest, ABatchRunForAHeldPortIsHandedToTheTovrilHoldingIt)
   auto r = testing_support::run_tovril({"--no-verify", "FREQ=7.050.00"}, dir(), env);
   EXPECT_EQ(r.status, 0) << r.output;
   std::filesystem::remove_all(runtime);
+}
+
+// The hand-over's socket is named after the device's identity, not after a
+// name of it.
+TEST(HandoffSocket, IsKeyedByTheDevicesIdentity) {
+  char runtime_name[] = "/tmp/tovril-run-XXXXXX";
+  ASSERT_NE(mkdtemp(runtime_name), nullptr);
+  const char* before = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = before != nullptr ? before : "";
+  setenv("XDG_RUNTIME_DIR", runtime_name, 1);
+  std::filesystem::path link = std::filesystem::path(runtime_name) / "null-link";
+  std::filesystem::create_symlink("/dev/null", link);
+  struct stat null_device {
+  }, by_link{}, zero_device{};
+  ASSERT_EQ(stat("/dev/null", &null_device), 0);
+  ASSERT_EQ(stat(link.c_str(), &by_link), 0);
+  ASSERT_EQ(stat("/dev/zero", &zero_device), 0);
+  auto a = host::handoff_socket_path(null_device), b = host::handoff_socket_path(by_link),
+       c = host::handoff_socket_path(zero_device);
+  if (before != nullptr) {
+    setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  } else {
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(*a, *b);
+  EXPECT_NE(*a, *c);
+  EXPECT_EQ(a->find("null"), std::string::npos) << "no name of the device in it: " << *a;
+  std::filesystem::remove_all(runtime_name);
 }
 
 // ---- the clients that operators run, replayed against the program

@@ -664,6 +664,23 @@ TEST_F(BatchHandoverTest, TheRunEndsByConfirmingTheRadioUnlessToldNot) {
                                                                           3));
 }
 
+TEST_F(BatchHandoverTest, ARunThatNamesAnotherModelIsRefused) {
+  run_loop(1000);
+  EXPECT_EQ(
+      hand_over({"RADIO=FT-990", "FREQ=7.050.00"}),
+      std::string("\0"
+                  "1\n",
+                  3) +
+          "tovril: the radio on this port is the IC-271 of the running Tovril: RADIO=FT-990 is not handed over\n");
+  EXPECT_EQ(radio().frequency_hz(), 14250000u) << "nothing of the run ran";
+  EXPECT_STREQ(settings.radio_name, "IC-271");
+  EXPECT_EQ(hand_over({"radio=ic-271", "FREQ=7.050.00"}), std::string("\0"
+                                                                      "0\n",
+                                                                      3))
+      << "naming the model in use is fine";
+  EXPECT_EQ(radio().frequency_hz(), 7050000u);
+}
+
 TEST_F(BatchHandoverTest, ARunTooLargeIsRefused) {
   SessionId id = control::open_session(control::Protocol::batch);
   std::string request;

@@ -10,7 +10,9 @@
 #include "pc/machine.h"
 #include "radio/port_watch.h"
 #include "radio/radio.h"
+#include "state/catalogue.h"
 #include "state/radio_state.h"
+#include "state/settings.h"
 #include "state/state_reset.h"
 
 namespace control {
@@ -136,6 +138,20 @@ bool g_batch_failed = false;
 // its standard output, the first error ending it with status 1. The
 // program running them goes on.
 std::string run_batch(const std::vector<std::string>& commands) {
+  // A run for this radio that names another model would switch the display
+  // to it and send that family's frames to this radio.
+  for (const std::string& c : commands) {
+    const RadioModel* named = find_model_by_name(radio_named_by(c).c_str());
+    const RadioModel* in_use = find_model_by_code(settings.radio_code);
+    if (named != nullptr && in_use != nullptr && named->code != in_use->code) {
+      return std::string(
+                 "\0"
+                 "1\n",
+                 3) +
+             "tovril: the radio on this port is the " + in_use->name + " of the running Tovril: RADIO=" + named->name +
+             " is not handed over\n";
+    }
+  }
   pc::Machine& machine = pc::machine();
   pc::Dos& dos = machine.dos();
   Capture capture;

@@ -92,13 +92,18 @@ const RadioModel* find_model_by_code(uint16_t radio_code) {
   return nullptr;
 }
 
-int find_radio_model(const char* name) {
+const RadioModel* find_model_by_name(const char* name) {
   for (const RadioModel& m : radio_models) {
-    if (strcasecmp(name, m.name) != 0) continue;
-    radio_state.four_byte_freq = m.four_byte_freq ? 1 : 0;
-    radio_state.single_vfo_receiver = m.single_vfo_receiver ? 1 : 0;
-    set_text(settings.radio_name, m.name);
-    return m.code;
+    if (strcasecmp(name, m.name) == 0) return &m;
   }
-  return -1;
+  return nullptr;
+}
+
+int find_radio_model(const char* name) {
+  const RadioModel* m = find_model_by_name(name);
+  if (m == nullptr) return -1;
+  radio_state.four_byte_freq = m->four_byte_freq ? 1 : 0;
+  radio_state.single_vfo_receiver = m->single_vfo_receiver ? 1 : 0;
+  set_text(settings.radio_name, m->name);
+  return m->code;
 }

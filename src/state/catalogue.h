@@ -26,6 +26,9 @@ extern const RadioModel radio_models[kRadioModelCount];
 // may hold a code of no known model).
 const RadioModel* find_model_by_code(uint16_t radio_code);
 
+// The catalogue row of this name (letter case aside), or nullptr.
+const RadioModel* find_model_by_name(const char* name);
+
 // The model's radio code, or -1. On success sets the model flags and
 // `settings.radio_name` to the catalogue's spelling.
 int find_radio_model(const char* name);
