@@ -2,12 +2,14 @@
 // radio: many clients on real sockets, bad ones among them, and Debian's
 // rigctl client when it is installed.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -27,12 +29,13 @@ using testing_support::TcpClient;
 class ControlPortBinaryTest : public testing_support::ProgramTest {
  protected:
   // Starts the program serving on a free port with the model given.
-  void start(const std::string& model = "IC-271") {
+  void start(const std::string& model = "IC-271", const std::vector<std::string>& options = {}) {
     port_ = testing_support::free_tcp_port();
     ASSERT_GT(port_, 0);
-    program_ = std::make_unique<BackgroundTovril>(
-        std::vector<std::string>{"--listen=127.0.0.1:" + std::to_string(port_), "RADIO=" + model}, dir(),
-        std::map<std::string, std::string>{{"TOVRIL_COM1", "sim"}});
+    std::vector<std::string> args{"--listen=127.0.0.1:" + std::to_string(port_), "RADIO=" + model};
+    args.insert(args.begin(), options.begin(), options.end());
+    program_ =
+        std::make_unique<BackgroundTovril>(args, dir(), std::map<std::string, std::string>{{"TOVRIL_COM1", "sim"}});
     TcpClient probe(port_, 10000);
     ASSERT_TRUE(probe.connected()) << program_->errors();
   }
@@ -110,6 +113,35 @@ TEST_F(ControlPortBinaryTest, AnAddressInUseStopsTheStartWithAClearReason) {
   EXPECT_EQ(second.stop(), 1);
   EXPECT_NE(second.errors().find("cannot listen on 127.0.0.1:" + std::to_string(port_)), std::string::npos)
       << second.errors();
+}
+
+// The trace's records of the modem control lines, in order.
+std::vector<std::string> line_records(const std::filesystem::path& trace) {
+  std::vector<std::string> records;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("RTS ") != std::string::npos) records.push_back(line.substr(line.find("DTR ")));
+  }
+  return records;
+}
+
+TEST_F(ControlPortBinaryTest, TheTransmitterKeyedOnRtsIsUnkeyedWhenTheProgramEnds) {
+  for (int signo : {SIGTERM, SIGHUP}) {
+    const std::filesystem::path trace = dir() / ("trace-" + std::to_string(signo));
+    start("IC-271", {"--ptt=rts", "--trace=" + trace.string()});
+    TcpClient c(port_);
+    ASSERT_TRUE(c.send("T 1\nt\n"));
+    EXPECT_EQ(c.read(9), "RPRT 0\n1\n");
+    ASSERT_TRUE(program_->running());
+    kill(program_->pid(), signo);
+    for (int i = 0; i < 1000 && program_->running(); ++i) usleep(10000);
+    EXPECT_EQ(program_->stop(), 128 + signo);
+    std::vector<std::string> records = line_records(trace);
+    ASSERT_GE(records.size(), 3u) << "signal " << signo;
+    EXPECT_EQ(records[0], "DTR on, RTS off") << "off at rest";
+    EXPECT_NE(std::find(records.begin(), records.end(), "DTR on, RTS on"), records.end());
+    EXPECT_EQ(records.back(), "DTR off, RTS off") << "signal " << signo;
+  }
 }
 
 // ---- a batch run for a port that a running Tovril holds

@@ -10,7 +10,9 @@
 #include "core/main_loop.h"
 #include "control/rig_protocol.h"
 #include "pc/uart.h"
+#include "radio/ptt.h"
 #include "radio/radio.h"
+#include "serial/serial.h"
 #include "state/catalogue.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
@@ -383,6 +385,98 @@ TEST_F(ControlPortTest, LinesSentBeforeTheClientEndedAreCarriedOut) {
   EXPECT_EQ(radio().frequency_hz(), 7050000u);
   EXPECT_EQ(radio().mode(), sim::Mode::cw);
 }
+
+// ---- PTT on a modem control line of the radio's port, seen as the lines
+// the radio's side of the UART gets
+
+TEST_F(ControlPortTest, WithoutAPttLineTheTransmitterIsNotKeyed) {
+  SessionId id = connect();
+  run_loop(1000);
+  EXPECT_EQ(ask(id, "T 1"), "RPRT -11\n");
+  EXPECT_EQ(ask(id, "t"), "0\n");
+  EXPECT_TRUE(radio().rts() && radio().dtr()) << "both lines on, as the family has them";
+  EXPECT_NE(control::dump_state().find("\nptt_type=0x0\n"), std::string::npos);
+}
+
+struct PttLine {
+  const char* name;
+  uint16_t option;
+};
+std::ostream& operator<<(std::ostream& os, const PttLine& l) { return os << l.name; }
+
+class PttControl : public ControlPortTest, public ::testing::WithParamInterface<PttLine> {
+ protected:
+  PttControl() {
+    serial_ptt_line = GetParam().option;
+    use_radio("IC-271");
+  }
+  bool keyed() { return GetParam().option == serial_option::kRts ? radio().rts() : radio().dtr(); }
+  bool other_line() { return GetParam().option == serial_option::kRts ? radio().dtr() : radio().rts(); }
+};
+
+TEST_P(PttControl, TKeysAndUnkeysOnTheNamedLineAndTheStatusRowShowsIt) {
+  SessionId id = connect();
+  run_loop(1000);
+  EXPECT_FALSE(keyed()) << "off at rest";
+  EXPECT_TRUE(other_line()) << "the other line as the family has it";
+  EXPECT_NE(control::dump_state().find("\nptt_type=0x1\n"), std::string::npos);
+  EXPECT_EQ(ask(id, "T 1"), "RPRT 0\n");
+  EXPECT_TRUE(keyed());
+  EXPECT_EQ(ask(id, "t"), "1\n");
+  EXPECT_EQ(ask(id, "+t"), "get_ptt:\nPTT: 1\nRPRT 0\n");
+  run_loop(1000);
+  EXPECT_EQ(text_at(16, 45, 2), "TX");
+  EXPECT_EQ(ask(id, "T 0"), "RPRT 0\n");
+  EXPECT_FALSE(keyed());
+  EXPECT_EQ(ask(id, "t"), "0\n");
+  run_loop(1000);
+  EXPECT_EQ(text_at(16, 45, 2), "  ");
+  EXPECT_EQ(ask(id, "T 3"), "RPRT 0\n") << "PTT on data is the same line";
+  EXPECT_TRUE(keyed());
+  EXPECT_EQ(ask(id, "T 7"), "RPRT -1\n");
+  EXPECT_TRUE(other_line());
+}
+
+TEST_P(PttControl, TheTransmitterIsUnkeyedWhenTheClientThatKeyedItGoes) {
+  SessionId keyer = connect();
+  SessionId other = connect();
+  run_loop(1000);
+  EXPECT_EQ(ask(keyer, "T 1"), "RPRT 0\n");
+  control::close_session(other);
+  EXPECT_TRUE(keyed()) << "another client's going changes nothing";
+  control::close_session(keyer);
+  EXPECT_FALSE(keyed()) << "unkeyed at once";
+}
+
+TEST_P(PttControl, TheTransmitTimeOutUnkeys) {
+  SessionId id = connect();
+  run_loop(1000);
+  EXPECT_EQ(ask(id, "T 1"), "RPRT 0\n");
+  run_loop(170000);
+  EXPECT_EQ(ask(id, "T 1"), "RPRT 0\n") << "keyed again: the time-out starts again";
+  run_loop(175000);
+  EXPECT_TRUE(keyed());
+  run_loop(10000);
+  EXPECT_FALSE(keyed()) << "180 s after the last T 1";
+  EXPECT_EQ(ask(id, "t"), "0\n");
+  transmit_timeout_us = 5000000;
+  EXPECT_EQ(ask(id, "T 1"), "RPRT 0\n");
+  run_loop(6000);
+  EXPECT_FALSE(keyed()) << "a time-out set otherwise";
+}
+
+TEST_P(PttControl, ClosingThePortUnkeys) {
+  SessionId id = connect();
+  run_loop(1000);
+  EXPECT_EQ(ask(id, "T 1"), "RPRT 0\n");
+  serial_close(radio_state.port);
+  radio_state.port = nullptr;
+  EXPECT_FALSE(keyed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PttControl,
+                         ::testing::Values(PttLine{"rts", serial_option::kRts}, PttLine{"dtr", serial_option::kDtr}),
+                         [](const ::testing::TestParamInfo<PttLine>& info) { return std::string(info.param.name); });
 
 // ---- sharing adds no traffic and waits on nobody
 

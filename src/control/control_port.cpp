@@ -9,6 +9,7 @@
 #include "control/rig_protocol.h"
 #include "pc/machine.h"
 #include "radio/port_watch.h"
+#include "radio/ptt.h"
 #include "radio/radio.h"
 #include "state/catalogue.h"
 #include "state/radio_state.h"
@@ -302,7 +303,9 @@ void receive(SessionId id, std::string_view bytes) {
         }
         s->commands.push_back(s->partial);
       } else {
+        const size_t before = s->pending.size();
         parse_line(s->partial, s->pending);
+        for (size_t i = before; i < s->pending.size(); ++i) s->pending[i].session = id;
       }
       s->partial.clear();
       continue;
@@ -363,6 +366,8 @@ bool finished(SessionId id) {
 void close_session(SessionId id) {
   Session* s = session(id);
   if (s == nullptr) return;
+  // A client that keyed the transmitter and went unkeys it.
+  release_transmit(id);
   unsigned generation = s->generation;
   *s = Session{};
   s->generation = generation;

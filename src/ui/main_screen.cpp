@@ -7,6 +7,7 @@
 #include "state/settings.h"
 #include "state/state_reset.h"
 #include "pc/machine.h"
+#include "radio/ptt.h"
 #include "radio/port_watch.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -31,6 +32,7 @@ constexpr int kDigitColumn = 23;
 constexpr int kStatusRow = 16;
 // Columns 23 to 46: model, mode and channel.
 constexpr int kNoticeWidth = 24;
+constexpr int kTransmitColumn = 45;
 
 // " F1 Help | F2 Freq | ... | F8 Setup ", 80 cells, the separators the
 // single vertical line B3h.
@@ -140,6 +142,9 @@ void update_status() {
   if (!channel_shows_vfo()) radio_state.vfo_letter = 0;
   std::snprintf(field, sizeof field, "%-8.8s", radio_state.channel_text);
   put_string(kStatusRow, 37, settings.text_color, field);
+  // Keyed through the PTT line by a client of the network port: between the
+  // channel and the clock.
+  put_string(kStatusRow, kTransmitColumn, settings.text_color, transmitting() ? "TX" : "  ");
   // While the radio's port is not working, the notice stands where the
   // model, mode and channel are; the clock goes on beside it.
   const char* notice = radio_port_notice();

@@ -20,6 +20,8 @@ struct HostOptions {
   bool confirm = true;                // --no-verify clears it
   bool listen = false;                // --listen[=ADDR:PORT]
   std::string listen_address;         // what followed "--listen=", checked
+  std::string ptt_line;               // --ptt=rts|dtr, checked; "" none
+  int ptt_timeout_s = 180;            // --ptt-timeout=SECONDS
   std::vector<std::string> commands;  // every other argument, in order
 };
 
