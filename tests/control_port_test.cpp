@@ -653,15 +653,19 @@ TEST_F(ControlPortTest, ThePlacesAreBoundedAndTheLongestSilentClientIsNamedToMak
 }
 
 // The time-out a client is told covers every set of every model, asked at
-// any moment of the poll's cycle.
-TEST_F(ControlPortTest, TheStateDumpsTimeoutCoversTheSlowestSet) {
+// any moment of the poll's cycle, whether the radio answers or not (a
+// client that gave up would take the late answer for its next one).
+class SlowestSet : public ControlPortTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SlowestSet, TheStateDumpsTimeoutCoversIt) {
   EXPECT_NE(control::dump_state().find("\ntimeout=" + std::to_string(control::kAnswerTimeoutMs) + "\n"),
             std::string::npos);
-  const char* sets[] = {"F 7050000", "M CW 0", "V VFOB", "E 12", "F 14250000", "V VFOA", "M USB 0"};
+  const char* sets[] = {"F 7050000", "M CW 0", "V VFOB", "E 12", "E 99", "F 14250000", "V VFOA", "M USB 0"};
   uint64_t slowest_us = 0;
   std::string slowest;
   for (const RadioModel& model : radio_models) {
     use_radio(model.name);
+    radio().faults.silent = GetParam();
     SessionId id = connect();
     run_loop(1500);
     int k = 0;
@@ -680,6 +684,11 @@ TEST_F(ControlPortTest, TheStateDumpsTimeoutCoversTheSlowestSet) {
   }
   EXPECT_LT(slowest_us, static_cast<uint64_t>(control::kAnswerTimeoutMs) * 1000) << slowest;
 }
+
+INSTANTIATE_TEST_SUITE_P(Radio, SlowestSet, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Silent" : "Answering");
+                         });
 
 TEST_F(ControlPortTest, TheStateDumpDescribesTheRadioInUse) {
   use_radio("IC-735");
