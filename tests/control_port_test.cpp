@@ -3,6 +3,8 @@
 // clock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "state/catalogue.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
+#include "support/run_binary.h"
 #include "support/sim_fixture.h"
 
 namespace {
@@ -136,6 +139,7 @@ TEST_F(ControlPortTest, ProtocolTable) {
       {"m", "FM\n15000\n"},
       {"M ? 0", "AM CW USB LSB FM \nRPRT 0\n"},
       {"+M ?", "set_mode: ?\nAM CW USB LSB FM \nRPRT 0\n"},
+      {"+M ? 0", "set_mode: ?\nAM CW USB LSB FM \nRPRT 0\n"},
       {"M LSB 0", "RPRT 0\n"},
       // The VFO in use, and the lists.
       {"V currVFO", "RPRT 0\n"},
@@ -336,6 +340,28 @@ INSTANTIATE_TEST_SUITE_P(Models, EveryFamilyControl,
                            }
                            return n;
                          });
+
+// The rig information block ends with the CRC-32 of what comes before it,
+// which clients check: compared with Python's own.
+TEST_F(ControlPortTest, TheRigInformationCarriesItsCrc) {
+  SessionId id = connect();
+  run_loop(1000);
+  std::string info = ask(id, "\\get_rig_info");
+  const std::string head = "VFO=Main Freq=14250000 Mode=USB Width=2400 RX=1 TX=1\nSplit=0 SatMode=0\nRig=IC-271\n";
+  EXPECT_EQ(info.substr(0, head.size()), head);
+  size_t crc = info.find("CRC=0x");
+  ASSERT_NE(crc, std::string::npos) << info;
+  EXPECT_EQ(info.substr(info.size() - 2), "\n\n");
+  std::string block = info.substr(0, crc);
+  std::filesystem::path file = dir() / "block";
+  { std::ofstream(file, std::ios::binary) << block; }
+  auto python = testing_support::run_shell(
+      "/usr/bin/python3 -c 'import sys, zlib; print(\"CRC=0x%08x\" % zlib.crc32(open(sys.argv[1], \"rb\").read()))' " +
+      file.string());
+  if (python.status != 0) GTEST_SKIP() << "no /usr/bin/python3";
+  EXPECT_EQ(info.substr(crc, info.size() - 1 - crc), python.output);
+  EXPECT_EQ(ask(id, "+\\get_rig_info"), "get_rig_info:\n" + info + "RPRT 0\n");
+}
 
 // ---- the clients that speak the protocol themselves, replayed
 

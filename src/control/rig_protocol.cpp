@@ -494,7 +494,9 @@ void answer(const Request& r, std::string& out) {
   if (sep != 0) {
     out += c.name;
     out += ':';
-    for (const std::string& a : r.args) out += " " + a;
+    // A list asked for ("M ? 0") names only the question.
+    const size_t echoed = !r.args.empty() && r.args[0] == "?" ? 1 : r.args.size();
+    for (size_t a = 0; a < echoed; ++a) out += " " + r.args[a];
     out += sep;
   }
   out += reply.body;
