@@ -115,6 +115,8 @@ TEST_F(ControlPortBinaryTest, AnAddressInUseStopsTheStartWithAClearReason) {
       << second.errors();
 }
 
+std::string answer_once_settled(int port, const std::string& line, const std::string& expected);
+
 // The trace's records of the modem control lines, in order.
 std::vector<std::string> line_records(const std::filesystem::path& trace) {
   std::vector<std::string> records;
@@ -129,7 +131,14 @@ TEST_F(ControlPortBinaryTest, TheTransmitterKeyedOnRtsIsUnkeyedWhenTheProgramEnd
   for (int signo : {SIGTERM, SIGHUP}) {
     const std::filesystem::path trace = dir() / ("trace-" + std::to_string(signo));
     start("IC-271", {"--ptt=rts", "--trace=" + trace.string()});
+    {
+      // Keys, and goes.
+      TcpClient gone(port_);
+      ASSERT_TRUE(gone.send("T 1\n"));
+      EXPECT_EQ(gone.read(7), "RPRT 0\n");
+    }
     TcpClient c(port_);
+    EXPECT_EQ(answer_once_settled(port_, "t\n", "0\n"), "0\n") << "unkeyed when its client went";
     ASSERT_TRUE(c.send("T 1\nt\n"));
     EXPECT_EQ(c.read(9), "RPRT 0\n1\n");
     ASSERT_TRUE(program_->running());
@@ -139,7 +148,7 @@ TEST_F(ControlPortBinaryTest, TheTransmitterKeyedOnRtsIsUnkeyedWhenTheProgramEnd
     std::vector<std::string> records = line_records(trace);
     ASSERT_GE(records.size(), 3u) << "signal " << signo;
     EXPECT_EQ(records[0], "DTR on, RTS off") << "off at rest";
-    EXPECT_NE(std::find(records.begin(), records.end(), "DTR on, RTS on"), records.end());
+    EXPECT_EQ(std::count(records.begin(), records.end(), "DTR on, RTS on"), 2);
     EXPECT_EQ(records.back(), "DTR off, RTS off") << "signal " << signo;
   }
 }

@@ -472,6 +472,14 @@ TEST_P(PttControl, TheTransmitterIsUnkeyedWhenTheClientThatKeyedItGoes) {
   EXPECT_TRUE(keyed()) << "another client's going changes nothing";
   control::close_session(keyer);
   EXPECT_FALSE(keyed()) << "unkeyed at once";
+  // A client that closes its side with a set still waiting.
+  SessionId closing = connect();
+  EXPECT_EQ(ask(closing, "T 1"), "RPRT 0\n");
+  control::receive(closing, "F 7050000\n");
+  control::end_input(closing);
+  EXPECT_FALSE(keyed()) << "unkeyed when it closes, before its last set is served";
+  run_loop(1500);
+  EXPECT_EQ(take(closing), "RPRT 0\n");
 }
 
 TEST_P(PttControl, TheTransmitTimeOutUnkeys) {

@@ -340,6 +340,9 @@ void end_input(SessionId id) {
   if (s == nullptr) return;
   s->input_ended = true;
   s->partial.clear();
+  // The client closed: a transmitter it keyed goes off now, not once its
+  // last lines are served.
+  release_transmit(id);
   // A batch run is run only once it is complete.
   if (s->protocol == Protocol::batch && !s->commands_complete) s->closing = true;
 }
