@@ -145,12 +145,9 @@ std::string run_batch(const std::vector<std::string>& commands) {
     const RadioModel* named = find_model_by_name(radio_named_by(c).c_str());
     const RadioModel* in_use = find_model_by_code(settings.radio_code);
     if (named != nullptr && in_use != nullptr && named->code != in_use->code) {
-      return std::string(
-                 "\0"
-                 "1\n",
-                 3) +
-             "tovril: the radio on this port is the " + in_use->name + " of the running Tovril: RADIO=" + named->name +
-             " is not handed over\n";
+      // Nothing printed, status 1, and why on the run's standard error.
+      return std::string(1, '\0') + "1\ntovril: the radio on this port is the " + in_use->name +
+             " of the running Tovril: RADIO=" + named->name + " is not handed over\n";
     }
   }
   pc::Machine& machine = pc::machine();
