@@ -2,16 +2,20 @@
 // radio: many clients on real sockets, bad ones among them, and Debian's
 // rigctl client when it is installed.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/network/handoff.h"
 #include "support/background_binary.h"
 #include "support/program_fixture.h"
 #include "support/pty.h"
@@ -25,12 +29,13 @@ using testing_support::TcpClient;
 class ControlPortBinaryTest : public testing_support::ProgramTest {
  protected:
   // Starts the program serving on a free port with the model given.
-  void start(const std::string& model = "IC-271") {
+  void start(const std::string& model = "IC-271", const std::vector<std::string>& options = {}) {
     port_ = testing_support::free_tcp_port();
     ASSERT_GT(port_, 0);
-    program_ = std::make_unique<BackgroundTovril>(
-        std::vector<std::string>{"--listen=127.0.0.1:" + std::to_string(port_), "RADIO=" + model}, dir(),
-        std::map<std::string, std::string>{{"TOVRIL_COM1", "sim"}});
+    std::vector<std::string> args{"--listen=127.0.0.1:" + std::to_string(port_), "RADIO=" + model};
+    args.insert(args.begin(), options.begin(), options.end());
+    program_ =
+        std::make_unique<BackgroundTovril>(args, dir(), std::map<std::string, std::string>{{"TOVRIL_COM1", "sim"}});
     TcpClient probe(port_, 10000);
     ASSERT_TRUE(probe.connected()) << program_->errors();
   }
@@ -110,6 +115,44 @@ TEST_F(ControlPortBinaryTest, AnAddressInUseStopsTheStartWithAClearReason) {
       << second.errors();
 }
 
+std::string answer_once_settled(int port, const std::string& line, const std::string& expected);
+
+// The trace's records of the modem control lines, in order.
+std::vector<std::string> line_records(const std::filesystem::path& trace) {
+  std::vector<std::string> records;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("RTS ") != std::string::npos) records.push_back(line.substr(line.find("DTR ")));
+  }
+  return records;
+}
+
+TEST_F(ControlPortBinaryTest, TheTransmitterKeyedOnRtsIsUnkeyedWhenTheProgramEnds) {
+  for (int signo : {SIGTERM, SIGHUP}) {
+    const std::filesystem::path trace = dir() / ("trace-" + std::to_string(signo));
+    start("IC-271", {"--ptt=rts", "--trace=" + trace.string()});
+    {
+      // Keys, and goes.
+      TcpClient gone(port_);
+      ASSERT_TRUE(gone.send("T 1\n"));
+      EXPECT_EQ(gone.read(7), "RPRT 0\n");
+    }
+    TcpClient c(port_);
+    EXPECT_EQ(answer_once_settled(port_, "t\n", "0\n"), "0\n") << "unkeyed when its client went";
+    ASSERT_TRUE(c.send("T 1\nt\n"));
+    EXPECT_EQ(c.read(9), "RPRT 0\n1\n");
+    ASSERT_TRUE(program_->running());
+    kill(program_->pid(), signo);
+    for (int i = 0; i < 1000 && program_->running(); ++i) usleep(10000);
+    EXPECT_EQ(program_->stop(), 128 + signo);
+    std::vector<std::string> records = line_records(trace);
+    ASSERT_GE(records.size(), 3u) << "signal " << signo;
+    EXPECT_EQ(records[0], "DTR on, RTS off") << "off at rest";
+    EXPECT_EQ(std::count(records.begin(), records.end(), "DTR on, RTS on"), 2);
+    EXPECT_EQ(records.back(), "DTR off, RTS off") << "signal " << signo;
+  }
+}
+
 // ---- a batch run for a port that a running Tovril holds
 
 TEST_F(ControlPortBinaryTest, ABatchRunForAHeldPortIsHandedToTheTovrilHoldingIt) {
@@ -159,6 +202,23 @@ TEST_F(ControlPortBinaryTest, ABatchRunForAHeldPortIsHandedToTheTovrilHoldingIt)
     r = testing_support::run_tovril({"MODE=XYZ"}, dir(), env);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output, "ERROR! - Unknown mode\n\a");
+
+    // Any name of the same device reaches the holder: a link to it.
+    std::filesystem::path link = dir() / "radio-link";
+    std::filesystem::create_symlink(pty.slave(), link);
+    auto linked = env;
+    linked["TOVRIL_COM1"] = link.string();
+    r = testing_support::run_tovril({"--no-verify", "MODE=CW"}, dir(), linked);
+    EXPECT_EQ(r.status, 0) << r.output;
+
+    // A run that names another model is refused there, and says why.
+    std::filesystem::create_directories(dir() / "other");
+    BackgroundTovril other({"--no-verify", "RADIO=FT-990", "FREQ=7.050.00"}, dir() / "other", env);
+    for (int i = 0; i < 1000 && other.running(); ++i) usleep(10000);
+    EXPECT_EQ(other.stop(), 1);
+    EXPECT_NE(other.errors().find("is the IC-271 of the running Tovril: RADIO=FT-990 is not handed over"),
+              std::string::npos)
+        << other.errors();
     EXPECT_TRUE(holder.running()) << "the run's error ends the run, not the display";
     EXPECT_EQ(holder.stop(), 128 + 15);
   }
@@ -168,6 +228,35 @@ TEST_F(ControlPortBinaryTest, ABatchRunForAHeldPortIsHandedToTheTovrilHoldingIt)
   auto r = testing_support::run_tovril({"--no-verify", "FREQ=7.050.00"}, dir(), env);
   EXPECT_EQ(r.status, 0) << r.output;
   std::filesystem::remove_all(runtime);
+}
+
+// The hand-over's socket is named after the device's identity, not after a
+// name of it.
+TEST(HandoffSocket, IsKeyedByTheDevicesIdentity) {
+  char runtime_name[] = "/tmp/tovril-run-XXXXXX";
+  ASSERT_NE(mkdtemp(runtime_name), nullptr);
+  const char* before = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = before != nullptr ? before : "";
+  setenv("XDG_RUNTIME_DIR", runtime_name, 1);
+  std::filesystem::path link = std::filesystem::path(runtime_name) / "null-link";
+  std::filesystem::create_symlink("/dev/null", link);
+  struct stat null_device {
+  }, by_link{}, zero_device{};
+  ASSERT_EQ(stat("/dev/null", &null_device), 0);
+  ASSERT_EQ(stat(link.c_str(), &by_link), 0);
+  ASSERT_EQ(stat("/dev/zero", &zero_device), 0);
+  auto a = host::handoff_socket_path(null_device), b = host::handoff_socket_path(by_link),
+       c = host::handoff_socket_path(zero_device);
+  if (before != nullptr) {
+    setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  } else {
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(*a, *b);
+  EXPECT_NE(*a, *c);
+  EXPECT_EQ(a->find("null"), std::string::npos) << "no name of the device in it: " << *a;
+  std::filesystem::remove_all(runtime_name);
 }
 
 // ---- the clients that operators run, replayed against the program

@@ -3,6 +3,8 @@
 // clock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,11 +12,14 @@
 #include "core/main_loop.h"
 #include "control/rig_protocol.h"
 #include "pc/uart.h"
+#include "radio/ptt.h"
 #include "radio/radio.h"
+#include "serial/serial.h"
 #include "state/catalogue.h"
 #include "screen/keyboard.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
+#include "support/run_binary.h"
 #include "support/sim_fixture.h"
 
 namespace {
@@ -135,6 +140,7 @@ TEST_F(ControlPortTest, ProtocolTable) {
       {"m", "FM\n15000\n"},
       {"M ? 0", "AM CW USB LSB FM \nRPRT 0\n"},
       {"+M ?", "set_mode: ?\nAM CW USB LSB FM \nRPRT 0\n"},
+      {"+M ? 0", "set_mode: ?\nAM CW USB LSB FM \nRPRT 0\n"},
       {"M LSB 0", "RPRT 0\n"},
       // The VFO in use, and the lists.
       {"V currVFO", "RPRT 0\n"},
@@ -338,6 +344,28 @@ INSTANTIATE_TEST_SUITE_P(Models, EveryFamilyControl,
                            return n;
                          });
 
+// The rig information block ends with the CRC-32 of what comes before it,
+// which clients check: compared with Python's own.
+TEST_F(ControlPortTest, TheRigInformationCarriesItsCrc) {
+  SessionId id = connect();
+  run_loop(1000);
+  std::string info = ask(id, "\\get_rig_info");
+  const std::string head = "VFO=Main Freq=14250000 Mode=USB Width=2400 RX=1 TX=1\nSplit=0 SatMode=0\nRig=IC-271\n";
+  EXPECT_EQ(info.substr(0, head.size()), head);
+  size_t crc = info.find("CRC=0x");
+  ASSERT_NE(crc, std::string::npos) << info;
+  EXPECT_EQ(info.substr(info.size() - 2), "\n\n");
+  std::string block = info.substr(0, crc);
+  std::filesystem::path file = dir() / "block";
+  { std::ofstream(file, std::ios::binary) << block; }
+  auto python = testing_support::run_shell(
+      "/usr/bin/python3 -c 'import sys, zlib; print(\"CRC=0x%08x\" % zlib.crc32(open(sys.argv[1], \"rb\").read()))' " +
+      file.string());
+  if (python.status != 0) GTEST_SKIP() << "no /usr/bin/python3";
+  EXPECT_EQ(info.substr(crc, info.size() - 1 - crc), python.output);
+  EXPECT_EQ(ask(id, "+\\get_rig_info"), "get_rig_info:\n" + info + "RPRT 0\n");
+}
+
 // ---- the clients that speak the protocol themselves, replayed
 
 // Gpredict: every second it reads the frequency, then sets the
@@ -386,6 +414,106 @@ TEST_F(ControlPortTest, LinesSentBeforeTheClientEndedAreCarriedOut) {
   EXPECT_EQ(radio().frequency_hz(), 7050000u);
   EXPECT_EQ(radio().mode(), sim::Mode::cw);
 }
+
+// ---- PTT on a modem control line of the radio's port, seen as the lines
+// the radio's side of the UART gets
+
+TEST_F(ControlPortTest, WithoutAPttLineTheTransmitterIsNotKeyed) {
+  SessionId id = connect();
+  run_loop(1000);
+  EXPECT_EQ(ask(id, "T 1"), "RPRT -11\n");
+  EXPECT_EQ(ask(id, "t"), "0\n");
+  EXPECT_TRUE(radio().rts() && radio().dtr()) << "both lines on, as the family has them";
+  EXPECT_NE(control::dump_state().find("\nptt_type=0x0\n"), std::string::npos);
+}
+
+struct PttLine {
+  const char* name;
+  uint16_t option;
+};
+std::ostream& operator<<(std::ostream& os, const PttLine& l) { return os << l.name; }
+
+class PttControl : public ControlPortTest, public ::testing::WithParamInterface<PttLine> {
+ protected:
+  PttControl() {
+    serial_ptt_line = GetParam().option;
+    use_radio("IC-271");
+  }
+  bool keyed() { return GetParam().option == serial_option::kRts ? radio().rts() : radio().dtr(); }
+  bool other_line() { return GetParam().option == serial_option::kRts ? radio().dtr() : radio().rts(); }
+};
+
+TEST_P(PttControl, TKeysAndUnkeysOnTheNamedLineAndTheStatusRowShowsIt) {
+  SessionId id = connect();
+  run_loop(1000);
+  EXPECT_FALSE(keyed()) << "off at rest";
+  EXPECT_TRUE(other_line()) << "the other line as the family has it";
+  EXPECT_NE(control::dump_state().find("\nptt_type=0x1\n"), std::string::npos);
+  EXPECT_EQ(ask(id, "T 1"), "RPRT 0\n");
+  EXPECT_TRUE(keyed());
+  EXPECT_EQ(ask(id, "t"), "1\n");
+  EXPECT_EQ(ask(id, "+t"), "get_ptt:\nPTT: 1\nRPRT 0\n");
+  run_loop(1000);
+  EXPECT_EQ(text_at(16, 45, 2), "TX");
+  EXPECT_EQ(ask(id, "T 0"), "RPRT 0\n");
+  EXPECT_FALSE(keyed());
+  EXPECT_EQ(ask(id, "t"), "0\n");
+  run_loop(1000);
+  EXPECT_EQ(text_at(16, 45, 2), "  ");
+  EXPECT_EQ(ask(id, "T 3"), "RPRT 0\n") << "PTT on data is the same line";
+  EXPECT_TRUE(keyed());
+  EXPECT_EQ(ask(id, "T 7"), "RPRT -1\n");
+  EXPECT_TRUE(other_line());
+}
+
+TEST_P(PttControl, TheTransmitterIsUnkeyedWhenTheClientThatKeyedItGoes) {
+  SessionId keyer = connect();
+  SessionId other = connect();
+  run_loop(1000);
+  EXPECT_EQ(ask(keyer, "T 1"), "RPRT 0\n");
+  control::close_session(other);
+  EXPECT_TRUE(keyed()) << "another client's going changes nothing";
+  control::close_session(keyer);
+  EXPECT_FALSE(keyed()) << "unkeyed at once";
+  // A client that closes its side with a set still waiting.
+  SessionId closing = connect();
+  EXPECT_EQ(ask(closing, "T 1"), "RPRT 0\n");
+  control::receive(closing, "F 7050000\n");
+  control::end_input(closing);
+  EXPECT_FALSE(keyed()) << "unkeyed when it closes, before its last set is served";
+  run_loop(1500);
+  EXPECT_EQ(take(closing), "RPRT 0\n");
+}
+
+TEST_P(PttControl, TheTransmitTimeOutUnkeys) {
+  SessionId id = connect();
+  run_loop(1000);
+  EXPECT_EQ(ask(id, "T 1"), "RPRT 0\n");
+  run_loop(170000);
+  EXPECT_EQ(ask(id, "T 1"), "RPRT 0\n") << "keyed again: the time-out starts again";
+  run_loop(175000);
+  EXPECT_TRUE(keyed());
+  run_loop(10000);
+  EXPECT_FALSE(keyed()) << "180 s after the last T 1";
+  EXPECT_EQ(ask(id, "t"), "0\n");
+  transmit_timeout_us = 5000000;
+  EXPECT_EQ(ask(id, "T 1"), "RPRT 0\n");
+  run_loop(6000);
+  EXPECT_FALSE(keyed()) << "a time-out set otherwise";
+}
+
+TEST_P(PttControl, ClosingThePortUnkeys) {
+  SessionId id = connect();
+  run_loop(1000);
+  EXPECT_EQ(ask(id, "T 1"), "RPRT 0\n");
+  serial_close(radio_state.port);
+  radio_state.port = nullptr;
+  EXPECT_FALSE(keyed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PttControl,
+                         ::testing::Values(PttLine{"rts", serial_option::kRts}, PttLine{"dtr", serial_option::kDtr}),
+                         [](const ::testing::TestParamInfo<PttLine>& info) { return std::string(info.param.name); });
 
 // ---- sharing adds no traffic and waits on nobody
 
@@ -562,15 +690,19 @@ TEST_F(ControlPortTest, ThePlacesAreBoundedAndTheLongestSilentClientIsNamedToMak
 }
 
 // The time-out a client is told covers every set of every model, asked at
-// any moment of the poll's cycle.
-TEST_F(ControlPortTest, TheStateDumpsTimeoutCoversTheSlowestSet) {
+// any moment of the poll's cycle, whether the radio answers or not (a
+// client that gave up would take the late answer for its next one).
+class SlowestSet : public ControlPortTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SlowestSet, TheStateDumpsTimeoutCoversIt) {
   EXPECT_NE(control::dump_state().find("\ntimeout=" + std::to_string(control::kAnswerTimeoutMs) + "\n"),
             std::string::npos);
-  const char* sets[] = {"F 7050000", "M CW 0", "V VFOB", "E 12", "F 14250000", "V VFOA", "M USB 0"};
+  const char* sets[] = {"F 7050000", "M CW 0", "V VFOB", "E 12", "E 99", "F 14250000", "V VFOA", "M USB 0"};
   uint64_t slowest_us = 0;
   std::string slowest;
   for (const RadioModel& model : radio_models) {
     use_radio(model.name);
+    radio().faults.silent = GetParam();
     SessionId id = connect();
     run_loop(1500);
     int k = 0;
@@ -589,6 +721,11 @@ TEST_F(ControlPortTest, TheStateDumpsTimeoutCoversTheSlowestSet) {
   }
   EXPECT_LT(slowest_us, static_cast<uint64_t>(control::kAnswerTimeoutMs) * 1000) << slowest;
 }
+
+INSTANTIATE_TEST_SUITE_P(Radio, SlowestSet, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Silent" : "Answering");
+                         });
 
 TEST_F(ControlPortTest, TheStateDumpDescribesTheRadioInUse) {
   use_radio("IC-735");
@@ -767,6 +904,23 @@ INSTANTIATE_TEST_SUITE_P(
                                  false},
                       RedrawCase{"MacroColours", {"HILITE_COLOR=BLACK,CYAN", "CALLSIGN=K1ABC"}, true}),
     [](const ::testing::TestParamInfo<RedrawCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BatchHandoverTest, ARunThatNamesAnotherModelIsRefused) {
+  run_loop(1000);
+  EXPECT_EQ(
+      hand_over({"RADIO=FT-990", "FREQ=7.050.00"}),
+      std::string("\0"
+                  "1\n",
+                  3) +
+          "tovril: the radio on this port is the IC-271 of the running Tovril: RADIO=FT-990 is not handed over\n");
+  EXPECT_EQ(radio().frequency_hz(), 14250000u) << "nothing of the run ran";
+  EXPECT_STREQ(settings.radio_name, "IC-271");
+  EXPECT_EQ(hand_over({"radio=ic-271", "FREQ=7.050.00"}), std::string("\0"
+                                                                      "0\n",
+                                                                      3))
+      << "naming the model in use is fine";
+  EXPECT_EQ(radio().frequency_hz(), 7050000u);
+}
 
 TEST_F(BatchHandoverTest, ARunTooLargeIsRefused) {
   SessionId id = control::open_session(control::Protocol::batch);

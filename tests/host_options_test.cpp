@@ -38,6 +38,20 @@ TEST(HostOptionParsing, OptionsAnywhereCommandsInTheirOrder) {
   EXPECT_TRUE(o.mono);
 }
 
+TEST(HostOptionParsing, PttLineAndTimeOut) {
+  HostOptions none;
+  EXPECT_EQ(parse({"--listen"}, none), host::kGoOn);
+  EXPECT_EQ(none.ptt_line, "");
+  EXPECT_EQ(none.ptt_timeout_s, 180);
+  HostOptions rts;
+  EXPECT_EQ(parse({"--ptt=rts", "--ptt-timeout=30"}, rts), host::kGoOn);
+  EXPECT_EQ(rts.ptt_line, "rts");
+  EXPECT_EQ(rts.ptt_timeout_s, 30);
+  HostOptions dtr;
+  EXPECT_EQ(parse({"--ptt=dtr"}, dtr), host::kGoOn);
+  EXPECT_EQ(dtr.ptt_line, "dtr");
+}
+
 TEST(HostOptionParsing, VariableStandsInOnlyForAnOptionNotGiven) {
   HostOptions from_env;
   EXPECT_EQ(parse({}, from_env, {{"TOVRIL_TRACE", "env.log"}}), host::kGoOn);
@@ -51,7 +65,9 @@ TEST(HostOptionParsing, VariableStandsInOnlyForAnOptionNotGiven) {
 }
 
 TEST(HostOptionParsing, BadOptionsEndWithStatusTwo) {
-  for (const char* bad : {"--frobnicate", "-x", "--trace", "--mono=1", "--status=yes", "-"}) {
+  for (const char* bad :
+       {"--frobnicate", "-x", "--trace", "--mono=1", "--status=yes", "-", "--ptt", "--ptt=cts", "--ptt=RTS",
+        "--ptt-timeout=0", "--ptt-timeout=3601", "--ptt-timeout=10s", "--ptt-timeout="}) {
     HostOptions o;
     EXPECT_EQ(parse({bad, "FREQ=14.250.00"}, o), 2) << bad;
   }

@@ -400,6 +400,15 @@ bool is_radio_command(const char* text) {
   }
 }
 
+std::string radio_named_by(const std::string& command) {
+  std::string text = command.substr(0, command.find('\n'));
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const KeywordEntry* k = find_keyword(text.c_str());
+  size_t equals = text.find('=');
+  if (k == nullptr || k->keyword != Keyword::radio || equals == std::string::npos) return {};
+  return text.substr(equals + 1);
+}
+
 void execute_command(char* text) {
   if (char* newline = std::strchr(text, '\n')) *newline = '\0';
   // EXEC runs its command line as the operator wrote it: the host's file

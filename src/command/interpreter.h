@@ -20,6 +20,10 @@ std::vector<const char*> command_keywords();
 // letter case aside: a command line holding one is a batch run.
 bool is_radio_command(const char* text);
 
+// The model a RADIO command names (its text after '=', upper-cased); "" for
+// any other command.
+std::string radio_named_by(const std::string& command);
+
 // Shows `text` on the message bar (screen/message_bar.h) with one bell,
 // waits `ms` milliseconds and blanks the bar.
 void flash_message(const char* text, int ms);

@@ -9,8 +9,11 @@
 #include "control/rig_protocol.h"
 #include "pc/machine.h"
 #include "radio/port_watch.h"
+#include "radio/ptt.h"
 #include "radio/radio.h"
+#include "state/catalogue.h"
 #include "state/radio_state.h"
+#include "state/settings.h"
 #include "state/state_reset.h"
 
 namespace control {
@@ -136,6 +139,17 @@ bool g_batch_failed = false;
 // its standard output, the first error ending it with status 1. The
 // program running them goes on.
 std::string run_batch(const std::vector<std::string>& commands) {
+  // A run for this radio that names another model would switch the display
+  // to it and send that family's frames to this radio.
+  for (const std::string& c : commands) {
+    const RadioModel* named = find_model_named(radio_named_by(c).c_str());
+    const RadioModel* in_use = find_model_by_code(settings.radio_code);
+    if (named != nullptr && in_use != nullptr && named->code != in_use->code) {
+      // Nothing printed, status 1, and why on the run's standard error.
+      return std::string(1, '\0') + "1\ntovril: the radio on this port is the " + in_use->name +
+             " of the running Tovril: RADIO=" + named->name + " is not handed over\n";
+    }
+  }
   pc::Machine& machine = pc::machine();
   pc::Dos& dos = machine.dos();
   Capture capture;
@@ -295,7 +309,9 @@ void receive(SessionId id, std::string_view bytes) {
         }
         s->commands.push_back(s->partial);
       } else {
+        const size_t before = s->pending.size();
         parse_line(s->partial, s->pending);
+        for (size_t i = before; i < s->pending.size(); ++i) s->pending[i].session = id;
       }
       s->partial.clear();
       continue;
@@ -330,6 +346,9 @@ void end_input(SessionId id) {
   if (s == nullptr) return;
   s->input_ended = true;
   s->partial.clear();
+  // The client closed: a transmitter it keyed goes off now, not once its
+  // last lines are served.
+  release_transmit(id);
   // A batch run is run only once it is complete.
   if (s->protocol == Protocol::batch && !s->commands_complete) s->closing = true;
 }
@@ -356,6 +375,8 @@ bool finished(SessionId id) {
 void close_session(SessionId id) {
   Session* s = session(id);
   if (s == nullptr) return;
+  // A client that keyed the transmitter and went unkeys it.
+  release_transmit(id);
   unsigned generation = s->generation;
   *s = Session{};
   s->generation = generation;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "command/interpreter.h"
+#include "radio/ptt.h"
 #include "radio/radio.h"
 #include "state/catalogue.h"
 #include "state/family_table.h"
@@ -229,6 +230,16 @@ Reply set_split_vfo(const Request& r) {
 
 Reply not_available(const Request&) { return {kNotAvailable, {}}; }
 
+// PTT on the line --ptt names: 1 keys, as do 2 and 3 (the microphone's and
+// the data input's PTT, the same line here), 0 unkeys.
+Reply set_ptt(const Request& r) {
+  if (!ptt_line_named()) return {kNotAvailable, {}};
+  const std::string& v = r.args[0];
+  if (v.size() != 1 || v[0] < '0' || v[0] > '3') return {kInvalid, {}};
+  set_transmit(v[0] != '0', r.session);
+  return {};
+}
+
 // What the last status poll shows, or nothing when it shows no frequency or
 // mode (a radio that did not answer).
 struct Shown {
@@ -334,7 +345,7 @@ Reply get_rig_info(const Request&) {
 }
 
 Reply get_info(const Request&) { return {kOk, {{"Info", std::string("Tovril ") + model_name()}}}; }
-Reply get_ptt(const Request&) { return {kOk, {{"PTT", "0"}}}; }
+Reply get_ptt(const Request&) { return {kOk, {{"PTT", transmitting() ? "1" : "0"}}}; }
 Reply get_powerstat(const Request&) { return {kOk, {{"Power Status", "1"}}}; }
 Reply get_lock_mode(const Request&) { return {kOk, {{"Locked", "0"}}}; }
 Reply get_vfo(const Request&) { return {kOk, {{"VFO", current_vfo()}}}; }
@@ -365,7 +376,7 @@ const RigCommand kCommands[] = {
     {'i', "get_split_freq", Kind::get, Reads::radio,   0, 0, &get_split_freq},
     {'X', "set_split_mode", Kind::set, Reads::nothing, 2, 1, &not_available},
     {'x', "get_split_mode", Kind::get, Reads::radio,   0, 0, &get_split_mode},
-    {'T', "set_ptt",       Kind::set,  Reads::nothing, 1, 1, &not_available},
+    {'T', "set_ptt",       Kind::set,  Reads::nothing, 1, 1, &set_ptt},
     {'t', "get_ptt",       Kind::get,  Reads::nothing, 0, 0, &get_ptt},
     // No level reaches the program: a client is told so without waiting.
     {'l', "get_level",     Kind::get,  Reads::nothing, 1, 1, &not_available},
@@ -487,7 +498,9 @@ void answer(const Request& r, std::string& out) {
   if (sep != 0) {
     out += c.name;
     out += ':';
-    for (const std::string& a : r.args) out += " " + a;
+    // A list asked for ("M ? 0") names only the question.
+    const size_t echoed = !r.args.empty() && r.args[0] == "?" ? 1 : r.args.size();
+    for (size_t a = 0; a < echoed; ++a) out += " " + r.args[a];
     out += sep;
   }
   out += reply.body;
@@ -597,7 +610,8 @@ std::string dump_state() {
   // Frequency and mode count as targetable: a client that is told they are
   // not reads the other VFO by switching the radio to it and back at every
   // connection.
-  s += "vfo_ops=0x0\nptt_type=0x0\ntargetable_vfo=0x3\n";
+  // PTT through this port (Hamlib's "rig" PTT) when a line is named.
+  add(s, "vfo_ops=0x0\nptt_type=0x%x\ntargetable_vfo=0x3\n", ptt_line_named() ? 1 : 0);
   s += "has_set_vfo=1\nhas_get_vfo=1\nhas_set_freq=1\nhas_get_freq=1\n";
   s += "has_set_conf=0\nhas_get_conf=0\nhas_power2mW=0\nhas_mW2power=0\n";
   // How long a client waits for an answer: a set waits for the exchange
@@ -612,7 +626,9 @@ std::string dump_caps() {
   std::string s;
   add(s, "Caps dump for model: 2\nModel name:\t%s\nMfg name:\tTovril\nBackend version:\t%s\n", model_name(),
       TOVRIL_VERSION);
-  s += "Backend status:\tStable\nRig type:\tTransceiver\nPTT type:\tNone\nDCD type:\tNone\n";
+  s += "Backend status:\tStable\nRig type:\tTransceiver\n";
+  s += ptt_line_named() ? "PTT type:\tRig capable\n" : "PTT type:\tNone\n";
+  s += "DCD type:\tNone\n";
   s += "Port type:\tNetwork link\n";
   add(s, "Write delay: 0mS, timeout %dmS, 0 retry\n", kAnswerTimeoutMs);
   s += "Post Write delay: 0mS\nHas targetable VFO: N\nHas async data support: N\n";
@@ -622,7 +638,9 @@ std::string dump_caps() {
   add(s, "\t%d Hz - %u Hz\n", kLowestHz, highest_frequency_hz());
   s += "Tuning steps:\n\t10 Hz:   \t" + mode_list();
   s += "Can set Frequency:\tY\nCan get Frequency:\tY\nCan set Mode:\tY\nCan get Mode:\tY\n";
-  s += "Can set VFO:\tY\nCan get VFO:\tY\nCan set PTT:\tN\nCan get PTT:\tY\n";
+  s += "Can set VFO:\tY\nCan get VFO:\tY\n";
+  s += ptt_line_named() ? "Can set PTT:\tY\n" : "Can set PTT:\tN\n";
+  s += "Can get PTT:\tY\n";
   s += "Can set Split VFO:\tN\nCan get Split VFO:\tY\nCan get level:\tN\n";
   s += "Can set Mem:\tY\nCan get Mem:\tY\nCan get Info:\tY\n";
   return s;

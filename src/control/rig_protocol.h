@@ -25,6 +25,7 @@ struct Request {
   const RigCommand* command = nullptr;  // nullptr: not a command we know
   std::vector<std::string> args;
   char separator = 0;  // 0: plain answers; else extended, records end with it
+  int session = -1;    // the session that asked
 };
 
 // Splits one line (without its end) into requests. An unknown command ends

@@ -24,6 +24,8 @@
 #include "host/terminal/display.h"
 #include "host/terminal/line_terminal.h"
 #include "pc/machine.h"
+#include "radio/ptt.h"
+#include "serial/serial.h"
 
 namespace host {
 
@@ -145,6 +147,10 @@ int run(int argc, char** argv) {
       return 1;
     }
   }
+
+  if (!options.ptt_line.empty())
+    serial_ptt_line = options.ptt_line == "rts" ? serial_option::kRts : serial_option::kDtr;
+  transmit_timeout_us = static_cast<uint64_t>(options.ptt_timeout_s) * 1000000;
 
   pc::Machine machine(std::make_unique<pc::RealClock>());
   pc::set_machine(&machine);

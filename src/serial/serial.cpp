@@ -58,6 +58,7 @@ constexpr uint32_t kLowestBitRate = 50;
 SerialPort* g_slots[kSlots] = {};
 
 void reset_serial() {
+  serial_ptt_line = 0;
   for (SerialPort*& p : g_slots) {
     if (p != nullptr) {
       delete[] p->receive.start;
@@ -152,7 +153,14 @@ void serial_interrupt_3() { serial_interrupt(3); }
 constexpr pc::Isr kEntryPoints[kSlots] = {serial_interrupt_0, serial_interrupt_1, serial_interrupt_2,
                                           serial_interrupt_3};
 
+// The MCR bits of option bits kDtr and kRts.
+uint8_t mcr_bit(uint16_t line) {
+  return static_cast<uint8_t>((line & kDtr ? kMcrDtr : 0) | (line & kRts ? kMcrRts : 0));
+}
+
 }  // namespace
+
+uint16_t serial_ptt_line = 0;
 
 uint64_t serial_read_timeout_us(uint16_t divisor) {
   // One character of 11 bits at 115200 / divisor bit/s, twice.
@@ -209,7 +217,7 @@ SerialPort* serial_open(uint16_t address, uint16_t irq, uint16_t divisor, uint16
   p->options = options;
   p->queue_size = queue_size;
   p->read_budget = static_cast<uint16_t>(divisor * 28);
-  p->modem_control_bits = static_cast<uint8_t>((options & kDtr ? kMcrDtr : 0) | (options & kRts ? kMcrRts : 0));
+  p->modem_control_bits = mcr_bit(options & ~serial_ptt_line);
   p->handshake_mask = static_cast<uint8_t>((options & kNeedCts ? kMsrCts : 0) | (options & kNeedDsr ? kMsrDsr : 0));
   p->vector = static_cast<uint16_t>(8 + irq);
   p->irq_mask = static_cast<uint8_t>(~(1u << irq));
@@ -260,6 +268,18 @@ SerialPort* serial_open(uint16_t address, uint16_t irq, uint16_t divisor, uint16
     return nullptr;
   }
   return p;
+}
+
+void serial_set_line(SerialPort* p, uint16_t line, bool on) {
+  if (p == nullptr) return;
+  const uint8_t bit = mcr_bit(line);
+  p->modem_control_bits = static_cast<uint8_t>(on ? p->modem_control_bits | bit : p->modem_control_bits & ~bit);
+  p->last_mcr = static_cast<uint8_t>(on ? p->last_mcr | bit : p->last_mcr & ~bit);
+  out(p, kModemControl, p->last_mcr);
+}
+
+bool serial_line_on(const SerialPort* p, uint16_t line) {
+  return p != nullptr && line != 0 && (p->modem_control_bits & mcr_bit(line)) == mcr_bit(line);
 }
 
 void serial_close(SerialPort* p) {

@@ -54,7 +54,15 @@ pc::Uart::Binding serial_binding(uint16_t address);
 // Whether the device behind the line can run at 115200 / divisor bit/s.
 bool serial_rate_supported(uint16_t address, uint16_t divisor);
 
+// The modem control line that keys the transmitter (--ptt), as its option
+// bit (kRts or kDtr); 0 for none. serial_open leaves that line off whatever
+// the options say, and only serial_set_line turns it on.
+extern uint16_t serial_ptt_line;
+
 SerialPort* serial_open(uint16_t address, uint16_t irq, uint16_t divisor, uint16_t options, uint16_t queue_size);
+// Turns a modem control line (kRts or kDtr) on or off; whether it is on.
+void serial_set_line(SerialPort* port, uint16_t line, bool on);
+bool serial_line_on(const SerialPort* port, uint16_t line);
 void serial_close(SerialPort* port);
 void serial_flush(SerialPort* port, int which);
 int serial_read(SerialPort* port, uint8_t* buffer, int n);

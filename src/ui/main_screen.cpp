@@ -9,6 +9,7 @@
 #include "state/settings.h"
 #include "state/state_reset.h"
 #include "pc/machine.h"
+#include "radio/ptt.h"
 #include "radio/port_watch.h"
 #include "radio/radio.h"
 #include "radio/status_texts.h"
@@ -207,11 +208,14 @@ void update_status() {
     }
     g_notice_shown = *notice != '\0';
   }
-  // While the network port listens, the two free cells before the clock
-  // show how many clients it has, in the highlight colour (over the end of
-  // a notice: the port's state is worth the two cells).
+  // The two free cells before the clock: TX while a client of the network
+  // port keys the transmitter through the PTT line; else, while the port
+  // listens, how many clients it has. Both in the highlight colour, over the
+  // end of a notice: the port's state is worth the two cells.
   int clients = network_clients_hook();
-  if (clients >= 0) {
+  if (transmitting()) {
+    put_string(kStatusRow, kClientsColumn, settings.hilite_color, "TX");
+  } else if (clients >= 0) {
     std::snprintf(field, sizeof field, "%-2d", std::min(clients, kMostClientsShown));
     put_string(kStatusRow, kClientsColumn, settings.hilite_color, field);
   }

@@ -21,6 +21,7 @@ class BackgroundTovril {
   BackgroundTovril& operator=(const BackgroundTovril&) = delete;
 
   bool running();
+  pid_t pid() const { return pid_; }
   // SIGTERM, then waits (at most 10 s, then SIGKILL); the exit status.
   int stop();
   std::string output() const;  // standard output so far

@@ -7,9 +7,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -61,8 +61,9 @@ const SerialDevice* selected_device() {
 
 void open_handoff_socket() {
   const SerialDevice* device = selected_device();
-  if (device == nullptr || !device->is_open()) return;
-  std::optional<std::string> path = handoff_socket_path(device->path());
+  struct stat opened {};
+  if (device == nullptr || !device->opened_file(opened)) return;
+  std::optional<std::string> path = handoff_socket_path(opened);
   if (!path) return;
   std::string problem;
   g_listener = ControlListener::open_local(*g_machine, *path, problem);
@@ -113,8 +114,12 @@ bool send_all(int fd, const std::string& bytes) {
 
 std::optional<int> hand_over_to_holder(const std::vector<std::string>& commands, bool confirm) {
   const SerialDevice* device = selected_device();
-  if (device == nullptr || commands.size() > control::kMaxBatchCommands) return std::nullopt;
-  std::optional<std::string> path = handoff_socket_path(device->path());
+  struct stat named {};
+  if (device == nullptr || commands.size() > control::kMaxBatchCommands ||
+      ::stat(device->path().c_str(), &named) != 0) {
+    return std::nullopt;
+  }
+  std::optional<std::string> path = handoff_socket_path(named);
   if (!path) return std::nullopt;
   // Each command is one line, cut at a newline as the interpreter cuts it;
   // one that a line cannot carry as it is (empty, a carriage return, too
@@ -175,12 +180,15 @@ std::optional<int> hand_over_to_holder(const std::vector<std::string>& commands,
     return 1;
   }
   g_machine->dos().print(answer.substr(0, end));
+  // After the status line, what the run has to say on standard error.
+  size_t status_end = answer.find('\n', end);
+  if (status_end != std::string::npos && status_end + 1 < answer.size()) tell_operator(answer.substr(status_end + 1));
   return answer.compare(end + 1, 2, "0\n") == 0 ? 0 : 1;
 }
 
 }  // namespace
 
-std::optional<std::string> handoff_socket_path(const std::string& device_path) {
+std::optional<std::string> handoff_socket_path(const struct stat& device) {
   std::string dir;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/') {
@@ -189,15 +197,10 @@ std::optional<std::string> handoff_socket_path(const std::string& device_path) {
     dir = "/tmp/tovril-" + std::to_string(::geteuid());
   }
   if (!private_directory(dir)) return std::nullopt;
-  // Named after the device itself, so that a link to it (a by-id name)
-  // finds the same Tovril.
-  std::error_code ec;
-  std::string device = std::filesystem::weakly_canonical(device_path, ec).string();
-  if (ec || device.empty()) device = device_path;
-  std::string name;
-  for (char c : device) name += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
-  if (name.size() > 60) name = std::to_string(std::hash<std::string>{}(device));
-  return dir + "/" + name + ".sock";
+  char name[64];
+  std::snprintf(name, sizeof name, "dev-%llx-%llx.sock", static_cast<unsigned long long>(device.st_dev),
+                static_cast<unsigned long long>(device.st_ino));
+  return dir + "/" + name;
 }
 
 Handoff::Handoff(pc::Machine& machine, const SerialBindings& serial) {

@@ -5,6 +5,8 @@
 // over its commands, prints what the run printed and ends with its status,
 // so that a script keeps working while the display runs.
 #pragma once
+#include <sys/stat.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,10 +19,13 @@ namespace host {
 class SerialBindings;
 class ControlListener;
 
-// The local socket for a serial device: in $XDG_RUNTIME_DIR/tovril, or in
-// /tmp/tovril-UID (made private to the user) where that is not set;
+// The local socket for a serial device, named after its identity (the
+// device and inode numbers of the file), so that only what reaches the very
+// same device finds it: a link that names another device now, or a name
+// that a renumbered adapter took over, does not. In $XDG_RUNTIME_DIR/tovril,
+// or in /tmp/tovril-UID (made private to the user) where that is not set;
 // nullopt when no private directory can be had.
-std::optional<std::string> handoff_socket_path(const std::string& device_path);
+std::optional<std::string> handoff_socket_path(const struct stat& device);
 
 // The program's two ends of the hand-over for this run: serving once the
 // main loop serves, handing over a batch run before start-up. The two are

@@ -160,6 +160,29 @@ const HostOption kOptions[] = {
        return 2;
      },
      true},
+    {"--ptt", nullptr, "LINE", nullptr,
+     "key the transmitter on the radio port's RTS or DTR\n"
+     "                         line (LINE rts or dtr) for the network port's T",
+     [](HostOptions& o, const std::string& value) {
+       if (value != "rts" && value != "dtr") {
+         std::fprintf(stderr, "tovril: --ptt=%s: the line is rts or dtr\n", value.c_str());
+         return 2;
+       }
+       o.ptt_line = value;
+       return kGoOn;
+     }},
+    {"--ptt-timeout", nullptr, "SECONDS", nullptr,
+     "unkey the transmitter after SECONDS keyed (180)",
+     [](HostOptions& o, const std::string& value) {
+       char* end = nullptr;
+       long seconds = std::strtol(value.c_str(), &end, 10);
+       if (value.empty() || *end != '\0' || seconds < 1 || seconds > 3600) {
+         std::fprintf(stderr, "tovril: --ptt-timeout=%s: seconds from 1 to 3600\n", value.c_str());
+         return 2;
+       }
+       o.ptt_timeout_s = static_cast<int>(seconds);
+       return kGoOn;
+     }},
 };
 // clang-format on
 

@@ -26,6 +26,8 @@ struct HostOptions {
   uint16_t baud_divisor = 0;          // --baud=N, TOVRIL_BAUD: 115200 / N; 0 for the model's
   int civ_address = -1;               // --civ-address=HEX, TOVRIL_CIV_ADDRESS; -1 for the model's
   bool verbose = false;               // -v: --status also names the device
+  std::string ptt_line;               // --ptt=rts|dtr, checked; "" none
+  int ptt_timeout_s = 180;            // --ptt-timeout=SECONDS
   std::vector<std::string> commands;  // every other argument, in order
 };
 

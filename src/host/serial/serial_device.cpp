@@ -332,6 +332,8 @@ void SerialDevice::on_ready() {
   if (!inbox_.empty() && deliver_event_ == 0) deliver_event_ = machine_.schedule_in(0, [this] { deliver_next(); });
 }
 
+bool SerialDevice::opened_file(struct stat& st) const { return fd_ >= 0 && ::fstat(fd_, &st) == 0; }
+
 int SerialDevice::fd() const { return inbox_.size() < kInboxLimit ? fd_ : -1; }
 
 void SerialDevice::deliver_next() {

@@ -5,6 +5,8 @@
 // or that vanishes while open (EIO, hang-up) behaves as a line with nothing
 // behind it, and is tried again at the next open.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -25,6 +27,9 @@ class SerialDevice final : public pc::SerialBackend, public pc::HostSource {
 
   bool is_open() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
+  // The device and inode numbers of the opened file into `st`; false while
+  // it is not open.
+  bool opened_file(struct stat& st) const;
   // Why the device is not open ("" while it is, or before the first try).
   const std::string& problem() const { return problem_; }
 

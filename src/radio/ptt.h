@@ -1,0 +1,20 @@
+// The transmitter keyed on a modem control line of the radio's own serial
+// port (--ptt=rts|dtr), as the many interfaces that key with RTS or DTR
+// want it. A client of the control port keys it; it is unkeyed when that
+// client goes, after the transmit time-out, and when the port closes (at
+// every end of the program).
+#pragma once
+#include <cstdint>
+
+// How long the transmitter stays keyed at most.
+constexpr uint64_t kDefaultTransmitTimeoutUs = 180'000'000;
+extern uint64_t transmit_timeout_us;
+
+// Whether a PTT line is named.
+bool ptt_line_named();
+// Keys or unkeys the transmitter for `owner` (a control-port session).
+void set_transmit(bool on, int owner);
+// Whether the PTT line is on now.
+bool transmitting();
+// The owner is gone: the transmitter it keyed is unkeyed.
+void release_transmit(int owner);
