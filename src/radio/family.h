@@ -17,6 +17,10 @@ struct FamilyOps {
   void (*scan)(bool start);
   void (*poll)();
   Presence (*confirm)();  // after a batch run's last command
+  // Whether the bytes read are a whole reply: the family's form and length
+  // (a CI-V frame from the radio ending in FD, a Kenwood answer ending in
+  // ';', a Yaesu or Ten-Tec status block of the model's length).
+  bool (*reply_complete)(const uint8_t* bytes, int length);
 };
 
 extern const FamilyOps civ_ops;

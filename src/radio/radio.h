@@ -21,9 +21,18 @@ SendResult send_to_radio(const uint8_t* bytes, int length);
 // Set at start-up to the program's error report (which ends a batch run).
 extern Hook<void(const char* message)> radio_error_hook;
 
-// Reads up to `max` reply bytes after the caller's fixed wait, stopping at
-// the first byte that does not come. Returns how many were read.
+// Reads a reply of up to `max` bytes. The reader's fixed wait of `wait_ms`
+// is the bound: bytes are taken as they come, and the wait ends as soon as
+// they form a whole reply of the selected family (its reply_complete).
+// After the wait the reading goes on until a byte does not come within the
+// read time-out. Returns how many were read.
+int read_reply(uint8_t* buffer, int max, int16_t wait_ms);
+
+// What has come, without a wait: read_reply with none.
 int gather_reply(uint8_t* buffer, int max);
+
+// Whether these bytes are a whole reply of the selected family.
+bool reply_complete(const uint8_t* bytes, int length);
 
 // What the radio said when asked, after a batch run's last command,
 // whether it is there.

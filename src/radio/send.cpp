@@ -2,6 +2,7 @@
 // check, and the reading of replies.
 #include <cstring>
 
+#include "pc/machine.h"
 #include "state/family_table.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
@@ -90,14 +91,30 @@ SendResult send_to_radio(const uint8_t* bytes, int length) {
   return give_up(SendResult::abandoned, "Garbled echo from radio");
 }
 
-int gather_reply(uint8_t* buffer, int max) {
+int read_reply(uint8_t* buffer, int max, int16_t wait_ms) {
   SerialPort* port = radio_state.port;
   if (port == nullptr) return 0;
+  pc::Machine& machine = pc::machine();
+  // The wait runs from the end of the request, as a fixed delay would.
+  const uint64_t deadline = machine.timeline_us() + static_cast<uint64_t>(wait_ms > 0 ? wait_ms : 0) * 1000;
   int n = 0;
-  while (n < max) {
-    int c = serial_get_byte(port);
-    if (c < 0) break;
+  while (n < max && !reply_complete(buffer, n)) {
+    uint64_t now = machine.now_us();
+    int c;
+    if (now < deadline) {
+      c = serial_get_byte_within(port, deadline - now);
+      if (c < 0) continue;  // the wait is over: read on as after it
+    } else {
+      c = serial_get_byte(port);
+      if (c < 0) break;
+    }
     buffer[n++] = static_cast<uint8_t>(c);
   }
+  // As many bytes as are read but no whole reply (noise, a radio that
+  // sends more): the fixed wait is kept, so that the rest of what comes
+  // falls into it and not into the next exchange.
+  if (!reply_complete(buffer, n) && machine.now_us() < deadline) machine.wait_until(deadline);
   return n;
 }
+
+int gather_reply(uint8_t* buffer, int max) { return read_reply(buffer, max, 0); }

@@ -112,6 +112,7 @@ void store_received(SerialPort* p, uint8_t byte) {
   SerialQueue& q = p->receive;
   // A full queue keeps what it holds; the newest byte is dropped.
   if (q.start == nullptr || q.count == p->queue_size) return;
+  p->last_received_us = m().now_us();
   *q.put = byte;
   ++q.count;
   if (++q.put == q.end) q.put = q.start;
@@ -280,10 +281,12 @@ void serial_flush(SerialPort* p, int which) {
   m().sti();
 }
 
-int serial_read(SerialPort* p, uint8_t* buffer, int n) {
+namespace {
+
+int read_within(SerialPort* p, uint8_t* buffer, int n, uint64_t timeout_us) {
   if (p == nullptr) return 0;
   // One time-out shared by all n bytes of the call.
-  uint64_t deadline = m().now_us() + serial_read_timeout_us(p->divisor);
+  uint64_t deadline = m().now_us() + timeout_us;
   auto remaining = [&] { return deadline > m().now_us() ? deadline - m().now_us() : 0; };
   int got = 0;
   if (p->receive.start != nullptr) {
@@ -300,9 +303,21 @@ int serial_read(SerialPort* p, uint8_t* buffer, int n) {
     while (got < n) {
       if (!m().wait_for([&] { return (in(p, kLineStatus) & kLsrDataReady) != 0; }, remaining())) break;
       buffer[got++] = in(p, kData);
+      p->last_received_us = m().now_us();
     }
   }
   return got;
+}
+
+}  // namespace
+
+int serial_read(SerialPort* p, uint8_t* buffer, int n) {
+  return p == nullptr ? 0 : read_within(p, buffer, n, serial_read_timeout_us(p->divisor));
+}
+
+int serial_get_byte_within(SerialPort* p, uint64_t timeout_us) {
+  uint8_t byte;
+  return read_within(p, &byte, 1, timeout_us) == 1 ? byte : -1;
 }
 
 int serial_get_byte(SerialPort* p) {
@@ -359,13 +374,20 @@ void serial_drain(SerialPort* p) {
 bool serial_wait_quiet(SerialPort* p, int max_ms) {
   if (p == nullptr) return true;
   uint64_t deadline = m().now_us() + static_cast<uint64_t>(max_ms) * 1000;
+  uint64_t timeout = serial_read_timeout_us(p->divisor);
   // A line carries one character per character time: more bytes than fit
   // in the wait come from no line at all (no UART at the address reads as
   // a byte always there, and the machine's time would never move on).
   uint64_t character_us = 10ULL * (p->divisor == 0 ? 65536ULL : p->divisor) * 1000000ULL / 115200ULL;
   uint64_t most = static_cast<uint64_t>(max_ms) * 1000 / (character_us == 0 ? 1 : character_us) + 1;
   for (uint64_t bytes = 0; m().now_us() < deadline && bytes <= most; ++bytes) {
-    if (serial_get_byte(p) < 0) return true;
+    // The time the line has been quiet already counts: only the rest of a
+    // read time-out since the last byte is waited for.
+    uint64_t now = m().now_us();
+    uint64_t quiet = p->last_received_us == 0 || now < p->last_received_us ? timeout : now - p->last_received_us;
+    bool queued = p->receive.start != nullptr ? p->receive.count != 0 : (in(p, kLineStatus) & kLsrDataReady) != 0;
+    if (!queued && quiet >= timeout) return true;
+    if (serial_get_byte_within(p, queued ? timeout : timeout - quiet) < 0) return true;
   }
   return false;
 }
