@@ -91,7 +91,7 @@ void note_polls() {
 // longer ago than the time between two polls.
 bool texts_are_fresh() {
   if (g_polls.seen == 0) return false;
-  if (g_polls.any_set && g_polls.seen == g_polls.at_last_set) return false;
+  if (g_polls.any_set && g_polls.seen <= g_polls.at_last_set) return false;
   if (g_polls.period_us == 0) return true;
   return now_us() - g_polls.last_end_us <= g_polls.period_us;
 }
@@ -221,7 +221,8 @@ bool advance(SessionId id, bool main_loop) {
     answer(r, reply);
     if (set) {
       g_polls.any_set = true;
-      g_polls.at_last_set = status_polls_asked();
+      // A poll under way read some of the texts before the set.
+      g_polls.at_last_set = status_polls_asked() + (status_poll_under_way() ? 1 : 0);
     }
     if (!s.open || s.generation != generation) break;
     s.setting = false;
@@ -326,6 +327,15 @@ void close_session(SessionId id) {
 size_t waiting_requests(SessionId id) {
   Session* s = session(id);
   return s != nullptr ? s->pending.size() : 0;
+}
+
+bool sets_waiting() {
+  for (const Session& s : g_sessions) {
+    if (!s.open || s.closing || s.setting) continue;
+    if (s.protocol == Protocol::batch ? s.commands_complete : !s.pending.empty() && is_set(s.pending.front()))
+      return true;
+  }
+  return false;
 }
 
 int open_sessions() {

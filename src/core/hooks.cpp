@@ -26,6 +26,7 @@ void install_program_hooks(const HostHooks& host) {
   screen_hooks.update_status = &update_status;
   screen_hooks.send_morse = [](const char* text) { send_morse(text, kMorseSpeed); };
   radio_error_hook = &report_error;
+  poll_yield_hook = [] { return key_waiting() || control::sets_waiting(); };
   redraw_screen_hook = &draw_main_screen;
   batch_error_hook = [] { pc::machine().dos().exit(1); };
   control::output_hook = host.flush_clients != nullptr ? host.flush_clients : &no_clients;

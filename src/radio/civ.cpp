@@ -89,7 +89,7 @@ bool read_reply_frame(civ::ReplyBuffer& buffer, int max, int16_t wait_ms) {
   return civ::ends_with_reply(buffer.data(), read_reply(buffer.data(), max, wait_ms), address());
 }
 
-void civ_poll() {
+void civ_poll_frequency() {
   civ::ReplyBuffer buffer{};
   civ::put_request(buffer, address(), civ::kReadFrequency);
   send_to_radio(buffer.data(), 6);
@@ -98,7 +98,11 @@ void civ_poll() {
   } else {
     set_text(radio_state.freq_text, "         ");
   }
+}
 
+// A missing mode reply blanks the frequency read before it as well.
+void civ_poll_mode() {
+  civ::ReplyBuffer buffer{};
   civ::put_request(buffer, address(), civ::kReadMode);
   send_to_radio(buffer.data(), 6);
   bool mode_reply = read_reply_frame(buffer, kModeReplyMax, kModeReplyWaitMs);
@@ -137,4 +141,6 @@ bool civ_reply_complete(const uint8_t* bytes, int length) { return civ::ends_wit
 
 }  // namespace
 
-const FamilyOps civ_ops = {civ_freq, civ_mode, civ_memo, civ_vfo, civ_scan, civ_poll, civ_confirm, civ_reply_complete};
+const FamilyOps civ_ops = {civ_freq,    civ_mode,          civ_memo,
+                           civ_vfo,     civ_scan,          {civ_poll_frequency, civ_poll_mode},
+                           civ_confirm, civ_reply_complete};

@@ -75,4 +75,4 @@ Presence confirm() {
 }  // namespace
 
 const FamilyOps kenwood_ops = {set_frequency, set_mode, select_memory, select_vfo,
-                               scan,          poll,     confirm,       kenwood::answer_complete};
+                               scan,          {poll},   confirm,       kenwood::answer_complete};

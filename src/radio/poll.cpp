@@ -7,9 +7,20 @@
 #include "radio/radio.h"
 #include "radio/status_texts.h"
 
+Hook<bool()> poll_yield_hook{"poll_yield_hook"};
+
 namespace {
-uint32_t g_polls_asked = 0;
-state::StateReset registered([] { g_polls_asked = 0; });
+
+struct PollProgress {
+  uint32_t asked = 0;              // polls ended that asked the radio
+  const FamilyOps* ops = nullptr;  // of the poll under way
+  int next = 0;                    // its next exchange; 0: none under way
+  bool asking = false;             // it has sent a request
+  uint32_t sends_at_yield = 0;     // radio_sends when it let other work go first
+};
+PollProgress g_poll;
+state::StateReset registered([] { g_poll = PollProgress{}; });
+
 }  // namespace
 
 void poll_radio_status() {
@@ -17,15 +28,33 @@ void poll_radio_status() {
   // radio instead of the last texts, and no poll waits on the line.
   if (!radio_port_ready()) {
     show_status_texts(blank_status_texts());
+    g_poll.next = 0;
     return;
   }
-  // A poll that sent anything asked the radio.
-  uint32_t before = radio_sends;
-  family_ops(settings.radio_code).poll();
-  if (radio_sends != before) ++g_polls_asked;
+  // Another model chosen meanwhile starts its own poll from the beginning.
+  const FamilyOps& ops = family_ops(settings.radio_code);
+  // A command sent meanwhile makes what the first exchanges read stale: the
+  // poll then starts over.
+  if (g_poll.ops != &ops || (g_poll.next != 0 && radio_sends != g_poll.sends_at_yield))
+    g_poll = PollProgress{.asked = g_poll.asked, .ops = &ops};
+  while (g_poll.next < kMaxPollExchanges && ops.poll[g_poll.next] != nullptr) {
+    if (g_poll.next > 0 && poll_yield_hook()) {
+      g_poll.sends_at_yield = radio_sends;
+      return;
+    }
+    // An exchange that sent anything asked the radio.
+    uint32_t before = radio_sends;
+    ops.poll[g_poll.next++]();
+    if (radio_sends != before) g_poll.asking = true;
+  }
+  if (g_poll.asking) ++g_poll.asked;
+  g_poll.next = 0;
+  g_poll.asking = false;
 }
 
-uint32_t status_polls_asked() { return g_polls_asked; }
+bool status_poll_under_way() { return g_poll.next != 0; }
+
+uint32_t status_polls_asked() { return g_poll.asked; }
 
 uint32_t highest_frequency_hz() {
   if (radio_state.four_byte_freq) return kBelow100MHz;

@@ -48,10 +48,21 @@ enum class Presence {
 Presence confirm_radio();
 
 // Asks the radio for frequency, mode and (where the family can tell) VFO or
-// memory channel, leaving the display texts in radio_state.
+// memory channel, leaving the display texts in radio_state. The poll is a
+// sequence of exchanges; between two of them, when poll_yield_hook says
+// that other work waits, it returns and the next call resumes where it was
+// (an exchange on the wire is never cut), or starts over when a command
+// was sent to the radio meanwhile.
 void poll_radio_status();
 
-// How many status polls so far have put their request on the line (an
+// Whether work waits that goes before the rest of a poll: a key, a
+// network client's set, a batch run handed over.
+extern Hook<bool()> poll_yield_hook;
+
+// Whether a poll has run some of its exchanges and not yet the rest.
+bool status_poll_under_way();
+
+// How many status polls so far have ended having put a request on the line (an
 // FT-990 outside its seconds asks nothing). Texts read after this count has
 // moved past a moment are newer than that moment.
 uint32_t status_polls_asked();

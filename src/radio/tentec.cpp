@@ -54,4 +54,4 @@ bool status_block_complete(const uint8_t*, int length) { return length == tentec
 }  // namespace
 
 const FamilyOps tentec_ops = {set_frequency, set_mode, select_memory, select_vfo,
-                              scan,          poll,     confirm,       status_block_complete};
+                              scan,          {poll},   confirm,       status_block_complete};
