@@ -11,6 +11,7 @@
 #include "control/rig_protocol.h"
 #include "pc/uart.h"
 #include "radio/radio.h"
+#include "screen/keyboard.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "support/sim_fixture.h"
@@ -505,6 +506,25 @@ TEST_F(BatchHandoverTest, ARunTooLargeIsRefused) {
                                   "1\n",
                                   30));
   EXPECT_TRUE(control::finished(id));
+}
+
+}  // namespace
+
+namespace {
+
+// A window's wait for a key serves the clients between its passes: a get
+// from the last poll, and a set run as the main screen's poll would run it.
+TEST_F(ControlPortTest, ClientsAreServedWhileADialogIsOpen) {
+  SessionId id = connect();
+  EXPECT_EQ(ask(id, "f"), "14250000\n");
+  machine().keyboard().push({0, key::kF2 - 128});  // the frequency dialog
+  machine().schedule_in(2000000, [id] { control::receive(id, "f\nF 7050000\n"); });
+  static SessionId asked;
+  asked = id;
+  run_until([] { return !control::output(asked).empty() && control::waiting_requests(asked) == 0; }, 10000);
+  EXPECT_EQ(take(id), "14250000\nRPRT 0\n");
+  EXPECT_EQ(radio().frequency_hz(), 7050000u);
+  EXPECT_EQ(text_at(21, 31, 9), "Frequency") << "the dialog is still open";
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ void install_program_hooks(const HostHooks& host) {
   screen_hooks.check_alarms = &check_alarms;
   screen_hooks.poll_radio_status = &poll_radio_status;
   screen_hooks.update_status = &update_status;
+  screen_hooks.serve_clients = &control::serve_control_port;
   screen_hooks.send_morse = [](const char* text) { send_morse(text, kMorseSpeed); };
   radio_error_hook = &report_error;
   poll_yield_hook = [] { return key_waiting() || control::sets_waiting(); };

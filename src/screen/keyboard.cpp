@@ -24,7 +24,11 @@ KeyCode read_key() {
 KeyCode wait_for_key(IdleWork work, void (*after_pass)()) {
   while (!key_waiting()) {
     idle_pass(work);
-    if (after_pass != nullptr) after_pass();
+    if (after_pass != nullptr) {
+      after_pass();
+    } else {
+      screen_hooks.serve_clients();
+    }
   }
   return read_key();
 }
