@@ -7,7 +7,9 @@
 #include "command/interpreter.h"
 #include "state/radio_state.h"
 #include "command/step_command.h"
+#include "radio/radio.h"
 #include "screen/screen.h"
+#include "state/state_reset.h"
 
 namespace {
 
@@ -29,9 +31,9 @@ bool frequency_step_command(const char* frequency_text, bool up, int amount, cha
   text[sizeof text - 1] = '\0';
   int m, k, h;
   if (std::sscanf(text, "%d.%d.%d", &m, &k, &h) != 3) return false;
-  // The carries below move at most one unit, so the numbers must first be
-  // a frequency: no sign, three kHz digits, at most two Hz digits. A reply
-  // with other characters in its digit places reads otherwise.
+  // The numbers must first be a frequency: no sign, three kHz digits, at
+  // most two Hz digits. A reply with other characters in its digit places
+  // reads otherwise.
   if (m < 0 || k < 0 || k > kHighestKhz || h < 0 || h > kHighestHzField) return false;
 
   int sign = up ? 1 : -1;
@@ -40,24 +42,22 @@ bool frequency_step_command(const char* frequency_text, bool up, int amount, cha
   } else {
     k += sign * amount;
   }
-  if (up) {
-    if (h > 99) {
-      h -= 100;
-      ++k;
-    }
-    if (k > 999) {
-      k -= 1000;
-      ++m;
-    }
-  } else {
-    if (h < 0) {
-      h += 100;
-      --k;
-    }
-    if (k < 0) {
-      k += 1000;
-      --m;
-    }
+  // Steps that add up carry as far as they reach.
+  while (h > kHighestHzField) {
+    h -= 100;
+    ++k;
+  }
+  while (h < 0) {
+    h += 100;
+    --k;
+  }
+  while (k > kHighestKhz) {
+    k -= 1000;
+    ++m;
+  }
+  while (k < 0) {
+    k += 1000;
+    --m;
   }
   // No negative frequency, none the three MHz digits cannot carry, and not
   // 0.000.00, which the FREQ command refuses with an error that ends the
@@ -83,13 +83,34 @@ void memory_step_command(uint16_t memory_channel, bool up, char (&command)[kStep
   std::snprintf(command, sizeof command, "MEMO=%d", n);
 }
 
+namespace {
+
+// The frequency the last step sent, and the count of polls then: until a
+// poll has read the radio since, it is the newest frequency the program
+// knows, and the next step counts from it.
+struct SentStep {
+  char frequency[kStepCommandSize] = "";
+  uint32_t polls = 0;
+};
+SentStep g_sent;
+state::StateReset registered([] { g_sent = SentStep{}; });
+
+const char* newest_frequency() {
+  if (g_sent.frequency[0] != '\0' && status_polls_asked() == g_sent.polls) return g_sent.frequency;
+  return radio_state.freq_text;
+}
+
+}  // namespace
+
 void step_frequency(bool up, int amount) {
   char command[kStepCommandSize];
-  if (!frequency_step_command(radio_state.freq_text, up, amount, command)) {
+  if (!frequency_step_command(newest_frequency(), up, amount, command)) {
     beep(1);
     return;
   }
   execute_command(command);
+  std::snprintf(g_sent.frequency, sizeof g_sent.frequency, "%s", command + std::strlen("FREQ="));
+  g_sent.polls = status_polls_asked();
 }
 
 void step_memory(bool up) {

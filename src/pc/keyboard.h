@@ -22,7 +22,8 @@ class Keyboard {
   bool empty() const { return buffer_.empty(); }
   size_t size() const { return buffer_.size(); }
   bool push(Keystroke k);
-  Keystroke pop();  // precondition: !empty()
+  Keystroke pop();                                     // precondition: !empty()
+  Keystroke front() const { return buffer_.front(); }  // precondition: !empty()
   void clear() { buffer_.clear(); }
 
   uint8_t status() const { return status_; }

@@ -16,10 +16,13 @@ void idle_pass(IdleWork work) {
 
 bool key_waiting() { return pc::bios_key_available(); }
 
-KeyCode read_key() {
-  pc::Keystroke k = pc::bios_read_key();
-  return k.ascii != 0 ? k.ascii : static_cast<KeyCode>(k.scan | 0x80);
-}
+namespace {
+KeyCode code_of(pc::Keystroke k) { return k.ascii != 0 ? k.ascii : static_cast<KeyCode>(k.scan | 0x80); }
+}  // namespace
+
+KeyCode read_key() { return code_of(pc::bios_read_key()); }
+
+KeyCode peek_key() { return code_of(pc::bios_peek_key()); }
 
 KeyCode wait_for_key(IdleWork work, void (*after_pass)()) {
   while (!key_waiting()) {

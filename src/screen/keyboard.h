@@ -17,6 +17,8 @@ constexpr KeyCode kHome = 199, kUp = 200, kPgUp = 201, kLeft = 203, kRight = 205
 
 bool key_waiting();
 KeyCode read_key();
+// The key read_key would return, left waiting (only while key_waiting()).
+KeyCode peek_key();
 
 // The idle work of a wait for a key, one pass after the other until a key
 // is there: the alarm check, then, as the screen the wait lies on needs
