@@ -185,3 +185,31 @@ TEST_F(SteppingTest, WaitingStepKeysGoInOneFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a command sent is the newest the program knows: the texts show it
+// (for the display, the next step and the clients' gets) until the next
+// poll reads the radio back.
+TEST_F(SteppingTest, TheTextsShowWhatACommandSentUntilThePoll) {
+  struct Case {
+    const char* command;
+    const char* freq_text;
+    const char* mode_text;
+  };
+  const Case cases[] = {
+      {"FREQ=7.050.00", " 7.050.00", nullptr}, {"FREQ=144.250.10", "144.250.1", nullptr},
+      {"FREQ=21.305.5", "21.305.05", nullptr}, {"MODE=CW", nullptr, "CW  "},
+      {"MODE=usb", nullptr, "USB "},
+  };
+  for (const Case& c : cases) {
+    command(c.command);
+    if (c.freq_text != nullptr) EXPECT_STREQ(radio_state.freq_text, c.freq_text) << c.command;
+    if (c.mode_text != nullptr) EXPECT_STREQ(radio_state.mode_text, c.mode_text) << c.command;
+  }
+  poll_radio_status();
+  EXPECT_STREQ(radio_state.freq_text, "21.305.05");
+  EXPECT_STREQ(radio_state.mode_text, "USB ");
+}
+
+}  // namespace

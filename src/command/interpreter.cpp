@@ -13,6 +13,7 @@
 #include "pc/machine.h"
 #include "radio/family.h"
 #include "radio/modes.h"
+#include "radio/status_texts.h"
 #include "screen/message_bar.h"
 #include "screen/screen.h"
 #include "serial/delay.h"
@@ -168,6 +169,7 @@ void command_freq(const char* text, const char* argument) {
     return;
   }
   family_ops(settings.radio_code).freq();
+  show_frequency_sent();
 }
 
 void command_mode(const char* argument) {
@@ -179,6 +181,7 @@ void command_mode(const char* argument) {
   }
   radio_state.mode_index = static_cast<uint16_t>(index);
   family_ops(settings.radio_code).mode();
+  show_mode_sent();
 }
 
 void command_memo(const char* argument) {

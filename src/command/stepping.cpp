@@ -7,9 +7,7 @@
 #include "command/interpreter.h"
 #include "state/radio_state.h"
 #include "command/step_command.h"
-#include "radio/radio.h"
 #include "screen/screen.h"
-#include "state/state_reset.h"
 
 namespace {
 
@@ -83,34 +81,15 @@ void memory_step_command(uint16_t memory_channel, bool up, char (&command)[kStep
   std::snprintf(command, sizeof command, "MEMO=%d", n);
 }
 
-namespace {
-
-// The frequency the last step sent, and the count of polls then: until a
-// poll has read the radio since, it is the newest frequency the program
-// knows, and the next step counts from it.
-struct SentStep {
-  char frequency[kStepCommandSize] = "";
-  uint32_t polls = 0;
-};
-SentStep g_sent;
-state::StateReset registered([] { g_sent = SentStep{}; });
-
-const char* newest_frequency() {
-  if (g_sent.frequency[0] != '\0' && status_polls_asked() == g_sent.polls) return g_sent.frequency;
-  return radio_state.freq_text;
-}
-
-}  // namespace
-
 void step_frequency(bool up, int amount) {
   char command[kStepCommandSize];
-  if (!frequency_step_command(newest_frequency(), up, amount, command)) {
+  // The frequency text is the newest frequency the program knows: the last
+  // one sent (the next step counts from it) or polled since.
+  if (!frequency_step_command(radio_state.freq_text, up, amount, command)) {
     beep(1);
     return;
   }
   execute_command(command);
-  std::snprintf(g_sent.frequency, sizeof g_sent.frequency, "%s", command + std::strlen("FREQ="));
-  g_sent.polls = status_polls_asked();
 }
 
 void step_memory(bool up) {

@@ -20,6 +20,13 @@ StatusTexts blank_status_texts();
 // Puts the texts (and a named VFO letter) into radio_state.
 void show_status_texts(const StatusTexts& texts);
 
+// What a command has just sent to the radio is the newest the program
+// knows until the next poll reads the radio back: the frequency text (from
+// radio_state's frequency words) and the mode text (from its mode index),
+// for the display, the step keys and the network clients' gets.
+void show_frequency_sent();
+void show_mode_sent();
+
 // The text for `code` in a table of (code, text) pairs ending in a null text;
 // `otherwise` when the code is not there.
 struct CodeText {
