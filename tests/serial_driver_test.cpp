@@ -247,3 +247,21 @@ TEST_F(SerialDriverTest, QuietLineWaitCountsTheQuietTimeGone) {
 }
 
 }  // namespace
+
+namespace {
+
+// An answer that has come whole ends the wait for a quiet line at once: its
+// sender is done.
+TEST_F(SerialDriverTest, QuietLineWaitEndsAtAWholeAnswer) {
+  SerialPort* p = open();
+  machine().wait_us(1000);
+  for (uint8_t b : {0xFE, 0xFE, 0xE0, 0x20, 0xFB, 0xFD}) receive(b);
+  uint64_t t0 = machine().now_us();
+  EXPECT_TRUE(serial_wait_quiet(p, 250, [](const uint8_t* bytes, int n) { return bytes[n - 1] == 0xFD; }));
+  EXPECT_EQ(machine().now_us(), t0);
+  receive(0xFE);
+  EXPECT_TRUE(serial_wait_quiet(p, 250, [](const uint8_t* bytes, int n) { return bytes[n - 1] == 0xFD; }));
+  EXPECT_EQ(machine().now_us() - t0, serial_read_timeout_us(96)) << "a part of one waits a read time-out";
+}
+
+}  // namespace

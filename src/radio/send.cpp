@@ -21,8 +21,9 @@ constexpr int kCivAttempts = 3;
 // A CI-V radio answers every command with FE FE E0 <addr> FB FD, six bytes
 // or 50 ms at 1200 bit/s, starting some milliseconds after the frame. A
 // frame sent into that answer collides with it. Before each frame the
-// line must have been quiet for one read time-out; a line that never goes
-// quiet (a second controller polling) is waited on this long at most.
+// line must have been quiet for one read time-out, or the answer under way
+// must have come whole; a line that never goes quiet (a second controller
+// polling) is waited on this long at most.
 constexpr int kCivQuietMaxMs = 250;
 
 enum class Echo { same, different, missing };
@@ -63,7 +64,8 @@ SendResult send_to_radio(const uint8_t* bytes, int length) {
   Echo echo = Echo::missing;
   for (int attempt = 1; attempt <= kCivAttempts; ++attempt) {
     delay_ms(p.pause_before_ms);
-    if (p.block_with_echo) serial_wait_quiet(port, kCivQuietMaxMs);
+    // An answer that has come whole ends the wait: the radio is done.
+    if (p.block_with_echo) serial_wait_quiet(port, kCivQuietMaxMs, &reply_complete);
     serial_flush(port, kFlushReceive);
     // Every pause after a byte runs from the moment the byte has left the
     // transmitter: on a busy host that moment comes late, and a pause

@@ -371,8 +371,13 @@ void serial_drain(SerialPort* p) {
     m().idle(1000);
 }
 
-bool serial_wait_quiet(SerialPort* p, int max_ms) {
+bool serial_wait_quiet(SerialPort* p, int max_ms, bool (*complete)(const uint8_t* bytes, int length)) {
   if (p == nullptr) return true;
+  // The last bytes dropped, for `complete`: the longest answer it looks for
+  // fits.
+  constexpr int kKept = 16;
+  uint8_t kept[kKept];
+  int kept_count = 0;
   uint64_t deadline = m().now_us() + static_cast<uint64_t>(max_ms) * 1000;
   uint64_t timeout = serial_read_timeout_us(p->divisor);
   // A line carries one character per character time: more bytes than fit
@@ -387,7 +392,14 @@ bool serial_wait_quiet(SerialPort* p, int max_ms) {
     uint64_t quiet = p->last_received_us == 0 || now < p->last_received_us ? timeout : now - p->last_received_us;
     bool queued = p->receive.start != nullptr ? p->receive.count != 0 : (in(p, kLineStatus) & kLsrDataReady) != 0;
     if (!queued && quiet >= timeout) return true;
-    if (serial_get_byte_within(p, queued ? timeout : timeout - quiet) < 0) return true;
+    int c = serial_get_byte_within(p, queued ? timeout : timeout - quiet);
+    if (c < 0) return true;
+    if (kept_count == kKept) {
+      for (int i = 1; i < kKept; ++i) kept[i - 1] = kept[i];
+      --kept_count;
+    }
+    kept[kept_count++] = static_cast<uint8_t>(c);
+    if (complete != nullptr && complete(kept, kept_count)) return true;
   }
   return false;
 }

@@ -71,5 +71,6 @@ void serial_drain(SerialPort* port);
 // Reads and drops received bytes until none has come for one read time-out
 // (the line is quiet) or `max_ms` have passed. True when the line went
 // quiet. A line that has been quiet for a read time-out already returns at
-// once.
-bool serial_wait_quiet(SerialPort* port, int max_ms);
+// once; so does one on which the bytes dropped end `complete` (a whole
+// answer: its sender has finished), when given.
+bool serial_wait_quiet(SerialPort* port, int max_ms, bool (*complete)(const uint8_t* bytes, int length) = nullptr);
