@@ -133,7 +133,7 @@ std::vector<double> key_to_wire(const char* model) {
       st.machine.keyboard().push(last ? pc::Keystroke{27, 0x01} : pc::Keystroke{0, 0x48});
     });
   }
-  st.run({}, false);
+  st.run({std::string("RADIO=") + model}, false);
   std::vector<double> waits;
   for (auto [at, from] : presses) {
     for (size_t i = from; i < st.tap->sent.size(); ++i) {
@@ -178,7 +178,7 @@ std::vector<double> knob_to_screen(const char* model) {
       turned = st.machine.now_us();
     });
   }
-  st.run({}, false);
+  st.run({std::string("RADIO=") + model}, false);
   return waits;
 }
 
@@ -216,7 +216,7 @@ void network(const char* model, std::vector<double>& gets, std::vector<double>& 
       control::receive(id, set ? (i % 4 == 1 ? "F 14251000\n" : "F 14250000\n") : "f\n");
     });
   }
-  st.run({}, false);
+  st.run({std::string("RADIO=") + model}, false);
 }
 
 // The floor of a batch run: every send's pause before it, its bytes at the
@@ -248,9 +248,9 @@ double floor_ms(const char* model, const std::vector<std::string>& commands, boo
       case Family::yaesu: answer = settings.radio_code == 0x204 ? 10 : (settings.radio_code == 0x203 ? 23 : 19); break;
       case Family::tentec: answer = 30; break;
     }
-    total += answer * char_ms;
-    // A CI-V answer overlaps the 16 ms after the frame.
-    if (family.family == Family::civ) total -= p.after_block_ms;
+    // It comes during the pause after the request's last byte (CI-V: the
+    // 16 ms after the frame); only what lasts longer adds to the floor.
+    total += std::max(0.0, answer * char_ms - p.after_block_ms - p.between_bytes_ms);
   }
   return total;
 }

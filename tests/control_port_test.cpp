@@ -289,16 +289,25 @@ TEST_F(ControlPortTest, GetsAddNoTrafficToTheRadioLine) {
   for (SessionId id : clients) EXPECT_TRUE(control::wants_input(id));
 }
 
-TEST_F(ControlPortTest, AGetAfterASetWaitsForTheNextPoll) {
+// A get right after a set of frequency or mode is answered at once with
+// what the set sent; after another VFO was chosen, whose frequency only the
+// radio knows, it waits for the next poll.
+TEST_F(ControlPortTest, AGetAfterASetAnswersWithWhatItSentOrAfterTheNextPoll) {
   SessionId setter = connect();
   SessionId reader = connect();
   run_loop(1000);
-  control::receive(setter, "F 7050000\n");
+  control::receive(setter, "F 7050000\nM CW 500\n");
+  control::serve_control_port();
+  control::serve_control_port();
+  EXPECT_EQ(take(setter), "RPRT 0\nRPRT 0\n");
+  control::receive(reader, "f\nm\n");
+  EXPECT_EQ(take(reader), "7050000\nCW\n500\n");
+  control::receive(setter, "V VFOB\n");
   control::serve_control_port();
   EXPECT_EQ(take(setter), "RPRT 0\n");
   control::receive(reader, "f\n");
   control::serve_control_port();
-  EXPECT_EQ(take(reader), "") << "the texts still show the frequency before the set";
+  EXPECT_EQ(take(reader), "") << "the texts still show VFO A";
   run_loop(1500);
   EXPECT_EQ(take(reader), "7050000\n");
 }
@@ -340,16 +349,17 @@ TEST_F(ControlPortTest, SetsWaitForTheMainLoopEvenWhileThePollWaits) {
   EXPECT_EQ(radio().channel(), 12);
 }
 
-TEST_F(ControlPortTest, GetsWaitForAPollWhenThereHasBeenNoneForAWhile) {
+// While a window is open the display does not poll: a get is answered at
+// once from the last poll, however long ago.
+TEST_F(ControlPortTest, GetsAnswerAtOnceFromTheLastPollHoweverOld) {
   SessionId id = connect();
   run_loop(1000);
   radio().set_frequency_hz(7050000);
-  // No poll meanwhile, as while a dialog is open.
   machine().wait_us(3000000);
   control::receive(id, "f\nt\n");
-  EXPECT_EQ(take(id), "") << "nothing may overtake the waiting get";
+  EXPECT_EQ(take(id), "14250000\n0\n");
   run_loop(1000);
-  EXPECT_EQ(take(id), "7050000\n0\n");
+  EXPECT_EQ(ask(id, "f"), "7050000\n");
 }
 
 TEST_F(ControlPortTest, ASilentRadioAnswersGetsWithATimeout) {

@@ -13,6 +13,7 @@
 #include "pc/machine.h"
 #include "radio/family.h"
 #include "radio/modes.h"
+#include "radio/radio.h"
 #include "radio/status_texts.h"
 #include "screen/message_bar.h"
 #include "screen/screen.h"
@@ -190,11 +191,13 @@ void command_memo(const char* argument) {
   const char* p = argument;
   scan_hex_field(p, 3, radio_state.memory_channel, false, bad);
   family_ops(settings.radio_code).memo();
+  texts_need_poll();
 }
 
 void command_vfo(char letter) {
   radio_state.interactive = 0;
   family_ops(settings.radio_code).vfo(letter);
+  texts_need_poll();
 }
 
 void command_scan(const char* text) {

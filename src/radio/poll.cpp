@@ -17,6 +17,8 @@ struct PollProgress {
   int next = 0;                    // its next exchange; 0: none under way
   bool asking = false;             // it has sent a request
   uint32_t sends_at_yield = 0;     // radio_sends when it let other work go first
+  bool awaited = false;            // the texts await a poll ...
+  uint32_t awaited_after = 0;      // ... that ends after this count
 };
 PollProgress g_poll;
 state::StateReset registered([] { g_poll = PollProgress{}; });
@@ -35,8 +37,11 @@ void poll_radio_status() {
   const FamilyOps& ops = family_ops(settings.radio_code);
   // A command sent meanwhile makes what the first exchanges read stale: the
   // poll then starts over.
-  if (g_poll.ops != &ops || (g_poll.next != 0 && radio_sends != g_poll.sends_at_yield))
-    g_poll = PollProgress{.asked = g_poll.asked, .ops = &ops};
+  if (g_poll.ops != &ops || (g_poll.next != 0 && radio_sends != g_poll.sends_at_yield)) {
+    g_poll.ops = &ops;
+    g_poll.next = 0;
+    g_poll.asking = false;
+  }
   while (g_poll.next < kMaxPollExchanges && ops.poll[g_poll.next] != nullptr) {
     if (g_poll.next > 0 && poll_yield_hook()) {
       g_poll.sends_at_yield = radio_sends;
@@ -53,6 +58,17 @@ void poll_radio_status() {
 }
 
 bool status_poll_under_way() { return g_poll.next != 0; }
+
+void texts_need_poll() {
+  g_poll.awaited = true;
+  // A poll under way has read some of the texts before the command.
+  g_poll.awaited_after = g_poll.asked + (status_poll_under_way() ? 1 : 0);
+}
+
+bool texts_await_poll() {
+  if (g_poll.awaited && g_poll.asked > g_poll.awaited_after) g_poll.awaited = false;
+  return g_poll.awaited;
+}
 
 uint32_t status_polls_asked() { return g_poll.asked; }
 

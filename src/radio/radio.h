@@ -18,6 +18,9 @@ enum class SendResult {
 // `radio_error_hook`.
 SendResult send_to_radio(const uint8_t* bytes, int length);
 
+// Whether the last send_to_radio put its bytes on the line (as `sent`).
+bool last_send_reached_radio();
+
 // Set at start-up to the program's error report (which ends a batch run).
 extern Hook<void(const char* message)> radio_error_hook;
 
@@ -61,6 +64,12 @@ extern Hook<bool()> poll_yield_hook;
 
 // Whether a poll has run some of its exchanges and not yet the rest.
 bool status_poll_under_way();
+
+// A command changed what the texts cannot tell until the radio is read
+// again (another VFO or a memory channel, with its own frequency and
+// mode): they await a poll that asks wholly after this moment.
+void texts_need_poll();
+bool texts_await_poll();
 
 // How many status polls so far have ended having put a request on the line (an
 // FT-990 outside its seconds asks nothing). Texts read after this count has

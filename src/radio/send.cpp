@@ -53,11 +53,13 @@ Hook<void(const char* message)> radio_error_hook{"radio_error_hook"};
 
 uint32_t radio_sends = 0;
 namespace {
-state::StateReset registered([] { radio_sends = 0; });
-}  // namespace
+SendResult g_last_send = SendResult::sent;
+state::StateReset registered([] {
+  radio_sends = 0;
+  g_last_send = SendResult::sent;
+});
 
-SendResult send_to_radio(const uint8_t* bytes, int length) {
-  ++radio_sends;
+SendResult put_on_line(const uint8_t* bytes, int length) {
   SerialPort* port = radio_state.port;
   if (port == nullptr || length <= 0) return SendResult::sent;
   const Pacing& p = family_traits(settings.radio_code).pacing;
@@ -92,6 +94,16 @@ SendResult send_to_radio(const uint8_t* bytes, int length) {
   if (echo == Echo::missing) return give_up(SendResult::no_echo, "No echo from radio");
   return give_up(SendResult::abandoned, "Garbled echo from radio");
 }
+
+}  // namespace
+
+SendResult send_to_radio(const uint8_t* bytes, int length) {
+  ++radio_sends;
+  g_last_send = put_on_line(bytes, length);
+  return g_last_send;
+}
+
+bool last_send_reached_radio() { return g_last_send == SendResult::sent; }
 
 int read_reply(uint8_t* buffer, int max, int16_t wait_ms) {
   SerialPort* port = radio_state.port;

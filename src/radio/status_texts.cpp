@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "radio/modes.h"
+#include "radio/radio.h"
 
 StatusTexts blank_status_texts() {
   StatusTexts t{};
@@ -20,6 +21,7 @@ void show_status_texts(const StatusTexts& texts) {
 }
 
 void show_frequency_sent() {
+  if (!last_send_reached_radio()) return;
   // The words' nibbles are the digits; from 100 MHz on the Hz field shows
   // its hundreds only.
   char text[16];
@@ -34,6 +36,7 @@ void show_frequency_sent() {
 }
 
 void show_mode_sent() {
+  if (!last_send_reached_radio()) return;
   char text[sizeof radio_state.mode_text];
   std::snprintf(text, sizeof text, "%-4s", mode_table[radio_state.mode_index % kModeCount].name);
   set_text(radio_state.mode_text, text);

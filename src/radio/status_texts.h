@@ -23,7 +23,8 @@ void show_status_texts(const StatusTexts& texts);
 // What a command has just sent to the radio is the newest the program
 // knows until the next poll reads the radio back: the frequency text (from
 // radio_state's frequency words) and the mode text (from its mode index),
-// for the display, the step keys and the network clients' gets.
+// for the display, the step keys and the network clients' gets. A command
+// whose last frame did not reach the radio shows nothing.
 void show_frequency_sent();
 void show_mode_sent();
 
