@@ -82,9 +82,11 @@ struct Station {
   }
   // The program with these commands until it ends; station time in ms.
   double run(const std::vector<std::string>& commands, bool confirm) {
+    RunOptions options;
+    options.confirm = confirm;
     uint64_t t0 = machine.now_us();
     try {
-      program_main(commands, RunOptions{.confirm = confirm});
+      program_main(commands, options);
     } catch (const pc::ProgramExit&) {
     }
     return static_cast<double>(machine.now_us() - t0) / 1000.0;
@@ -269,7 +271,7 @@ int main(int argc, char** argv) {
     std::vector<double> gets, sets;
     network(models[m], gets, sets);
     Spread g = spread(gets), t = spread(sets);
-    std::printf("%-8s %7.0f / %5.0f %7.0f / %5.0f %7.1f / %5.0f %7.0f / %5.0f\n", models[m], k.median, k.worst,
+    std::printf("%-8s %7.0f / %5.0f %7.0f / %5.0f %7.1f / %5.1f %7.0f / %5.0f\n", models[m], k.median, k.worst,
                 s.median, s.worst, g.median, g.worst, t.median, t.worst);
   }
   std::printf("\nbatch runs, ms of station time: checked (floor) / --no-verify (floor)\n");
