@@ -72,6 +72,24 @@ pc::Machine& m() { return pc::machine(); }
 uint8_t in(const SerialPort* p, uint16_t reg) { return m().inb(static_cast<uint16_t>(p->base + reg)); }
 void out(const SerialPort* p, uint16_t reg, uint8_t v) { m().outb(static_cast<uint16_t>(p->base + reg), v); }
 
+// Nothing at the port's address reads as all bits set: an 8250's line
+// status never has them all (bit 7 is 0 on it).
+constexpr uint8_t kNoUart = 0xFF;
+
+// A byte waits in the receiver; never at an address with no UART, where
+// "data ready" always reads set.
+bool data_ready(const SerialPort* p) {
+  uint8_t lsr = in(p, kLineStatus);
+  return lsr != kNoUart && (lsr & kLsrDataReady) != 0;
+}
+
+// The transmitter takes a byte; never at an address with no UART, which
+// takes nothing whatever its status reads.
+bool holding_empty(const SerialPort* p) {
+  uint8_t lsr = in(p, kLineStatus);
+  return lsr != kNoUart && (lsr & kLsrTransmitHoldingEmpty) != 0;
+}
+
 bool make_queue(SerialQueue& q, uint16_t size) {
   if (size == 0) return false;
   q.start = new (std::nothrow) uint8_t[size];
@@ -301,7 +319,7 @@ int read_within(SerialPort* p, uint8_t* buffer, int n, uint64_t timeout_us) {
     }
   } else {
     while (got < n) {
-      if (!m().wait_for([&] { return (in(p, kLineStatus) & kLsrDataReady) != 0; }, remaining())) break;
+      if (!m().wait_for([&] { return data_ready(p); }, remaining())) break;
       buffer[got++] = in(p, kData);
       p->last_received_us = m().now_us();
     }
@@ -352,7 +370,7 @@ int serial_write(SerialPort* p, const uint8_t* bytes, int n) {
     if (p->handshake_mask != 0 &&
         !m().wait_for([&] { return (in(p, kModemStatus) & p->handshake_mask) == p->handshake_mask; }, bound))
       return -1;
-    if (!m().wait_for([&] { return (in(p, kLineStatus) & kLsrTransmitHoldingEmpty) != 0; }, bound)) return -1;
+    if (!m().wait_for([&] { return holding_empty(p); }, bound)) return -1;
     out(p, kData, bytes[i]);
   }
   return n;
@@ -390,7 +408,7 @@ bool serial_wait_quiet(SerialPort* p, int max_ms, bool (*complete)(const uint8_t
     // read time-out since the last byte is waited for.
     uint64_t now = m().now_us();
     uint64_t quiet = p->last_received_us == 0 || now < p->last_received_us ? timeout : now - p->last_received_us;
-    bool queued = p->receive.start != nullptr ? p->receive.count != 0 : (in(p, kLineStatus) & kLsrDataReady) != 0;
+    bool queued = p->receive.start != nullptr ? p->receive.count != 0 : data_ready(p);
     if (!queued && quiet >= timeout) return true;
     int c = serial_get_byte_within(p, queued ? timeout : timeout - quiet);
     if (c < 0) return true;
