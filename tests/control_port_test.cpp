@@ -538,3 +538,23 @@ TEST_F(ControlPortTest, ClientsAreServedWhileADialogIsOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A waiting set is work the status poll lets go first between two of its
+// exchanges; once it has run, there is none.
+TEST_F(ControlPortTest, AWaitingSetIsWorkThatGoesBeforeThePoll) {
+  SessionId id = connect();
+  run_loop(1000);
+  EXPECT_FALSE(control::sets_waiting());
+  control::receive(id, "f\n");
+  EXPECT_FALSE(control::sets_waiting()) << "a get is answered at once";
+  control::receive(id, "F 7050000\n");
+  EXPECT_TRUE(control::sets_waiting());
+  EXPECT_TRUE(poll_yield_hook());
+  control::serve_control_port();
+  EXPECT_FALSE(control::sets_waiting());
+  EXPECT_EQ(take(id), "14250000\nRPRT 0\n");
+}
+
+}  // namespace

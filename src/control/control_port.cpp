@@ -307,7 +307,8 @@ size_t waiting_requests(SessionId id) {
 
 bool sets_waiting() {
   for (const Session& s : g_sessions) {
-    if (!s.open || s.closing || s.setting) continue;
+    // A client that does not read is served no more (advance).
+    if (!s.open || s.closing || s.setting || s.out.size() >= kMaxOutput) continue;
     if (s.protocol == Protocol::batch ? s.commands_complete : !s.pending.empty() && is_set(s.pending.front()))
       return true;
   }
