@@ -1,7 +1,8 @@
 // The batch FREQ command against the simulated IC-271 on the real clock,
-// beside the floor the wire and the pacing set: 20 ms pause + one read
-// time-out of quiet line + 11 bytes at 1200 bit/s + 16 ms + the echo (which
-// on a CI-V bus arrives with each byte).
+// beside the floor the wire and the pacing set: 20 ms pause + 11 bytes at
+// 1200 bit/s + 16 ms + the echo (which on a CI-V bus arrives with each
+// byte; the line has been quiet since it opened, so the wait for a quiet
+// line costs nothing).
 // Measured in the process (one command) and as the whole program
 // (TOVRIL_COM1=sim tovril --no-verify FREQ=14.250.00, start to exit; the
 // end-of-run check is measured by batch_confirm_bench).
@@ -51,10 +52,8 @@ Stats stats(std::vector<double> v) {
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 20;
   const double char_ms = 10.0 * 1000.0 / 1200.0;
-  // Before the frame the line must have been quiet for one read time-out;
-  // the 16 ms run from the end of the frame's last byte.
-  const double quiet_ms = static_cast<double>(serial_read_timeout_us(96)) / 1000.0;
-  const double floor_ms = 20.0 + quiet_ms + 11 * char_ms + 16.0;
+  // The 16 ms run from the end of the frame's last byte.
+  const double floor_ms = 20.0 + 11 * char_ms + 16.0;
 
   pc::Machine machine(std::make_unique<pc::RealClock>());
   pc::set_machine(&machine);
@@ -91,8 +90,7 @@ int main(int argc, char** argv) {
 
   Stats a = stats(in_process), b = stats(whole);
   std::printf("batch FREQ=14.250.00 to a simulated IC-271, %d runs, real clock\n", runs);
-  std::printf("  floor (20 ms + %.1f ms quiet line + 11 x %.2f ms + 16 ms, echo with the bytes): %.1f ms\n", quiet_ms,
-              char_ms, floor_ms);
+  std::printf("  floor (20 ms + 11 x %.2f ms + 16 ms, echo with the bytes): %.1f ms\n", char_ms, floor_ms);
   std::printf("  command in process:   mean %.1f  min %.1f  max %.1f ms  (%+.1f ms against the floor)\n", a.mean, a.min,
               a.max, a.mean - floor_ms);
   std::printf(

@@ -8,6 +8,7 @@
 
 #include "core/startup.h"
 #include "pc/uart.h"
+#include "radio/radio.h"
 #include "serial/serial.h"
 #include "sim/civ_sim.h"
 #include "state/radio_state.h"
@@ -66,6 +67,23 @@ TEST_P(BatchConfirm, NoVerifySkipsTheCheck) {
   if (std::string(GetParam().model).rfind("IC-", 0) == 0) machine().com(0).set_backend(&bus);
   EXPECT_EQ(run(false), 0);
   EXPECT_EQ(output_.text(), "");
+  machine().com(0).set_backend(nullptr);
+}
+
+// A line that echoes (a CI-V interface, or the wrong model chosen) reads
+// back the request itself: no reply, in the confirming read, in --status
+// and in the display's poll alike.
+TEST_P(BatchConfirm, LineThatOnlyEchoesIsNoReply) {
+  EchoOnly bus;
+  machine().com(0).set_backend(&bus);
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(output_.text(), "ERROR! - No reply from radio\n");
+  output_.clear();
+  EXPECT_EQ(program_main({std::string("RADIO=") + GetParam().model}, RunOptions{.report_status = true}), 1);
+  EXPECT_EQ(output_.text(), "ERROR! - No reply from radio\n");
+  poll_radio_status();
+  EXPECT_STREQ(radio_state.freq_text, "         ");
+  EXPECT_STREQ(radio_state.mode_text, "    ");
   machine().com(0).set_backend(nullptr);
 }
 

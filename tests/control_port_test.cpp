@@ -543,16 +543,25 @@ TEST_F(ControlPortTest, GetsAddNoTrafficToTheRadioLine) {
   for (SessionId id : clients) EXPECT_TRUE(control::wants_input(id));
 }
 
-TEST_F(ControlPortTest, AGetAfterASetWaitsForTheNextPoll) {
+// A get right after a set of frequency or mode is answered at once with
+// what the set sent; after another VFO was chosen, whose frequency only the
+// radio knows, it waits for the next poll.
+TEST_F(ControlPortTest, AGetAfterASetAnswersWithWhatItSentOrAfterTheNextPoll) {
   SessionId setter = connect();
   SessionId reader = connect();
   run_loop(1000);
-  control::receive(setter, "F 7050000\n");
+  control::receive(setter, "F 7050000\nM CW 500\n");
+  control::serve_control_port();
+  control::serve_control_port();
+  EXPECT_EQ(take(setter), "RPRT 0\nRPRT 0\n");
+  control::receive(reader, "f\nm\n");
+  EXPECT_EQ(take(reader), "7050000\nCW\n500\n");
+  control::receive(setter, "V VFOB\n");
   control::serve_control_port();
   EXPECT_EQ(take(setter), "RPRT 0\n");
   control::receive(reader, "f\n");
   control::serve_control_port();
-  EXPECT_EQ(take(reader), "") << "the texts still show the frequency before the set";
+  EXPECT_EQ(take(reader), "") << "the texts still show VFO A";
   run_loop(1500);
   EXPECT_EQ(take(reader), "7050000\n");
 }
@@ -594,16 +603,17 @@ TEST_F(ControlPortTest, SetsWaitForTheMainLoopEvenWhileThePollWaits) {
   EXPECT_EQ(radio().channel(), 12);
 }
 
-TEST_F(ControlPortTest, GetsWaitForAPollWhenThereHasBeenNoneForAWhile) {
+// While a window is open the display does not poll: a get is answered at
+// once from the last poll, however long ago.
+TEST_F(ControlPortTest, GetsAnswerAtOnceFromTheLastPollHoweverOld) {
   SessionId id = connect();
   run_loop(1000);
   radio().set_frequency_hz(7050000);
-  // No poll meanwhile, as while a dialog is open.
   machine().wait_us(3000000);
   control::receive(id, "f\nt\n");
-  EXPECT_EQ(take(id), "") << "nothing may overtake the waiting get";
+  EXPECT_EQ(take(id), "14250000\n0\n");
   run_loop(1000);
-  EXPECT_EQ(take(id), "7050000\n0\n");
+  EXPECT_EQ(ask(id, "f"), "7050000\n");
 }
 
 TEST_F(ControlPortTest, ASilentRadioAnswersGetsWithATimeout) {
@@ -931,6 +941,45 @@ TEST_F(BatchHandoverTest, ARunTooLargeIsRefused) {
                                   "1\n",
                                   30));
   EXPECT_TRUE(control::finished(id));
+}
+
+}  // namespace
+
+namespace {
+
+// A window's wait for a key serves the clients between its passes: a get
+// from the last poll, and a set run as the main screen's poll would run it.
+TEST_F(ControlPortTest, ClientsAreServedWhileADialogIsOpen) {
+  SessionId id = connect();
+  EXPECT_EQ(ask(id, "f"), "14250000\n");
+  machine().keyboard().push({0, key::kF2 - 128});  // the frequency dialog
+  machine().schedule_in(2000000, [id] { control::receive(id, "f\nF 7050000\n"); });
+  static SessionId asked;
+  asked = id;
+  run_until([] { return !control::output(asked).empty() && control::waiting_requests(asked) == 0; }, 10000);
+  EXPECT_EQ(take(id), "14250000\nRPRT 0\n");
+  EXPECT_EQ(radio().frequency_hz(), 7050000u);
+  EXPECT_EQ(text_at(21, 31, 9), "Frequency") << "the dialog is still open";
+}
+
+}  // namespace
+
+namespace {
+
+// A waiting set is work the status poll lets go first between two of its
+// exchanges; once it has run, there is none.
+TEST_F(ControlPortTest, AWaitingSetIsWorkThatGoesBeforeThePoll) {
+  SessionId id = connect();
+  run_loop(1000);
+  EXPECT_FALSE(control::sets_waiting());
+  control::receive(id, "f\n");
+  EXPECT_FALSE(control::sets_waiting()) << "a get is answered at once";
+  control::receive(id, "F 7050000\n");
+  EXPECT_TRUE(control::sets_waiting());
+  EXPECT_TRUE(poll_yield_hook());
+  control::serve_control_port();
+  EXPECT_FALSE(control::sets_waiting());
+  EXPECT_EQ(take(id), "14250000\nRPRT 0\n");
 }
 
 }  // namespace

@@ -158,8 +158,10 @@ INSTANTIATE_TEST_SUITE_P(Levels, LinesVerbosityTest,
                                                           "7.060.50 USB", "Station ID W1AW"}},
                                            VerbosityCase{"all",
                                                          LineVerbosity::all,
+                                                         // The poll between the knob's two steps too.
                                                          {"IC-271 on COM1 ttyUSB0", "14.250.00 USB", "7.050.00 USB",
-                                                          "7.060.50 USB", "Station ID W1AW", "7.060.50 USB"}}),
+                                                          "7.060.00 USB", "7.060.50 USB", "Station ID W1AW",
+                                                          "7.060.50 USB"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Whatever the operator's line held, the lines hold no control byte: an

@@ -220,3 +220,48 @@ TEST_F(SerialDriverTest, HandshakeWaitsForTheDevicesLineAndGivesUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wait for a quiet line counts the quiet time already gone: only the
+// rest of one read time-out since the last byte is waited for, and a line
+// quiet for longer costs nothing.
+TEST_F(SerialDriverTest, QuietLineWaitCountsTheQuietTimeGone) {
+  SerialPort* p = open();
+  machine().wait_us(1000);
+  const uint64_t timeout = serial_read_timeout_us(96);
+  struct Case {
+    uint64_t quiet_us;  // since the last byte
+    uint64_t waited_us;
+  };
+  const Case cases[] = {{0, timeout}, {10000, timeout - 10000}, {timeout, 0}, {timeout + 50000, 0}};
+  for (const Case& c : cases) {
+    receive(0x55);
+    machine().wait_us(c.quiet_us);
+    uint8_t drop;
+    if (c.quiet_us != 0) serial_read(p, &drop, 1);  // the byte is taken; the line stays quiet
+    uint64_t t0 = machine().now_us();
+    EXPECT_TRUE(serial_wait_quiet(p, 250)) << c.quiet_us;
+    EXPECT_EQ(machine().now_us() - t0, c.waited_us) << c.quiet_us;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An answer that has come whole ends the wait for a quiet line at once: its
+// sender is done.
+TEST_F(SerialDriverTest, QuietLineWaitEndsAtAWholeAnswer) {
+  SerialPort* p = open();
+  machine().wait_us(1000);
+  for (uint8_t b : {0xFE, 0xFE, 0xE0, 0x20, 0xFB, 0xFD}) receive(b);
+  uint64_t t0 = machine().now_us();
+  EXPECT_TRUE(serial_wait_quiet(p, 250, [](const uint8_t* bytes, int n) { return bytes[n - 1] == 0xFD; }));
+  EXPECT_EQ(machine().now_us(), t0);
+  receive(0xFE);
+  EXPECT_TRUE(serial_wait_quiet(p, 250, [](const uint8_t* bytes, int n) { return bytes[n - 1] == 0xFD; }));
+  EXPECT_EQ(machine().now_us() - t0, serial_read_timeout_us(96)) << "a part of one waits a read time-out";
+}
+
+}  // namespace

@@ -82,9 +82,10 @@ TEST_F(CivPacingTest, BlockThenSixteenMillisecondsThenTheEcho) {
   const uint8_t frame[] = {0xFE, 0xFE, 0x20, 0xE0, 0x03, 0xFD};
   uint64_t t0 = machine().now_us();
   EXPECT_EQ(send_to_radio(frame, 6), SendResult::sent);
-  // 20 ms, then a quiet line for one read time-out; the 16 ms run from the
-  // end of the block's last byte, and the echo is in by then.
-  EXPECT_EQ(machine().now_us() - t0, 20000u + serial_read_timeout_us(96) + 6 * 8334 + 16000);
+  // 20 ms (the line has been quiet since it opened, so the wait for a
+  // quiet line costs nothing more); the 16 ms run from the end of the
+  // block's last byte, and the echo is in by then.
+  EXPECT_EQ(machine().now_us() - t0, 20000u + 6 * 8334 + 16000);
   serial_close(radio_state.port);
   radio_state.port = nullptr;
   machine().com(0).set_backend(nullptr);

@@ -111,7 +111,9 @@ TEST_F(StartupTest, UnknownStoredModelKeepsCodeAndClearsFlags) {
   s.radio_code = 0x0100;
   SettingsImage image = settings_to_image(s);
   write_file("tovril.cfg", std::string(image.begin(), image.end()));
-  EXPECT_EQ(run_program({"VFO=A"}), 0);
+  // The CI-V radio on the line only echoes the Kenwood status request: the
+  // run does not ask.
+  EXPECT_EQ(run_program({"VFO=A"}, RunOptions{.confirm = false}), 0);
   EXPECT_STREQ(settings.radio_name, "XY-999");
   EXPECT_EQ(settings.radio_code, 0x0100);
   EXPECT_EQ(radio_state.four_byte_freq, 0);

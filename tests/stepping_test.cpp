@@ -9,6 +9,7 @@
 #include "state/settings.h"
 #include "pc/uart.h"
 #include "radio/radio.h"
+#include "screen/keyboard.h"
 #include "sim/sim_radio.h"
 #include "support/program_fixture.h"
 #include "ui/main_screen.h"
@@ -139,6 +140,76 @@ TEST_F(SteppingTest, MemoryStepSelectsTheNextChannelAndHoldsItsText) {
   EXPECT_STREQ(radio_state.channel_text, "MEMO 13 ");
   EXPECT_EQ(radio_state.channel_hold, 1);
   EXPECT_EQ(radio_state.interactive, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Each step counts from the newest frequency the program knows: the one it
+// last sent, until a poll has read the radio since.
+TEST_F(SteppingTest, StepsBeforeTheNextPollCountFromTheFrequencySent) {
+  poll_radio_status();
+  step_frequency(true, 1);
+  step_frequency(true, 1);
+  EXPECT_EQ(radio_->frequency_hz(), 14250200u);
+  radio_->set_frequency_hz(7050000);  // the knob
+  poll_radio_status();
+  step_frequency(false, 5);
+  EXPECT_EQ(radio_->frequency_hz(), 7049500u);
+}
+
+// Step keys waiting while a frame is on the wire add up: ten Up presses
+// (100 Hz each below 100 MHz) tune 1 kHz in one frame, and a PgDn among
+// them takes five steps off.
+TEST_F(SteppingTest, WaitingStepKeysGoInOneFrame) {
+  struct Case {
+    std::vector<uint8_t> scans;
+    uint64_t to_hz;
+  };
+  constexpr uint8_t kUp = key::kUp - 128, kPgDn = key::kPgDn - 128;
+  const Case cases[] = {{std::vector<uint8_t>(10, kUp), 14251000}, {{kUp, kUp, kPgDn, kUp}, 14249800}};
+  for (const Case& c : cases) {
+    radio_->set_frequency_hz(14250000);
+    run_loop(std::chrono::milliseconds(1000));
+    radio_->clear_heard();
+    for (uint8_t scan : c.scans) press(scan);
+    run_loop(std::chrono::milliseconds(1000));
+    EXPECT_EQ(radio_->frequency_hz(), c.to_hz);
+    const std::vector<uint8_t>& heard = radio_->heard();
+    int frames = 0;
+    for (size_t i = 0; i + 4 < heard.size(); ++i)
+      frames += heard[i] == 0xFE && heard[i + 1] == 0xFE && heard[i + 4] == 0x05;
+    EXPECT_EQ(frames, 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What a command sent is the newest the program knows: the texts show it
+// (for the display, the next step and the clients' gets) until the next
+// poll reads the radio back.
+TEST_F(SteppingTest, TheTextsShowWhatACommandSentUntilThePoll) {
+  struct Case {
+    const char* command;
+    const char* freq_text;
+    const char* mode_text;
+  };
+  const Case cases[] = {
+      {"FREQ=7.050.00", " 7.050.00", nullptr}, {"FREQ=144.250.10", "144.250.1", nullptr},
+      {"FREQ=21.305.5", "21.305.05", nullptr}, {"MODE=CW", nullptr, "CW  "},
+      {"MODE=usb", nullptr, "USB "},
+  };
+  for (const Case& c : cases) {
+    command(c.command);
+    if (c.freq_text != nullptr) EXPECT_STREQ(radio_state.freq_text, c.freq_text) << c.command;
+    if (c.mode_text != nullptr) EXPECT_STREQ(radio_state.mode_text, c.mode_text) << c.command;
+  }
+  poll_radio_status();
+  EXPECT_STREQ(radio_state.freq_text, "21.305.05");
+  EXPECT_STREQ(radio_state.mode_text, "USB ");
 }
 
 }  // namespace

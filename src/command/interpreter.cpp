@@ -14,6 +14,8 @@
 #include "pc/machine.h"
 #include "radio/family.h"
 #include "radio/modes.h"
+#include "radio/radio.h"
+#include "radio/status_texts.h"
 #include "screen/message_bar.h"
 #include "screen/screen.h"
 #include "serial/delay.h"
@@ -172,6 +174,7 @@ void command_freq(const char* text, const char* argument) {
     return;
   }
   family_ops(settings.radio_code).freq();
+  show_frequency_sent();
 }
 
 void command_mode(const char* argument) {
@@ -183,6 +186,7 @@ void command_mode(const char* argument) {
   }
   radio_state.mode_index = static_cast<uint16_t>(index);
   family_ops(settings.radio_code).mode();
+  show_mode_sent();
 }
 
 // MEMO's argument is a channel number in decimal, blanks around it
@@ -210,11 +214,13 @@ void command_memo(const char* argument) {
   }
   radio_state.memory_channel = nibbles;
   family_ops(settings.radio_code).memo();
+  texts_need_poll();
 }
 
 void command_vfo(char letter) {
   radio_state.interactive = 0;
   family_ops(settings.radio_code).vfo(letter);
+  texts_need_poll();
 }
 
 void command_scan(const char* text) {

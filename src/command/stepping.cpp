@@ -30,9 +30,9 @@ bool frequency_step_command(const char* frequency_text, bool up, int amount, cha
   text[sizeof text - 1] = '\0';
   int m, k, h;
   if (std::sscanf(text, "%d.%d.%d", &m, &k, &h) != 3) return false;
-  // The carries below move at most one unit, so the numbers must first be
-  // a frequency: no sign, three kHz digits, at most two Hz digits. A reply
-  // with other characters in its digit places reads otherwise.
+  // The numbers must first be a frequency: no sign, three kHz digits, at
+  // most two Hz digits. A reply with other characters in its digit places
+  // reads otherwise.
   if (m < 0 || k < 0 || k > kHighestKhz || h < 0 || h > kHighestHzField) return false;
 
   int sign = up ? 1 : -1;
@@ -41,24 +41,22 @@ bool frequency_step_command(const char* frequency_text, bool up, int amount, cha
   } else {
     k += sign * amount;
   }
-  if (up) {
-    if (h > 99) {
-      h -= 100;
-      ++k;
-    }
-    if (k > 999) {
-      k -= 1000;
-      ++m;
-    }
-  } else {
-    if (h < 0) {
-      h += 100;
-      --k;
-    }
-    if (k < 0) {
-      k += 1000;
-      --m;
-    }
+  // Steps that add up carry as far as they reach.
+  while (h > kHighestHzField) {
+    h -= 100;
+    ++k;
+  }
+  while (h < 0) {
+    h += 100;
+    --k;
+  }
+  while (k > kHighestKhz) {
+    k -= 1000;
+    ++m;
+  }
+  while (k < 0) {
+    k += 1000;
+    --m;
   }
   // No negative frequency, none the three MHz digits cannot carry, and not
   // 0.000.00, which the FREQ command refuses with an error that ends the
@@ -87,6 +85,8 @@ void memory_step_command(uint16_t memory_channel, bool up, char (&command)[kStep
 
 void step_frequency(bool up, int amount) {
   char command[kStepCommandSize];
+  // The frequency text is the newest frequency the program knows: the last
+  // one sent (the next step counts from it) or polled since.
   if (!frequency_step_command(radio_state.freq_text, up, amount, command)) {
     beep(1);
     return;

@@ -28,9 +28,9 @@ constexpr size_t kMaxPending = 64;
 // Output waiting in one session before its requests are served no more: a
 // client that does not read holds back only itself.
 constexpr size_t kMaxOutput = 16 * 1024;
-// A get waits for the next status poll at most this long (a radio whose
-// poll asks nothing, an FT-990 between its seconds) and is then answered
-// from what there is.
+// A get before the first status poll waits for it at most this long (a
+// radio whose poll asks nothing, an FT-990 between its seconds) and is then
+// answered from what there is.
 constexpr uint64_t kMaxPollWaitUs = 5'000'000;
 
 struct Session {
@@ -53,23 +53,15 @@ struct Session {
 std::array<Session, kMaxSessions> g_sessions;
 int g_next_first = 0;  // the session served first on the next pass
 
-// What the display texts are worth: the asking polls so far, when the last
-// one ended and how far apart the last two were; the count when the last
-// set ran (the texts tell of a set only from a poll that asked after it).
-struct PollRecord {
-  uint32_t seen = 0;
-  uint64_t last_end_us = 0;
-  uint64_t period_us = 0;
-  bool any_set = false;
-  uint32_t at_last_set = 0;
-};
-PollRecord g_polls;
+// Whether a status poll has asked the radio yet: until then the texts hold
+// nothing a get could answer from.
+bool g_polled = false;
 bool g_served = false;
 
 void reset_control_port() {
   for (Session& s : g_sessions) s = Session{};
   g_next_first = 0;
-  g_polls = PollRecord{};
+  g_polled = false;
   g_served = false;
 }
 state::StateReset registered(&reset_control_port);
@@ -83,25 +75,15 @@ void notify(bool between_passes) { output_hook(between_passes); }
 
 uint64_t now_us() { return pc::machine().now_us(); }
 
-// Called where a poll may just have ended.
-void note_polls() {
-  uint32_t asked = status_polls_asked();
-  if (asked == g_polls.seen) return;
-  uint64_t now = now_us();
-  if (g_polls.seen != 0) g_polls.period_us = now - g_polls.last_end_us;
-  g_polls.seen = asked;
-  g_polls.last_end_us = now;
-}
-
-// The texts may answer a get: a poll has asked since the last set, and not
-// longer ago than the time between two polls.
+// The texts answer a get at once once a poll has asked: they hold the last
+// poll's reading and what the commands since have sent, however long ago
+// (while a window is open the display does not poll); after another VFO or
+// channel was chosen, from the poll after it.
 bool texts_are_fresh() {
   // With the port lost no poll asks: the blank texts are the news.
   if (radio_port_notice()[0] != '\0') return true;
-  if (g_polls.seen == 0) return false;
-  if (g_polls.any_set && g_polls.seen == g_polls.at_last_set) return false;
-  if (g_polls.period_us == 0) return true;
-  return now_us() - g_polls.last_end_us <= g_polls.period_us;
+  if (!g_polled) g_polled = status_polls_asked() != 0;
+  return g_polled && !texts_await_poll();
 }
 
 // Standard output of a batch run taken over, for its own Tovril to print.
@@ -204,15 +186,14 @@ void batch_refused(Session& s, const char* why) {
 }
 
 // Answers the session's requests in order, as far as they can be answered
-// now. Sets run only from the main loop (`main_loop`), one per session and
-// pass; a get that finds the texts stale waits there for the next poll.
+// now. Sets run only between two idle passes (`main_loop`), one per
+// session and pass; a get before the first poll waits there for it.
 // Returns whether it wrote anything.
 bool advance(SessionId id, bool main_loop) {
   Session& s = g_sessions[id];
   const unsigned generation = s.generation;
   bool wrote = false;
   bool set_done = false;
-  note_polls();
   if (s.protocol == Protocol::batch) {
     if (!main_loop || !s.commands_complete || s.closing) return false;
     std::vector<std::string> commands = std::move(s.commands);
@@ -247,10 +228,6 @@ bool advance(SessionId id, bool main_loop) {
     // be taken by another, which must not get this answer.
     s.setting = set;
     answer(r, reply);
-    if (set) {
-      g_polls.any_set = true;
-      g_polls.at_last_set = status_polls_asked();
-    }
     if (!s.open || s.generation != generation) break;
     s.setting = false;
     s.out += reply;
@@ -385,6 +362,16 @@ void close_session(SessionId id) {
 size_t waiting_requests(SessionId id) {
   Session* s = session(id);
   return s != nullptr ? s->pending.size() : 0;
+}
+
+bool sets_waiting() {
+  for (const Session& s : g_sessions) {
+    // A client that does not read is served no more (advance).
+    if (!s.open || s.closing || s.setting || s.out.size() >= kMaxOutput) continue;
+    if (s.protocol == Protocol::batch ? s.commands_complete : !s.pending.empty() && is_set(s.pending.front()))
+      return true;
+  }
+  return false;
 }
 
 int open_sessions() {

@@ -82,6 +82,10 @@ inline constexpr char kReportStatus[] = "--status";
 // of the command language (one set per session per pass).
 void serve_control_port();
 
+// Whether a session waits for the main loop: a set, or a batch run handed
+// over (the status poll lets it go first between two exchanges).
+bool sets_waiting();
+
 // Sessions open now.
 int open_sessions();
 // Of those, the clients of the shared-radio protocol (the network port's).

@@ -63,12 +63,30 @@ void shell_escape() {
 
 void toggle_vfo() { execute_command(vfo_a_selected() ? "VFO=B" : "VFO=A"); }
 
-void step(bool up, int amount) {
-  if (memory_mode()) {
-    step_memory(up);
-  } else {
-    step_frequency(up, amount);
+// The step keys, in tens of hertz (kilohertz from 100 MHz on) or channels.
+struct StepKey {
+  KeyCode key;
+  int steps;
+};
+constexpr StepKey kStepKeys[] = {{key::kUp, 1}, {key::kPgUp, 5}, {key::kDown, -1}, {key::kPgDn, -5}};
+
+int steps_of(KeyCode k) {
+  for (const StepKey& s : kStepKeys) {
+    if (s.key == k) return s.steps;
   }
+  return 0;
+}
+
+// Step keys pressed while a frame was on the wire wait in the buffer: they
+// add up, and one frame carries their sum, so that no step is lost and a
+// held key tunes on at the speed of the wire.
+void step(int steps) {
+  if (memory_mode()) {
+    step_memory(steps > 0);
+    return;
+  }
+  while (key_waiting() && steps_of(peek_key()) != 0) steps += steps_of(read_key());
+  if (steps != 0) step_frequency(steps > 0, steps > 0 ? steps : -steps);
 }
 
 // ---- what the Morse feedback says before an announced action
@@ -101,10 +119,10 @@ const KeyAction kDispatch[] = {
     {key::kF6, say_macro, pick_macro},
     {key::kF7, say_scan, scan_window},
     {key::kF8, say_setup, run_setup_menu},
-    {key::kUp, nullptr, [] { step(true, 1); }},
-    {key::kPgUp, nullptr, [] { step(true, 5); }},
-    {key::kDown, nullptr, [] { step(false, 1); }},
-    {key::kPgDn, nullptr, [] { step(false, 5); }},
+    {key::kUp, nullptr, [] { step(steps_of(key::kUp)); }},
+    {key::kPgUp, nullptr, [] { step(steps_of(key::kPgUp)); }},
+    {key::kDown, nullptr, [] { step(steps_of(key::kDown)); }},
+    {key::kPgDn, nullptr, [] { step(steps_of(key::kPgDn)); }},
 };
 
 void dispatch(KeyCode key) {

@@ -16,6 +16,9 @@ inline void bios_teletype_bell() { machine().bell(); }  // 0Eh, 07h
 // Keyboard services. key_available is INT 16h/01h; it never spins the host.
 bool bios_key_available();
 Keystroke bios_read_key();  // INT 16h/00h: waits for a key
+// INT 16h/01h: the key waiting, left in the buffer (precondition:
+// bios_key_available()).
+inline Keystroke bios_peek_key() { return machine().keyboard().front(); }
 
 // Standard input a line at a time (LineInput). line_available never spins
 // the host either: with no line there it yields as key_available does.

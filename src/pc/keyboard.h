@@ -23,6 +23,7 @@ class Keyboard {
   size_t size() const { return buffer_.size(); }
   bool push(Keystroke k);
   Keystroke pop();  // precondition: !empty()
+  Keystroke front() const { return buffer_.front(); }  // precondition: !empty()
   // Takes the first keystroke of character `ascii` out of the buffer,
   // wherever it stands (the others keep their order); false when none is.
   bool take(uint8_t ascii);

@@ -10,8 +10,6 @@
 #include "radio/family.h"
 #include "radio/modes.h"
 #include "radio/radio.h"
-#include "serial/delay.h"
-#include "serial/serial.h"
 
 namespace {
 
@@ -73,12 +71,9 @@ void civ_memo() {
     show_channel();
     return;
   }
-  delay_ms(kMemoryReplyWaitMs);
   uint8_t reply[kMemoryReplyLength];
-  for (uint8_t& b : reply) {
-    int c = radio_state.port != nullptr ? serial_get_byte(radio_state.port) : -1;
-    b = c < 0 ? 0xFF : static_cast<uint8_t>(c);
-  }
+  // A byte that does not come stands as FF.
+  for (int n = read_reply(reply, kMemoryReplyLength, kMemoryReplyWaitMs); n < kMemoryReplyLength; ++n) reply[n] = 0xFF;
   if (reply[civ::kCommandPos] == civ::kOk) show_channel();
 }
 
@@ -88,19 +83,33 @@ void civ_scan(bool start) {
   send(f);
 }
 
-void civ_poll() {
+// Only a frame from the radio is its reply: what else comes (nothing, a
+// part, another station's traffic) is none.
+bool read_reply_frame(civ::ReplyBuffer& buffer, int max, int16_t wait_ms) {
+  return civ::ends_with_reply(buffer.data(), read_reply(buffer.data(), max, wait_ms), address());
+}
+
+void civ_poll_frequency() {
   civ::ReplyBuffer buffer{};
   civ::put_request(buffer, address(), civ::kReadFrequency);
   send_to_radio(buffer.data(), 6);
-  delay_ms(kFrequencyReplyWaitMs);
-  gather_reply(buffer.data(), kFrequencyReplyMax);
-  civ::frequency_text(buffer, radio_state.four_byte_freq != 0, radio_state.freq_text);
+  if (read_reply_frame(buffer, kFrequencyReplyMax, kFrequencyReplyWaitMs)) {
+    civ::frequency_text(buffer, radio_state.four_byte_freq != 0, radio_state.freq_text);
+  } else {
+    set_text(radio_state.freq_text, "         ");
+  }
+}
 
+// A missing mode reply blanks the frequency read before it as well.
+void civ_poll_mode() {
+  civ::ReplyBuffer buffer{};
   civ::put_request(buffer, address(), civ::kReadMode);
   send_to_radio(buffer.data(), 6);
-  delay_ms(kModeReplyWaitMs);
-  gather_reply(buffer.data(), kModeReplyMax);
-  if (!civ::mode_text(buffer, radio_state.mode_text)) set_text(radio_state.freq_text, "         ");
+  bool mode_reply = read_reply_frame(buffer, kModeReplyMax, kModeReplyWaitMs);
+  if (!civ::mode_text(buffer, radio_state.mode_text) || !mode_reply) {
+    set_text(radio_state.freq_text, "         ");
+    set_text(radio_state.mode_text, "    ");
+  }
 }
 
 // The radio answers the last frame with FE FE E0 <address> FB FD, or FA in
@@ -109,9 +118,8 @@ void civ_poll() {
 // frequency read tells whether a radio is there or only its interface,
 // which echoes with the radio off.
 Presence civ_confirm() {
-  delay_ms(kMemoryReplyWaitMs);
   uint8_t got[2 * kAnswerLength];
-  int n = gather_reply(got, static_cast<int>(sizeof got));
+  int n = read_reply(got, static_cast<int>(sizeof got), kMemoryReplyWaitMs);
   for (int i = 0; i + kAnswerLength <= n; ++i) {
     const uint8_t* f = got + i;
     if (f[0] != civ::kPreamble || f[1] != civ::kPreamble || f[civ::kToPos] != civ::kController ||
@@ -123,13 +131,16 @@ Presence civ_confirm() {
   civ::ReplyBuffer buffer{};
   civ::put_request(buffer, address(), civ::kReadFrequency);
   if (send_to_radio(buffer.data(), 6) != SendResult::sent) return Presence::no_reply;
-  delay_ms(kFrequencyReplyWaitMs);
-  n = gather_reply(buffer.data(), kFrequencyReplyMax);
+  n = read_reply(buffer.data(), kFrequencyReplyMax, kFrequencyReplyWaitMs);
   bool reply = n > civ::kCommandPos && buffer[civ::kToPos] == civ::kController && buffer[civ::kFromPos] == address() &&
                buffer[civ::kCommandPos] == civ::kReadFrequency;
   return reply ? Presence::answered : Presence::no_reply;
 }
 
+bool civ_reply_complete(const uint8_t* bytes, int length) { return civ::ends_with_reply(bytes, length, address()); }
+
 }  // namespace
 
-const FamilyOps civ_ops = {civ_freq, civ_mode, civ_memo, civ_vfo, civ_scan, civ_poll, civ_confirm};
+const FamilyOps civ_ops = {civ_freq,    civ_mode,          civ_memo,
+                           civ_vfo,     civ_scan,          {civ_poll_frequency, civ_poll_mode},
+                           civ_confirm, civ_reply_complete};

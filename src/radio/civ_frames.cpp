@@ -62,6 +62,16 @@ Frame frequency_frame(uint8_t address, uint16_t mhz, uint16_t khz, uint16_t hz, 
   return f;
 }
 
+bool ends_with_reply(const uint8_t* bytes, int length, uint8_t address) {
+  if (length < kDataPos + 1 || bytes[length - 1] != kEndOfMessage) return false;
+  for (int start = length - (kDataPos + 1); start >= 0; --start) {
+    const uint8_t* f = bytes + start;
+    if (f[0] == kPreamble && f[1] == kPreamble && f[kToPos] == kController && f[kFromPos] == address) return true;
+    if (f[0] == kEndOfMessage) return false;  // the frame before
+  }
+  return false;
+}
+
 void put_request(ReplyBuffer& buffer, uint8_t address, uint8_t command) {
   Frame f = command_frame(address, command);
   std::memcpy(buffer.data(), f.data(), static_cast<size_t>(f.length));

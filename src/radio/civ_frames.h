@@ -46,6 +46,11 @@ Frame command_frame(uint8_t address, uint8_t command, uint8_t data);
 // four bytes long with `four_byte`, else five.
 Frame frequency_frame(uint8_t address, uint16_t mhz, uint16_t khz, uint16_t hz, bool four_byte);
 
+// Whether `length` bytes end with a whole frame from the radio at `address`
+// to the controller: FE FE E0 <address>, at least a command byte, then FD
+// (a frame's data is BCD, so FD only ends it).
+bool ends_with_reply(const uint8_t* bytes, int length, uint8_t address);
+
 // The reply buffer of the status request: it first holds the request frame,
 // and the reply overwrites it from position 0.
 using ReplyBuffer = std::array<uint8_t, kMaxFrame>;

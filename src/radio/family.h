@@ -7,6 +7,9 @@
 #include "state/catalogue.h"
 #include "state/family_table.h"
 
+// The most exchanges a status poll has (CI-V: frequency, then mode).
+constexpr int kMaxPollExchanges = 2;
+
 // What a family does for each radio command, once the interpreter has put
 // the command's values into radio_state, and its status poll.
 struct FamilyOps {
@@ -15,8 +18,14 @@ struct FamilyOps {
   void (*memo)();
   void (*vfo)(char letter);  // 'A' or 'B'
   void (*scan)(bool start);
-  void (*poll)();
+  // The status poll's exchanges (request and reply) in order; a null
+  // entry ends the list.
+  void (*poll[kMaxPollExchanges])();
   Presence (*confirm)();  // after a batch run's last command
+  // Whether the bytes read are a whole reply: the family's form and length
+  // (a CI-V frame from the radio ending in FD, a Kenwood answer ending in
+  // ';', a Yaesu or Ten-Tec status block of the model's length).
+  bool (*reply_complete)(const uint8_t* bytes, int length);
 };
 
 extern const FamilyOps civ_ops;

@@ -8,7 +8,6 @@
 #include "radio/kenwood_frames.h"
 #include "radio/modes.h"
 #include "radio/radio.h"
-#include "serial/delay.h"
 
 namespace {
 
@@ -46,9 +45,8 @@ void select_memory() {
   // as does a refusal of as many channels as the model has.
   for (int tries = channel_count();; --radio_state.memory_channel) {
     send(kenwood::memory_command(radio_state.memory_channel));
-    delay_ms(kMemoryAnswerWaitMs);
     uint8_t answer[2] = {0xFF, 0xFF};
-    gather_reply(answer, 2);
+    read_reply(answer, 2, kMemoryAnswerWaitMs);
     if (answer[0] != '?' || radio_state.memory_channel == 0 || --tries == 0) return;
   }
 }
@@ -60,20 +58,21 @@ void scan(bool start) {
 
 void poll() {
   send(kenwood::status_request());
-  delay_ms(kStatusWaitMs);
   uint8_t reply[kenwood::kStatusReplyLength];
-  int n = gather_reply(reply, kenwood::kStatusReplyLength);
+  int n = read_reply(reply, kenwood::kStatusReplyLength, kStatusWaitMs);
   show_status_texts(kenwood::decode_status(reply, n));
 }
 
-// One status read: any answer, even a refusal, is a radio that is there.
+// One status read: only a whole "IF" answer is a radio that is there (a
+// line that echoes reads back the request itself).
 Presence confirm() {
   send(kenwood::status_request());
-  delay_ms(kStatusWaitMs);
   uint8_t reply[kenwood::kStatusReplyLength];
-  return gather_reply(reply, kenwood::kStatusReplyLength) > 0 ? Presence::answered : Presence::no_reply;
+  int n = read_reply(reply, kenwood::kStatusReplyLength, kStatusWaitMs);
+  return kenwood::is_status_reply(reply, n) ? Presence::answered : Presence::no_reply;
 }
 
 }  // namespace
 
-const FamilyOps kenwood_ops = {set_frequency, set_mode, select_memory, select_vfo, scan, poll, confirm};
+const FamilyOps kenwood_ops = {set_frequency, set_mode, select_memory, select_vfo,
+                               scan,          {poll},   confirm,       kenwood::answer_complete};

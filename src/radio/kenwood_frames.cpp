@@ -49,9 +49,15 @@ Command scan_command(bool start, bool memory) { return formatted("%s%c;", memory
 
 Command status_request() { return formatted("IF;"); }
 
+bool answer_complete(const uint8_t* bytes, int length) { return length > 0 && bytes[length - 1] == ';'; }
+
+bool is_status_reply(const uint8_t* bytes, int length) {
+  return length == kStatusReplyLength && bytes[0] == 'I' && bytes[1] == 'F' && answer_complete(bytes, length);
+}
+
 StatusTexts decode_status(const uint8_t* reply, int length) {
   StatusTexts t = blank_status_texts();
-  if (reply == nullptr || length < kStatusReplyLength) return t;
+  if (reply == nullptr || length < kStatusReplyLength || !is_status_reply(reply, kStatusReplyLength)) return t;
   auto at = [reply](int i) { return static_cast<char>(reply[i]); };
 
   // Below 100 MHz: two MHz digits, three kHz digits, hundreds and tens of

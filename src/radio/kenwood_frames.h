@@ -27,7 +27,14 @@ Command status_request();  // "IF;"
 
 constexpr int kStatusReplyLength = 38;
 
-// The three texts from a reply of `length` bytes; a short reply blanks them.
+// An answer ends in ';'.
+bool answer_complete(const uint8_t* bytes, int length);
+// The whole "IF;" answer: "IF", 35 characters, ';' (an echo of the request
+// is none).
+bool is_status_reply(const uint8_t* bytes, int length);
+
+// The three texts from a reply of `length` bytes; anything but a whole
+// status reply blanks them.
 StatusTexts decode_status(const uint8_t* reply, int length);
 
 }  // namespace kenwood

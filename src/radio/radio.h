@@ -18,12 +18,24 @@ enum class SendResult {
 // `radio_error_hook`.
 SendResult send_to_radio(const uint8_t* bytes, int length);
 
+// Whether the last send_to_radio put its bytes on the line (as `sent`).
+bool last_send_reached_radio();
+
 // Set at start-up to the program's error report (which ends a batch run).
 extern Hook<void(const char* message)> radio_error_hook;
 
-// Reads up to `max` reply bytes after the caller's fixed wait, stopping at
-// the first byte that does not come. Returns how many were read.
+// Reads a reply of up to `max` bytes. The reader's fixed wait of `wait_ms`
+// is the bound: bytes are taken as they come, and the wait ends as soon as
+// they form a whole reply of the selected family (its reply_complete).
+// After the wait the reading goes on until a byte does not come within the
+// read time-out. Returns how many were read.
+int read_reply(uint8_t* buffer, int max, int16_t wait_ms);
+
+// What has come, without a wait: read_reply with none.
 int gather_reply(uint8_t* buffer, int max);
+
+// Whether these bytes are a whole reply of the selected family.
+bool reply_complete(const uint8_t* bytes, int length);
 
 // What the radio said when asked, after a batch run's last command,
 // whether it is there.
@@ -39,7 +51,11 @@ enum class Presence {
 Presence confirm_radio();
 
 // Asks the radio for frequency, mode and (where the family can tell) VFO or
-// memory channel, leaving the display texts in radio_state.
+// memory channel, leaving the display texts in radio_state. The poll is a
+// sequence of exchanges; between two of them, when poll_yield_hook says
+// that other work waits, it returns and the next call resumes where it was
+// (an exchange on the wire is never cut), or starts over when a command
+// was sent to the radio meanwhile.
 void poll_radio_status();
 
 // True once three status polls in a row asked the radio and had no reply;
@@ -47,7 +63,20 @@ void poll_radio_status();
 // which the port's own notice tells).
 bool radio_silent();
 
-// How many status polls so far have put their request on the line (an
+// Whether work waits that goes before the rest of a poll: a key, a
+// network client's set, a batch run handed over.
+extern Hook<bool()> poll_yield_hook;
+
+// Whether a poll has run some of its exchanges and not yet the rest.
+bool status_poll_under_way();
+
+// A command changed what the texts cannot tell until the radio is read
+// again (another VFO or a memory channel, with its own frequency and
+// mode): they await a poll that asks wholly after this moment.
+void texts_need_poll();
+bool texts_await_poll();
+
+// How many status polls so far have ended having put a request on the line (an
 // FT-990 outside its seconds asks nothing). Texts read after this count has
 // moved past a moment are newer than that moment.
 uint32_t status_polls_asked();

@@ -2,6 +2,7 @@
 // check, and the reading of replies.
 #include <cstring>
 
+#include "pc/machine.h"
 #include "state/family_table.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
@@ -20,8 +21,9 @@ constexpr int kCivAttempts = 3;
 // A CI-V radio answers every command with FE FE E0 <addr> FB FD, six bytes
 // or 50 ms at 1200 bit/s, starting some milliseconds after the frame. A
 // frame sent into that answer collides with it. Before each frame the
-// line must have been quiet for one read time-out; a line that never goes
-// quiet (a second controller polling) is waited on this long at most.
+// line must have been quiet for one read time-out, or the answer under way
+// must have come whole; a line that never goes quiet (a second controller
+// polling) is waited on this long at most.
 constexpr int kCivQuietMaxMs = 250;
 
 enum class Echo { same, different, missing };
@@ -52,18 +54,21 @@ Hook<void(const char* message)> radio_error_hook{"radio_error_hook"};
 
 uint32_t radio_sends = 0;
 namespace {
-state::StateReset registered([] { radio_sends = 0; });
-}  // namespace
+SendResult g_last_send = SendResult::sent;
+state::StateReset registered([] {
+  radio_sends = 0;
+  g_last_send = SendResult::sent;
+});
 
-SendResult send_to_radio(const uint8_t* bytes, int length) {
-  ++radio_sends;
+SendResult put_on_line(const uint8_t* bytes, int length) {
   SerialPort* port = radio_state.port;
   if (port == nullptr || length <= 0) return SendResult::sent;
   const Pacing& p = family_traits(settings.radio_code).pacing;
   Echo echo = Echo::missing;
   for (int attempt = 1; attempt <= kCivAttempts; ++attempt) {
     delay_ms(p.pause_before_ms);
-    if (p.block_with_echo) serial_wait_quiet(port, kCivQuietMaxMs);
+    // An answer that has come whole ends the wait: the radio is done.
+    if (p.block_with_echo) serial_wait_quiet(port, kCivQuietMaxMs, &reply_complete);
     serial_flush(port, kFlushReceive);
     // Every pause after a byte runs from the moment the byte has left the
     // transmitter: on a busy host that moment comes late, and a pause
@@ -91,14 +96,40 @@ SendResult send_to_radio(const uint8_t* bytes, int length) {
   return give_up(SendResult::abandoned, "Garbled echo from radio");
 }
 
-int gather_reply(uint8_t* buffer, int max) {
+}  // namespace
+
+SendResult send_to_radio(const uint8_t* bytes, int length) {
+  ++radio_sends;
+  g_last_send = put_on_line(bytes, length);
+  return g_last_send;
+}
+
+bool last_send_reached_radio() { return g_last_send == SendResult::sent; }
+
+int read_reply(uint8_t* buffer, int max, int16_t wait_ms) {
   SerialPort* port = radio_state.port;
   if (port == nullptr) return 0;
+  pc::Machine& machine = pc::machine();
+  // The wait runs from the end of the request, as a fixed delay would.
+  const uint64_t deadline = machine.timeline_us() + static_cast<uint64_t>(wait_ms > 0 ? wait_ms : 0) * 1000;
   int n = 0;
-  while (n < max) {
-    int c = serial_get_byte(port);
-    if (c < 0) break;
+  while (n < max && !reply_complete(buffer, n)) {
+    uint64_t now = machine.now_us();
+    int c;
+    if (now < deadline) {
+      c = serial_get_byte_within(port, deadline - now);
+      if (c < 0) continue;  // the wait is over: read on as after it
+    } else {
+      c = serial_get_byte(port);
+      if (c < 0) break;
+    }
     buffer[n++] = static_cast<uint8_t>(c);
   }
+  // As many bytes as are read but no whole reply (noise, a radio that
+  // sends more): the fixed wait is kept, so that the rest of what comes
+  // falls into it and not into the next exchange.
+  if (!reply_complete(buffer, n) && machine.now_us() < deadline) machine.wait_until(deadline);
   return n;
 }
+
+int gather_reply(uint8_t* buffer, int max) { return read_reply(buffer, max, 0); }

@@ -34,6 +34,14 @@ using ShownFrequency = char[sizeof(RadioState::freq_text) + 1];
 // blanked. A hold lasts for one showing.
 void follow_frequency_text(const char* text, ShownFrequency& last);
 
+// What a command has just sent to the radio is the newest the program
+// knows until the next poll reads the radio back: the frequency text (from
+// radio_state's frequency words) and the mode text (from its mode index),
+// for the display, the step keys and the network clients' gets. A command
+// whose last frame did not reach the radio shows nothing.
+void show_frequency_sent();
+void show_mode_sent();
+
 // The text for `code` in a table of (code, text) pairs ending in a null text;
 // `otherwise` when the code is not there.
 struct CodeText {

@@ -6,7 +6,6 @@
 #include "radio/modes.h"
 #include "radio/radio.h"
 #include "radio/tentec_frames.h"
-#include "serial/delay.h"
 
 namespace {
 
@@ -34,9 +33,8 @@ void poll() {
   const RadioModel* model = current_model();
   if (model == nullptr || !model->status_reply) return;
   send_byte(tentec::kStatusRequest);
-  delay_ms(kStatusWaitMs);
   uint8_t reply[tentec::kStatusReplyLength];
-  int n = gather_reply(reply, tentec::kStatusReplyLength);
+  int n = read_reply(reply, tentec::kStatusReplyLength, kStatusWaitMs);
   show_status_texts(tentec::decode_status(reply, n));
 }
 
@@ -45,11 +43,15 @@ Presence confirm() {
   const RadioModel* model = current_model();
   if (model == nullptr || !model->status_reply) return Presence::answered;
   send_byte(tentec::kStatusRequest);
-  delay_ms(kStatusWaitMs);
   uint8_t reply[tentec::kStatusReplyLength];
-  return gather_reply(reply, tentec::kStatusReplyLength) > 0 ? Presence::answered : Presence::no_reply;
+  int n = read_reply(reply, tentec::kStatusReplyLength, kStatusWaitMs);
+  return reply_complete(reply, n) ? Presence::answered : Presence::no_reply;
 }
+
+// The one reply of the family: the 30-byte status block, whole.
+bool status_block_complete(const uint8_t*, int length) { return length == tentec::kStatusReplyLength; }
 
 }  // namespace
 
-const FamilyOps tentec_ops = {set_frequency, set_mode, select_memory, select_vfo, scan, poll, confirm};
+const FamilyOps tentec_ops = {set_frequency, set_mode, select_memory, select_vfo,
+                              scan,          {poll},   confirm,       status_block_complete};

@@ -6,7 +6,6 @@
 #include "radio/radio.h"
 #include "radio/yaesu_frames.h"
 #include "screen/screen.h"
-#include "serial/delay.h"
 
 namespace {
 
@@ -44,9 +43,8 @@ void poll() {
   if (v == nullptr) return;
   if (v->every_fourth_second && pc::machine().dos().time_of_day().second % 4 != 0) return;
   send(yaesu::status_request());
-  delay_ms(static_cast<int16_t>(v->status_wait_ms));
   uint8_t reply[32];
-  int n = gather_reply(reply, v->status_read);
+  int n = read_reply(reply, v->status_read, static_cast<int16_t>(v->status_wait_ms));
   show_status_texts(v->decode(reply, n));
 }
 
@@ -57,11 +55,18 @@ Presence confirm() {
   const yaesu::Variant* v = variant();
   if (v == nullptr) return Presence::answered;
   send(yaesu::status_request());
-  delay_ms(static_cast<int16_t>(v->status_wait_ms));
   uint8_t reply[32];
-  return gather_reply(reply, v->status_read) > 0 ? Presence::answered : Presence::no_reply;
+  int n = read_reply(reply, v->status_read, static_cast<int16_t>(v->status_wait_ms));
+  return reply_complete(reply, n) ? Presence::answered : Presence::no_reply;
+}
+
+// The one reply of the family: the variant's status block, whole.
+bool status_block_complete(const uint8_t*, int length) {
+  const yaesu::Variant* v = variant();
+  return v != nullptr && length == v->status_read;
 }
 
 }  // namespace
 
-const FamilyOps yaesu_ops = {set_frequency, set_mode, select_memory, select_vfo, scan, poll, confirm};
+const FamilyOps yaesu_ops = {set_frequency, set_mode, select_memory, select_vfo,
+                             scan,          {poll},   confirm,       status_block_complete};

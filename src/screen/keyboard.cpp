@@ -17,10 +17,13 @@ void idle_pass(IdleWork work) {
 
 bool key_waiting() { return pc::bios_key_available(); }
 
-KeyCode read_key() {
-  pc::Keystroke k = pc::bios_read_key();
-  return k.ascii != 0 ? k.ascii : static_cast<KeyCode>(k.scan | 0x80);
-}
+namespace {
+KeyCode code_of(pc::Keystroke k) { return k.ascii != 0 ? k.ascii : static_cast<KeyCode>(k.scan | 0x80); }
+}  // namespace
+
+KeyCode read_key() { return code_of(pc::bios_read_key()); }
+
+KeyCode peek_key() { return code_of(pc::bios_peek_key()); }
 
 bool take_key(KeyCode code) { return code < 0x80 && pc::machine().keyboard().take(static_cast<uint8_t>(code)); }
 std::optional<std::string> wait_for_line(IdleWork work, void (*after_pass)()) {
@@ -36,7 +39,11 @@ std::optional<std::string> wait_for_line(IdleWork work, void (*after_pass)()) {
 KeyCode wait_for_key(IdleWork work, void (*after_pass)()) {
   while (!key_waiting()) {
     idle_pass(work);
-    if (after_pass != nullptr) after_pass();
+    if (after_pass != nullptr) {
+      after_pass();
+    } else {
+      screen_hooks.serve_clients();
+    }
   }
   return read_key();
 }

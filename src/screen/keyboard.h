@@ -23,6 +23,9 @@ KeyCode read_key();
 // stands among them, without waiting; false when it is not there.
 bool take_key(KeyCode code);
 
+// The key read_key would return, left waiting (only while key_waiting()).
+KeyCode peek_key();
+
 // The idle work of a wait for a key, one pass after the other until a key
 // is there: the alarm check, then, as the screen the wait lies on needs
 // them, one status poll of the radio and the status update.
@@ -32,8 +35,9 @@ enum class IdleWork {
   alarms_poll_and_status,  // the main loop, and the scan window following the radio
 };
 
-// Runs the idle work until a key is waiting, `after_pass` (if not null) at
-// the end of every pass, then reads the key. Every loop of the program that
+// Runs the idle work until a key is waiting, `after_pass` at the end of
+// every pass (when null: the network clients are served, so that a window
+// stalls none of them), then reads the key. Every loop of the program that
 // waits for a key waits here; only the help screens block in read_key.
 KeyCode wait_for_key(IdleWork work, void (*after_pass)() = nullptr);
 
@@ -48,6 +52,7 @@ struct ScreenHooks {
   Hook<void()> check_alarms{"screen_hooks.check_alarms"};
   Hook<void()> poll_radio_status{"screen_hooks.poll_radio_status"};
   Hook<void()> update_status{"screen_hooks.update_status"};
+  Hook<void()> serve_clients{"screen_hooks.serve_clients"};
   Hook<void(const char* text)> send_morse{"screen_hooks.send_morse"};
 };
 extern ScreenHooks screen_hooks;

@@ -74,6 +74,24 @@ pc::Machine& m() { return pc::machine(); }
 uint8_t in(const SerialPort* p, uint16_t reg) { return m().inb(static_cast<uint16_t>(p->base + reg)); }
 void out(const SerialPort* p, uint16_t reg, uint8_t v) { m().outb(static_cast<uint16_t>(p->base + reg), v); }
 
+// Nothing at the port's address reads as all bits set: an 8250's line
+// status never has them all (bit 7 is 0 on it).
+constexpr uint8_t kNoUart = 0xFF;
+
+// A byte waits in the receiver; never at an address with no UART, where
+// "data ready" always reads set.
+bool data_ready(const SerialPort* p) {
+  uint8_t lsr = in(p, kLineStatus);
+  return lsr != kNoUart && (lsr & kLsrDataReady) != 0;
+}
+
+// The transmitter takes a byte; never at an address with no UART, which
+// takes nothing whatever its status reads.
+bool holding_empty(const SerialPort* p) {
+  uint8_t lsr = in(p, kLineStatus);
+  return lsr != kNoUart && (lsr & kLsrTransmitHoldingEmpty) != 0;
+}
+
 bool make_queue(SerialQueue& q, uint16_t size) {
   if (size == 0) return false;
   q.start = new (std::nothrow) uint8_t[size];
@@ -114,6 +132,7 @@ void store_received(SerialPort* p, uint8_t byte) {
   SerialQueue& q = p->receive;
   // A full queue keeps what it holds; the newest byte is dropped.
   if (q.start == nullptr || q.count == p->queue_size) return;
+  p->last_received_us = m().now_us();
   *q.put = byte;
   ++q.count;
   if (++q.put == q.end) q.put = q.start;
@@ -309,10 +328,12 @@ void serial_flush(SerialPort* p, int which) {
   m().sti();
 }
 
-int serial_read(SerialPort* p, uint8_t* buffer, int n) {
+namespace {
+
+int read_within(SerialPort* p, uint8_t* buffer, int n, uint64_t timeout_us) {
   if (p == nullptr) return 0;
   // One time-out shared by all n bytes of the call.
-  uint64_t deadline = m().now_us() + serial_read_timeout_us(p->divisor);
+  uint64_t deadline = m().now_us() + timeout_us;
   auto remaining = [&] { return deadline > m().now_us() ? deadline - m().now_us() : 0; };
   int got = 0;
   if (p->receive.start != nullptr) {
@@ -327,11 +348,23 @@ int serial_read(SerialPort* p, uint8_t* buffer, int n) {
     }
   } else {
     while (got < n) {
-      if (!m().wait_for([&] { return (in(p, kLineStatus) & kLsrDataReady) != 0; }, remaining())) break;
+      if (!m().wait_for([&] { return data_ready(p); }, remaining())) break;
       buffer[got++] = in(p, kData);
+      p->last_received_us = m().now_us();
     }
   }
   return got;
+}
+
+}  // namespace
+
+int serial_read(SerialPort* p, uint8_t* buffer, int n) {
+  return p == nullptr ? 0 : read_within(p, buffer, n, serial_read_timeout_us(p->divisor));
+}
+
+int serial_get_byte_within(SerialPort* p, uint64_t timeout_us) {
+  uint8_t byte;
+  return read_within(p, &byte, 1, timeout_us) == 1 ? byte : -1;
 }
 
 int serial_get_byte(SerialPort* p) {
@@ -366,7 +399,7 @@ int serial_write(SerialPort* p, const uint8_t* bytes, int n) {
     if (p->handshake_mask != 0 &&
         !m().wait_for([&] { return (in(p, kModemStatus) & p->handshake_mask) == p->handshake_mask; }, bound))
       return -1;
-    if (!m().wait_for([&] { return (in(p, kLineStatus) & kLsrTransmitHoldingEmpty) != 0; }, bound)) return -1;
+    if (!m().wait_for([&] { return holding_empty(p); }, bound)) return -1;
     out(p, kData, bytes[i]);
   }
   return n;
@@ -385,16 +418,35 @@ void serial_drain(SerialPort* p) {
     m().idle(1000);
 }
 
-bool serial_wait_quiet(SerialPort* p, int max_ms) {
+bool serial_wait_quiet(SerialPort* p, int max_ms, bool (*complete)(const uint8_t* bytes, int length)) {
   if (p == nullptr) return true;
+  // The last bytes dropped, for `complete`: the longest answer it looks for
+  // fits.
+  constexpr int kKept = 16;
+  uint8_t kept[kKept];
+  int kept_count = 0;
   uint64_t deadline = m().now_us() + static_cast<uint64_t>(max_ms) * 1000;
+  uint64_t timeout = serial_read_timeout_us(p->divisor);
   // A line carries one character per character time: more bytes than fit
   // in the wait come from no line at all (no UART at the address reads as
   // a byte always there, and the machine's time would never move on).
   uint64_t character_us = 10ULL * (p->divisor == 0 ? 65536ULL : p->divisor) * 1000000ULL / 115200ULL;
   uint64_t most = static_cast<uint64_t>(max_ms) * 1000 / (character_us == 0 ? 1 : character_us) + 1;
   for (uint64_t bytes = 0; m().now_us() < deadline && bytes <= most; ++bytes) {
-    if (serial_get_byte(p) < 0) return true;
+    // The time the line has been quiet already counts: only the rest of a
+    // read time-out since the last byte is waited for.
+    uint64_t now = m().now_us();
+    uint64_t quiet = p->last_received_us == 0 || now < p->last_received_us ? timeout : now - p->last_received_us;
+    bool queued = p->receive.start != nullptr ? p->receive.count != 0 : data_ready(p);
+    if (!queued && quiet >= timeout) return true;
+    int c = serial_get_byte_within(p, queued ? timeout : timeout - quiet);
+    if (c < 0) return true;
+    if (kept_count == kKept) {
+      for (int i = 1; i < kKept; ++i) kept[i - 1] = kept[i];
+      --kept_count;
+    }
+    kept[kept_count++] = static_cast<uint8_t>(c);
+    if (complete != nullptr && complete(kept, kept_count)) return true;
   }
   return false;
 }

@@ -33,6 +33,7 @@ struct SerialPort {
   void (*saved_vector)();
   uint8_t last_mcr, last_msr, last_lsr;
   int slot;
+  uint64_t last_received_us;  // when the last byte came in; 0: none yet
 };
 
 constexpr int kFlushReceive = 1;
@@ -67,6 +68,9 @@ void serial_close(SerialPort* port);
 void serial_flush(SerialPort* port, int which);
 int serial_read(SerialPort* port, uint8_t* buffer, int n);
 int serial_get_byte(SerialPort* port);
+// As serial_get_byte, waiting `timeout_us` for the byte instead of the
+// read time-out.
+int serial_get_byte_within(SerialPort* port, uint64_t timeout_us);
 // n, or -1 when a transmit queue has no room, or when the line did not take
 // a byte within serial_wait_bound_us (the bytes after it are not sent).
 int serial_write(SerialPort* port, const uint8_t* bytes, int n);
@@ -78,5 +82,7 @@ int serial_put_byte(uint8_t byte, SerialPort* port);
 void serial_drain(SerialPort* port);
 // Reads and drops received bytes until none has come for one read time-out
 // (the line is quiet) or `max_ms` have passed. True when the line went
-// quiet.
-bool serial_wait_quiet(SerialPort* port, int max_ms);
+// quiet. A line that has been quiet for a read time-out already returns at
+// once; so does one on which the bytes dropped end `complete` (a whole
+// answer: its sender has finished), when given.
+bool serial_wait_quiet(SerialPort* port, int max_ms, bool (*complete)(const uint8_t* bytes, int length) = nullptr);

@@ -1,0 +1,69 @@
+// The status poll is a sequence of exchanges: between two of them a waiting
+// key or client's set goes first, and the poll resumes where it was.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/startup.h"
+#include "radio/radio.h"
+#include "state/radio_state.h"
+#include "support/sim_fixture.h"
+
+namespace {
+
+using testing_support::SimRadioTest;
+using Bytes = std::vector<uint8_t>;
+
+const Bytes kReadFrequency = {0xFE, 0xFE, 0x20, 0xE0, 0x03, 0xFD};
+const Bytes kReadMode = {0xFE, 0xFE, 0x20, 0xE0, 0x04, 0xFD};
+
+bool g_other_work = false;
+
+class PollExchanges : public SimRadioTest {
+ protected:
+  PollExchanges() {
+    g_other_work = false;
+    poll_yield_hook = [] { return g_other_work; };
+  }
+};
+
+TEST_F(PollExchanges, WaitingWorkGoesFirstAndThePollResumes) {
+  const uint32_t asked = status_polls_asked();
+  g_other_work = true;
+  poll_radio_status();
+  EXPECT_EQ(take_heard(), kReadFrequency);
+  EXPECT_STREQ(radio_state.freq_text, "14.250.00");
+  EXPECT_TRUE(status_poll_under_way());
+  EXPECT_EQ(status_polls_asked(), asked);
+  g_other_work = false;
+  poll_radio_status();
+  EXPECT_EQ(take_heard(), kReadMode);
+  EXPECT_FALSE(status_poll_under_way());
+  EXPECT_EQ(status_polls_asked(), asked + 1);
+}
+
+TEST_F(PollExchanges, ACommandSentMeanwhileStartsThePollOver) {
+  g_other_work = true;
+  poll_radio_status();
+  take_heard();
+  g_other_work = false;
+  radio().set_frequency_hz(7050000);
+  command("MODE=LSB");
+  take_heard();
+  poll_radio_status();
+  Bytes both = kReadFrequency;
+  both.insert(both.end(), kReadMode.begin(), kReadMode.end());
+  EXPECT_EQ(take_heard(), both);
+  EXPECT_STREQ(radio_state.freq_text, " 7.050.00");
+  EXPECT_STREQ(radio_state.mode_text, "LSB ");
+}
+
+TEST_F(PollExchanges, AKeyWaitingIsWorkThatGoesFirst) {
+  install_program_hooks({});
+  machine().keyboard().push({'x', 0});
+  poll_radio_status();
+  EXPECT_EQ(take_heard(), kReadFrequency);
+  EXPECT_TRUE(status_poll_under_way());
+}
+
+}  // namespace
