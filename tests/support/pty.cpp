@@ -42,6 +42,18 @@ std::vector<uint8_t> PtyBus::heard() {
   return heard_;
 }
 
+namespace {
+
+// Waits up to 20 ms for bytes the program wrote; how many were read, or 0.
+ssize_t read_from_program(int master, uint8_t (&buf)[256]) {
+  pollfd p{master, POLLIN, 0};
+  if (poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) return 0;
+  ssize_t n = ::read(master, buf, sizeof buf);
+  return n > 0 ? n : 0;
+}
+
+}  // namespace
+
 void PtyBus::run() {
   // A radio answers within a character time whatever the computer is busy
   // with; the program waits one read time-out for each echoed byte. Where
@@ -52,11 +64,9 @@ void PtyBus::run() {
   realtime.sched_priority = sched_get_priority_min(SCHED_FIFO);
   pthread_setschedparam(pthread_self(), SCHED_FIFO, &realtime);
   while (!stop_) {
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) continue;
     uint8_t buf[256];
-    ssize_t n = ::read(master_, buf, sizeof buf);
-    if (n <= 0) continue;
+    ssize_t n = read_from_program(master_, buf);
+    if (n == 0) continue;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (heard_.empty()) {
@@ -82,11 +92,9 @@ PtyCivRadio::~PtyCivRadio() {
 
 void PtyCivRadio::run() {
   while (!stop_) {
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) continue;
     uint8_t buf[256];
-    ssize_t n = ::read(master_, buf, sizeof buf);
-    if (n <= 0) continue;
+    ssize_t n = read_from_program(master_, buf);
+    if (n == 0) continue;
     (void)!::write(master_, buf, static_cast<size_t>(n));
     termios t{};
     if (tcgetattr(master_, &t) != 0 || cfgetospeed(&t) != bit_rate_) continue;
