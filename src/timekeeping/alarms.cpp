@@ -85,10 +85,9 @@ void run_entry(const ScheduleEntry& e) {
   char line[sizeof kScheduleLine + sizeof e.name];
   std::snprintf(line, sizeof line, kScheduleLine, e.name);
   announce(banner, line, e.name);
-  // A key pressed during the announcement cancels the run; it is used up.
-  if (key_waiting()) {
-    read_key();
-  } else if (e.run != 0) {
+  // A key pressed (or a line typed) during the announcement cancels the
+  // run, whatever its flag; it is used up.
+  if (!take_typed_ahead() && e.run != 0) {
     char file_name[sizeof e.name + 4];
     std::snprintf(file_name, sizeof file_name, "%s.TVX", e.name);
     run_macro_file(file_name);
