@@ -228,14 +228,23 @@ TEST_F(LinesTest, AnEscapeInALineIsWrittenAsCaretsAndAnErrorEndsNothing) {
   EXPECT_EQ(output_.text().find('\x1b'), std::string::npos);
 }
 
+// A macro run leaves its name, as the list gives it, in the channel column
+// as after F6; one whose last command selected a radio leaves none.
 TEST_F(LinesTest, MacrosAreListedAndRunAndTheInputsEndEndsTheProgram) {
   write_file("net.tvx", "FREQ=7.040.00\n");
   write_file("TUNE.TVX", "MODE=CW\n");
+  write_file("RIG.TVX", "FREQ=7.030.00\nRADIO=IC-271\n");
   line_at(2s, "macros");
   line_at(3s, "run net");
-  at(8s, [this] { machine().line_input().close(); });
+  line_at(5s, "status");
+  line_at(6s, "run Tune");
+  line_at(8s, "run nosuch");
+  line_at(9s, "run rig");
+  at(12s, [this] { machine().line_input().close(); });
   EXPECT_EQ(run_lines(20s), 0);
-  const std::vector<std::string> expected = {"IC-271 on COM1 ttyUSB0", "14.250.00 USB", "NET TUNE", "7.040.00 USB"};
+  const std::vector<std::string> expected = {"IC-271 on COM1 ttyUSB0", "14.250.00 USB",    "NET RIG TUNE",
+                                             "7.040.00 USB NET",       "7.040.00 USB NET", "7.040.00 CW TUNE",
+                                             "Which macro? run NAME",  "7.030.00 CW"};
   EXPECT_EQ(said(), expected);
 }
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "state/radio_state.h"
 #include "state/settings.h"
 #include "state/state_reset.h"
 #include "pc/machine.h"
@@ -91,15 +90,9 @@ void run_entry(const ScheduleEntry& e) {
     char file_name[sizeof e.name + 4];
     std::snprintf(file_name, sizeof file_name, "%s.TVX", e.name);
     run_macro_file(file_name);
-    // The name is held over the frequency change the macro itself causes;
-    // a macro that ended by selecting a radio leaves no name.
-    if (radio_state.radio_changed) {
-      set_text(radio_state.channel_text, "        ");
-      radio_state.radio_changed = 0;
-    } else {
-      set_text(radio_state.channel_text, e.name);
-    }
-    radio_state.channel_hold = 1;
+    // Unlike F6, an EXEC does not keep the channel text: the program ran
+    // flag is the picker's.
+    show_macro_name(e.name);
   }
   alarm_display.clear();
 }
