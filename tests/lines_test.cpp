@@ -17,6 +17,7 @@
 #include "serial/serial.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
+#include "timekeeping/schedule.h"
 #include "support/morse_listener.h"
 #include "support/pluggable_device.h"
 #include "support/program_fixture.h"
@@ -148,21 +149,61 @@ TEST_P(LinesVerbosityTest, SaysWhatItsLevelAdds) {
   EXPECT_EQ(lines, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LinesVerbosityTest,
-                         ::testing::Values(VerbosityCase{"terse",
-                                                         LineVerbosity::terse,
-                                                         {"IC-271 on COM1 ttyUSB0", "14.250.00 USB", "7.050.00 USB"}},
-                                           VerbosityCase{"normal",
-                                                         LineVerbosity::normal,
-                                                         {"IC-271 on COM1 ttyUSB0", "14.250.00 USB", "7.050.00 USB",
-                                                          "7.060.50 USB", "Station ID W1AW"}},
-                                           VerbosityCase{"all",
-                                                         LineVerbosity::all,
-                                                         // The poll between the knob's two steps too.
-                                                         {"IC-271 on COM1 ttyUSB0", "14.250.00 USB", "7.050.00 USB",
-                                                          "7.060.00 USB", "7.060.50 USB", "Station ID W1AW",
-                                                          "7.060.50 USB"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LinesVerbosityTest,
+    ::testing::Values(
+        VerbosityCase{"terse", LineVerbosity::terse, {"IC-271 on COM1 ttyUSB0", "14.250.00 USB", "7.050.00 USB"}},
+        VerbosityCase{"normal",
+                      LineVerbosity::normal,
+                      {"IC-271 on COM1 ttyUSB0", "14.250.00 USB", "7.050.00 USB", "7.060.50 USB", "Station ID W1AW"}},
+        VerbosityCase{"all",
+                      LineVerbosity::all,
+                      // The poll between the knob's two steps too.
+                      {"IC-271 on COM1 ttyUSB0", "14.250.00 USB", "7.050.00 USB", "7.060.00 USB", "7.060.50 USB",
+                       "Station ID W1AW", "7.060.50 USB"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A schedule entry due at 12:00:00 (60 s in) with a macro: run, its name in
+// the channel column; or cancelled by a line typed while it is announced,
+// as a key on the main screen, the line used up unrun.
+struct ScheduleCase {
+  const char* name;
+  const char* typed;  // during the announcement; nullptr: nothing
+  std::vector<std::string> expected;
+};
+std::ostream& operator<<(std::ostream& os, const ScheduleCase& c) { return os << c.name; }
+
+class LinesScheduleTest : public LinesTest, public ::testing::WithParamInterface<ScheduleCase> {};
+
+TEST_P(LinesScheduleTest, ALineTypedDuringTheAnnouncementCancelsTheMacro) {
+  settings.id_timer = 0;
+  write_file("tovril.sch", "0 12:00 NET 1\n");
+  write_file("NET.TVX", "FREQ=7.040.00\n");
+  load_schedule();
+  testing_support::MorseListener listener;
+  if (GetParam().typed != nullptr) {
+    listener.during = [this] { machine().line_input().push(GetParam().typed); };
+  }
+  line_at(65s, "status");
+  line_at(66s, "quit");
+  EXPECT_EQ(run_lines(70s), 0);
+  EXPECT_EQ(listener.texts(), std::vector<std::string>{"NET"});
+  EXPECT_EQ(said(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, LinesScheduleTest,
+    ::testing::Values(ScheduleCase{"nothing",
+                                   nullptr,
+                                   {"IC-271 on COM1 ttyUSB0", "14.250.00 USB", "Schedule with NET", "7.040.00 USB NET",
+                                    "7.040.00 USB NET"}},
+                      ScheduleCase{"a_command",
+                                   "FREQ=7.010.00",
+                                   {"IC-271 on COM1 ttyUSB0", "14.250.00 USB", "Schedule with NET", "14.250.00 USB"}},
+                      ScheduleCase{"an_empty_line",
+                                   "",
+                                   {"IC-271 on COM1 ttyUSB0", "14.250.00 USB", "Schedule with NET", "14.250.00 USB"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Whatever the operator's line held, the lines hold no control byte: an
 // escape sequence that is no step key is written in caret notation.
@@ -187,14 +228,23 @@ TEST_F(LinesTest, AnEscapeInALineIsWrittenAsCaretsAndAnErrorEndsNothing) {
   EXPECT_EQ(output_.text().find('\x1b'), std::string::npos);
 }
 
+// A macro run leaves its name, as the list gives it, in the channel column
+// as after F6; one whose last command selected a radio leaves none.
 TEST_F(LinesTest, MacrosAreListedAndRunAndTheInputsEndEndsTheProgram) {
   write_file("net.tvx", "FREQ=7.040.00\n");
   write_file("TUNE.TVX", "MODE=CW\n");
+  write_file("RIG.TVX", "FREQ=7.030.00\nRADIO=IC-271\n");
   line_at(2s, "macros");
   line_at(3s, "run net");
-  at(8s, [this] { machine().line_input().close(); });
+  line_at(5s, "status");
+  line_at(6s, "run Tune");
+  line_at(8s, "run nosuch");
+  line_at(9s, "run rig");
+  at(12s, [this] { machine().line_input().close(); });
   EXPECT_EQ(run_lines(20s), 0);
-  const std::vector<std::string> expected = {"IC-271 on COM1 ttyUSB0", "14.250.00 USB", "NET TUNE", "7.040.00 USB"};
+  const std::vector<std::string> expected = {"IC-271 on COM1 ttyUSB0", "14.250.00 USB",    "NET RIG TUNE",
+                                             "7.040.00 USB NET",       "7.040.00 USB NET", "7.040.00 CW TUNE",
+                                             "Which macro? run NAME",  "7.030.00 CW"};
   EXPECT_EQ(said(), expected);
 }
 

@@ -1,11 +1,13 @@
 #include "lines/line_front_end.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 #include "command/interpreter.h"
 #include "command/step_command.h"
@@ -142,25 +144,16 @@ void list_macros(const char*) {
   say(line.empty() ? "No macro files" : line);
 }
 
-// A name as the macro list gives it: 1 to 8 letters, digits or the
-// characters DOS allows, nothing that leads into another directory.
-bool macro_name(const char* name) {
-  size_t n = std::strlen(name);
-  if (n < 1 || n > 8) return false;
-  for (size_t i = 0; i < n; ++i) {
-    if (name[i] == '.' || name[i] == '/' || name[i] == '\\' || name[i] == ' ') return false;
-  }
-  return true;
-}
-
+// A macro of the list (its name in any case), run as F6 runs it.
 void run_macro(const char* name) {
-  if (!macro_name(name)) {
+  const std::vector<std::string> names = macro_names();
+  auto listed = std::find_if(names.begin(), names.end(),
+                             [name](const std::string& n) { return strcasecmp(n.c_str(), name) == 0; });
+  if (listed == names.end()) {
     say_error("Which macro? run NAME");
     return;
   }
-  if (settings.morse_feedback != 0) announce_morse(name, kMorseSpeed);
-  run_macro_file((std::string(name) + ".TVX").c_str());
-  radio_state.channel_hold = 1;
+  run_listed_macro(listed->c_str());
   note_operator_change();
 }
 

@@ -1,15 +1,20 @@
 #include "radio/kenwood_frames.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace kenwood {
 
 namespace {
 
-template <typename... Args>
-Command formatted(const char* format, Args... args) {
+// A command from its printf format: the compiler checks each format, a
+// literal at every call, against its arguments.
+[[gnu::format(printf, 1, 2)]] Command formatted(const char* format, ...) {
   Command c{};
-  int n = std::snprintf(c.text, sizeof c.text, format, args...);
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(c.text, sizeof c.text, format, args);
+  va_end(args);
   c.length = n < 0 ? 0 : (n < static_cast<int>(sizeof c.text) ? n : static_cast<int>(sizeof c.text) - 1);
   return c;
 }

@@ -26,6 +26,18 @@ KeyCode read_key() { return code_of(pc::bios_read_key()); }
 KeyCode peek_key() { return code_of(pc::bios_peek_key()); }
 
 bool take_key(KeyCode code) { return code < 0x80 && pc::machine().keyboard().take(static_cast<uint8_t>(code)); }
+
+bool take_typed_ahead() {
+  if (key_waiting()) {
+    read_key();
+    return true;
+  }
+  pc::LineInput& lines = pc::machine().line_input();
+  if (lines.empty()) return false;
+  lines.pop();
+  return true;
+}
+
 std::optional<std::string> wait_for_line(IdleWork work, void (*after_pass)()) {
   pc::LineInput& input = pc::machine().line_input();
   while (!pc::dos_line_available()) {

@@ -26,6 +26,11 @@ bool take_key(KeyCode code);
 // The key read_key would return, left waiting (only while key_waiting()).
 KeyCode peek_key();
 
+// Takes what the operator typed ahead, without waiting: the key waiting,
+// or in the plain-line front end (whose keys come as lines) the line
+// waiting; false when there is neither. It is used up unread.
+bool take_typed_ahead();
+
 // The idle work of a wait for a key, one pass after the other until a key
 // is there: the alarm check, then, as the screen the wait lies on needs
 // them, one status poll of the radio and the status update.

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "state/radio_state.h"
 #include "state/settings.h"
 #include "state/state_reset.h"
 #include "pc/machine.h"
@@ -85,22 +84,15 @@ void run_entry(const ScheduleEntry& e) {
   char line[sizeof kScheduleLine + sizeof e.name];
   std::snprintf(line, sizeof line, kScheduleLine, e.name);
   announce(banner, line, e.name);
-  // A key pressed during the announcement cancels the run; it is used up.
-  if (key_waiting()) {
-    read_key();
-  } else if (e.run != 0) {
+  // A key pressed (or a line typed) during the announcement cancels the
+  // run, whatever its flag; it is used up.
+  if (!take_typed_ahead() && e.run != 0) {
     char file_name[sizeof e.name + 4];
     std::snprintf(file_name, sizeof file_name, "%s.TVX", e.name);
     run_macro_file(file_name);
-    // The name is held over the frequency change the macro itself causes;
-    // a macro that ended by selecting a radio leaves no name.
-    if (radio_state.radio_changed) {
-      set_text(radio_state.channel_text, "        ");
-      radio_state.radio_changed = 0;
-    } else {
-      set_text(radio_state.channel_text, e.name);
-    }
-    radio_state.channel_hold = 1;
+    // Unlike F6, an EXEC does not keep the channel text: the program ran
+    // flag is the picker's.
+    show_macro_name(e.name);
   }
   alarm_display.clear();
 }

@@ -5,16 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "state/radio_state.h"
-#include "state/settings.h"
 #include "state/state_reset.h"
 #include "pc/machine.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "timekeeping/alarms.h"
 #include "timekeeping/macros.h"
-#include "timekeeping/morse.h"
 
 namespace {
 
@@ -54,24 +50,6 @@ void draw_list() {
   draw_scroll_list(g_list, g_count, kLeft, kRight, kTextColumn, entry_text);
 }
 
-void run_selected() {
-  const char* entry = g_entries[g_list.selected].text;
-  if (settings.morse_feedback != 0) announce_morse(entry, kMorseSpeed);
-  char file_name[kNameWidth + 4 + 1];
-  std::snprintf(file_name, sizeof file_name, "%.*s.tvx", static_cast<int>(std::strcspn(entry, " ")), entry);
-  run_macro_file(file_name);
-  if (radio_state.program_ran) {
-    // An EXEC left the screen as it is: the channel text stays.
-    radio_state.program_ran = 0;
-  } else if (radio_state.radio_changed) {
-    set_text(radio_state.channel_text, "        ");
-    radio_state.radio_changed = 0;
-  } else {
-    set_text(radio_state.channel_text, entry);
-  }
-  radio_state.channel_hold = 1;
-}
-
 }  // namespace
 
 void pick_macro() {
@@ -85,7 +63,7 @@ void pick_macro() {
     draw_list();
     KeyCode k = wait_for_key(IdleWork::alarms_and_status);
     if (k == key::kEnter) {
-      run_selected();
+      run_listed_macro(g_entries[g_list.selected].text);
       break;
     }
     if (k == key::kEsc) break;
