@@ -44,7 +44,8 @@ void install_program_hooks(const HostHooks& host, bool line_front_end) {
     alarm_display.clear = &blank_message_bar;
   }
   screen_hooks.serve_clients = &control::serve_control_port;
-  poll_yield_hook = [] { return key_waiting() || control::sets_waiting(); };
+  // A key, a typed line of the plain-line front end, a client's set.
+  poll_yield_hook = [] { return key_waiting() || !pc::machine().line_input().empty() || control::sets_waiting(); };
   batch_error_hook = [] { pc::machine().dos().exit(1); };
   control::output_hook = host.flush_clients != nullptr ? host.flush_clients : &no_clients;
   control::serving_hook = host.start_serving != nullptr ? host.start_serving : &no_serving;
