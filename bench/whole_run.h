@@ -14,6 +14,7 @@
 
 inline double run_ms(const std::string& binary, const std::filesystem::path& dir,
                      const std::vector<std::string>& args) {
+  std::fflush(stdout);  // or the child would write what is buffered again
   auto t0 = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
