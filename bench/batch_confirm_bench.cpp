@@ -1,15 +1,13 @@
-// What the end-of-run check costs: the whole program in batch operation
-// (TOVRIL_COM1=sim tovril RADIO=<model> FREQ=14.250.00 MODE=USB, start to
-// exit) with the check and with --no-verify, per family, on the real clock.
-#include <sys/wait.h>
+// What a batch run costs as a script sees it: the whole program (TOVRIL_COM1=sim
+// tovril RADIO=<model> <commands>, exec to exit) with the end-of-run check and
+// with --no-verify, per family, on the real clock, beside the process's own
+// start-up (a run of --version).
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -31,19 +29,28 @@ int main(int argc, char** argv) {
   std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("tovril-confirm-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  std::printf("median of %d runs, ms from start to exit\n", runs);
-  std::printf("%-9s %10s %12s %8s\n", "model", "checked", "--no-verify", "check");
-  for (const char* model : {"IC-271", "TS-440", "FT-747", "FT-1000", "Paragon"}) {
-    std::vector<std::string> args = {std::string("RADIO=") + model, "FREQ=14.250.00", "MODE=USB"};
-    std::vector<std::string> unchecked = args;
-    unchecked.insert(unchecked.begin(), "--no-verify");
-    std::vector<double> with, without;
-    for (int i = 0; i < runs; ++i) {
-      with.push_back(run_ms(binary, dir, args));
-      without.push_back(run_ms(binary, dir, unchecked));
+  std::vector<double> start_up;
+  for (int i = 0; i < runs; ++i) start_up.push_back(run_ms(binary, dir, {"--version"}));
+  std::printf("median of %d runs, ms from exec to exit, checked / --no-verify; start-up (--version) %.1f ms\n", runs,
+              median(start_up));
+  const std::vector<std::vector<std::string>> batches = {
+      {"FREQ=14.250.00"}, {"FREQ=14.250.00", "MODE=USB"}, {"MEMO=5"}};
+  std::printf("%-9s %15s %15s %15s\n", "model", "FREQ", "FREQ+MODE", "MEMO");
+  for (const char* model : {"IC-271", "TS-440", "FT-747", "FT-757", "FT-990", "Paragon"}) {
+    std::printf("%-9s", model);
+    for (const std::vector<std::string>& commands : batches) {
+      std::vector<std::string> args = {std::string("RADIO=") + model};
+      args.insert(args.end(), commands.begin(), commands.end());
+      std::vector<std::string> unchecked = args;
+      unchecked.insert(unchecked.begin(), "--no-verify");
+      std::vector<double> with, without;
+      for (int i = 0; i < runs; ++i) {
+        with.push_back(run_ms(binary, dir, args));
+        without.push_back(run_ms(binary, dir, unchecked));
+      }
+      std::printf(" %7.0f / %5.0f", median(with), median(without));
     }
-    double a = median(with), b = median(without);
-    std::printf("%-9s %10.0f %12.0f %8.0f\n", model, a, b, a - b);
+    std::printf("\n");
   }
   std::filesystem::remove_all(dir);
   return 0;

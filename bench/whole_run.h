@@ -1,5 +1,6 @@
 // A whole run of the built program, as a script starts it: in its own
-// session, in `dir`, COM1 the simulated radio. Returns its wall time.
+// session, in `dir`, COM1 the simulated radio, its output dropped. Returns
+// its wall time.
 #pragma once
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,11 +14,12 @@
 
 inline double run_ms(const std::string& binary, const std::filesystem::path& dir,
                      const std::vector<std::string>& args) {
+  std::fflush(stdout);  // or the child would write what is buffered again
   auto t0 = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
-    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (chdir(dir.c_str()) != 0 || !std::freopen("/dev/null", "w", stdout)) _exit(126);
     setenv("TOVRIL_COM1", "sim", 1);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(binary.c_str()));

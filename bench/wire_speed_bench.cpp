@@ -240,12 +240,18 @@ double floor_ms(const char* model, const std::vector<std::string>& commands, boo
     if (first) total += p.pause_before_ms + p.after_block_ms;
     total += char_ms + p.between_bytes_ms;
   }
+  // A CI-V MEMO that takes no channel into the VFO reads the radio's FB
+  // itself; its check is then a frequency read, answered with the frequency.
+  bool memo_reads =
+      family.family == Family::civ && !current_model()->memory_to_vfo &&
+      std::any_of(commands.begin(), commands.end(), [](const std::string& c) { return c.rfind("MEMO", 0) == 0; });
+  if (memo_reads) total += std::max(0.0, 6 * char_ms - p.after_block_ms);
   if (confirm) {
     // The answer it waits for: CI-V FB (6 bytes), the status reply of the
     // others (the family's whole block).
     int answer = 0;
     switch (family.family) {
-      case Family::civ: answer = 6; break;
+      case Family::civ: answer = memo_reads ? 5 + (current_model()->four_byte_freq ? 4 : 5) + 1 : 6; break;
       case Family::kenwood: answer = 38; break;
       case Family::yaesu: answer = settings.radio_code == 0x204 ? 10 : (settings.radio_code == 0x203 ? 23 : 19); break;
       case Family::tentec: answer = 30; break;

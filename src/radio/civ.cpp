@@ -116,10 +116,11 @@ void civ_poll_mode() {
 // place of FB when it refuses (a frequency outside its bands). Where no
 // answer came (a reader took it, or the radio does not send one) a
 // frequency read tells whether a radio is there or only its interface,
-// which echoes with the radio off.
+// which echoes with the radio off. An answer a reader has taken already
+// is not waited for again.
 Presence civ_confirm() {
   uint8_t got[2 * kAnswerLength];
-  int n = read_reply(got, static_cast<int>(sizeof got), kMemoryReplyWaitMs);
+  int n = reply_read_since_send() ? 0 : read_reply(got, static_cast<int>(sizeof got), kMemoryReplyWaitMs);
   for (int i = 0; i + kAnswerLength <= n; ++i) {
     const uint8_t* f = got + i;
     if (f[0] != civ::kPreamble || f[1] != civ::kPreamble || f[civ::kToPos] != civ::kController ||

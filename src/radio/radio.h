@@ -21,6 +21,10 @@ SendResult send_to_radio(const uint8_t* bytes, int length);
 // Whether the last send_to_radio put its bytes on the line (as `sent`).
 bool last_send_reached_radio();
 
+// Whether a reader has read the line since the last send_to_radio: the
+// radio's answer to that frame, if one came, went to it.
+bool reply_read_since_send();
+
 // Set at start-up to the program's error report (which ends a batch run).
 extern Hook<void(const char* message)> radio_error_hook;
 

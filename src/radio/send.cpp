@@ -55,9 +55,12 @@ Hook<void(const char* message)> radio_error_hook{"radio_error_hook"};
 uint32_t radio_sends = 0;
 namespace {
 SendResult g_last_send = SendResult::sent;
+// Whether a reader has read the line since the last send.
+bool g_reply_read = false;
 state::StateReset registered([] {
   radio_sends = 0;
   g_last_send = SendResult::sent;
+  g_reply_read = false;
 });
 
 SendResult put_on_line(const uint8_t* bytes, int length) {
@@ -101,14 +104,18 @@ SendResult put_on_line(const uint8_t* bytes, int length) {
 SendResult send_to_radio(const uint8_t* bytes, int length) {
   ++radio_sends;
   g_last_send = put_on_line(bytes, length);
+  g_reply_read = false;
   return g_last_send;
 }
 
 bool last_send_reached_radio() { return g_last_send == SendResult::sent; }
 
+bool reply_read_since_send() { return g_reply_read; }
+
 int read_reply(uint8_t* buffer, int max, int16_t wait_ms) {
   SerialPort* port = radio_state.port;
   if (port == nullptr) return 0;
+  g_reply_read = true;
   pc::Machine& machine = pc::machine();
   // The wait runs from the end of the request, as a fixed delay would.
   const uint64_t deadline = machine.timeline_us() + static_cast<uint64_t>(wait_ms > 0 ? wait_ms : 0) * 1000;

@@ -66,12 +66,11 @@ void RealClock::sleep_until(uint64_t deadline_us, std::span<HostSource* const> s
   }
   for (;;) {
     uint64_t now = now_us();
-    int timeout_ms = 0;
-    if (deadline_us > now) {
-      // Round up so that a sub-millisecond remainder still sleeps.
-      timeout_ms = static_cast<int>((deadline_us - now + 999) / 1000);
-    }
-    int n = poll(fds.data(), fds.size(), timeout_ms);
+    // To the microsecond: a wait rounded up to whole milliseconds would
+    // lengthen every pause of a paced frame by up to one.
+    uint64_t rest_us = deadline_us > now ? deadline_us - now : 0;
+    timespec timeout{static_cast<time_t>(rest_us / 1000000), static_cast<long>(rest_us % 1000000 * 1000)};
+    int n = ppoll(fds.data(), fds.size(), &timeout, nullptr);
     if (n < 0 && errno == EINTR) return;  // a signal: let the caller look
     if (n > 0) {
       for (size_t i = 0; i < fds.size(); ++i) {
