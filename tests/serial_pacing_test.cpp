@@ -52,7 +52,7 @@ TEST_P(PacingTest, PauseFlushThenOneByteAtATime) {
     EXPECT_EQ(wire.sent[i].at_us - t0, 20000 + i * (char_us + c.pause_us) + char_us) << i;
   EXPECT_EQ(wire.bytes(), bytes);  // 00 bytes go as they are
   uint8_t reply[4];
-  EXPECT_EQ(gather_reply(reply, 4), 0);  // the old byte was emptied out
+  EXPECT_EQ(read_reply(reply, 4, 0), 0);  // the old byte was emptied out
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, PacingTest,

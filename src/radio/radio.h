@@ -35,9 +35,6 @@ extern Hook<void(const char* message)> radio_error_hook;
 // read time-out. Returns how many were read.
 int read_reply(uint8_t* buffer, int max, int16_t wait_ms);
 
-// What has come, without a wait: read_reply with none.
-int gather_reply(uint8_t* buffer, int max);
-
 // Whether these bytes are a whole reply of the selected family.
 bool reply_complete(const uint8_t* bytes, int length);
 

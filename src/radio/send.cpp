@@ -139,4 +139,3 @@ int read_reply(uint8_t* buffer, int max, int16_t wait_ms) {
   return n;
 }
 
-int gather_reply(uint8_t* buffer, int max) { return read_reply(buffer, max, 0); }

@@ -25,7 +25,7 @@ void callsign_text(char (&text)[16]) {
 void draw_callsign() {
   draw_box(kTop, kLeft, kBottom, kRight);
   put_string(kRow, kLabelColumn, settings.text_color, " ARS Callsign ");
-  char field[16], text[16];
+  char field[16], text[sizeof field + 1];
   callsign_text(field);
   std::snprintf(text, sizeof text, "%s ", field);
   setup::put_clipped(kRow, kFieldColumn, settings.text_color, text, kValueWidth);
