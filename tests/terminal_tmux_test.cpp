@@ -333,3 +333,44 @@ TEST_F(TmuxTest, F6RunsTheChosenMacroFile) {
 }
 
 }  // namespace
+
+// While the operator's shell (Alt-Z) has the terminal, the program goes on
+// serving its network clients: gets from the last poll, sets on the radio.
+// A SIGTERM meanwhile waits for the shell, which keeps the terminal.
+TEST_F(TmuxTest, ClientsAreServedWhileTheShellIsOpen) {
+  int port = testing_support::free_tcp_port();
+  start_program("--listen=127.0.0.1:" + std::to_string(port), "TOVRIL_COM1=sim");
+  // The shell's prompt on the last line written (the terminal's screen
+  // still holds the earlier shell's lines).
+  auto shell_open = [&] {
+    std::string text = screen();
+    size_t end = text.find_last_not_of("\n ");
+    size_t start = text.rfind('\n', end);
+    return end != std::string::npos && text.compare(start == std::string::npos ? 0 : start + 1, 8, "[TOVRIL]") == 0;
+  };
+  auto main_screen = [&] { return screen().find("MAIN MENU") != std::string::npos; };
+  ASSERT_TRUE(eventually([&] { return row(16).find("USB") != std::string::npos; })) << screen();
+  testing_support::TcpClient client(port);
+  ASSERT_TRUE(client.connected());
+
+  tmux("send-keys -t t M-z");
+  ASSERT_TRUE(eventually(shell_open)) << screen();
+  client.send("f\nM CW 500\nm\n");
+  EXPECT_EQ(client.read(21), "14250000\nRPRT 0\nCW\n500\n");
+  type_line("exit");
+  ASSERT_TRUE(eventually(main_screen)) << screen();
+  EXPECT_TRUE(eventually([&] { return row(16).find("CW") != std::string::npos; })) << screen();
+
+  tmux("send-keys -t t M-z");
+  ASSERT_TRUE(eventually(shell_open)) << screen();
+  kill(program_pid(), SIGTERM);
+  client.send("F 7050000\nf\n");
+  EXPECT_EQ(client.read(15), "RPRT 0\n7050000\n");
+  // The shell's standard output is the program's, the log.
+  type_line("echo typed here > typed");
+  EXPECT_TRUE(eventually([&] { return read_text(dir_ / "typed") == "typed here\n"; })) << screen();
+  EXPECT_FALSE(program_ended());
+  type_line("exit");
+  ASSERT_TRUE(eventually([&] { return program_ended(); })) << screen();
+  EXPECT_EQ(read_text(dir_ / "rc"), "rc=143\n");
+}

@@ -386,18 +386,31 @@ int rig_clients() {
   return n;
 }
 
+namespace {
+
+void serve_sessions(bool batch_runs) {
+  int first = g_next_first;
+  g_next_first = (g_next_first + 1) % kMaxSessions;
+  for (int k = 0; k < kMaxSessions; ++k) {
+    int id = (first + k) % kMaxSessions;
+    const Session& s = g_sessions[id];
+    if (s.open && (batch_runs || s.protocol != Protocol::batch)) advance(id, true);
+  }
+  notify(true);
+}
+
+}  // namespace
+
 void serve_control_port() {
   if (!g_served) {
     g_served = true;
     serving_hook();
   }
-  int first = g_next_first;
-  g_next_first = (g_next_first + 1) % kMaxSessions;
-  for (int k = 0; k < kMaxSessions; ++k) {
-    int id = (first + k) % kMaxSessions;
-    if (g_sessions[id].open) advance(id, true);
-  }
-  notify(true);
+  serve_sessions(true);
+}
+
+void serve_control_port_beside_program() {
+  if (g_served) serve_sessions(false);
 }
 
 }  // namespace control

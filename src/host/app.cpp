@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command/interpreter.h"
+#include "control/control_port.h"
 #include "core/startup.h"
 #include "host/network/handoff.h"
 #include "host/network/network.h"
@@ -158,7 +159,7 @@ int run(int argc, char** argv) {
   HeldStream out(machine, stdout);
   HeldStream errors(machine, stderr);
   set_operator_output(&errors);
-  ShellRunner runner(machine);
+  ShellRunner runner(machine, &control::serve_control_port_beside_program);
   machine.dos().set_output(&out);
   machine.dos().set_error_output(&errors);
   machine.dos().set_runner(&runner);

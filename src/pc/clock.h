@@ -18,6 +18,8 @@ class HostSource {
   // write while it has something waiting to go out.
   virtual bool wants_input() const { return true; }
   virtual bool wants_output() const { return false; }
+  // It reads the terminal, which a program in the foreground has meanwhile.
+  virtual bool reads_terminal() const { return false; }
 };
 
 class Clock {

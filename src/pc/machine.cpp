@@ -128,19 +128,28 @@ Uart* Machine::uart_at(uint16_t port) {
 }
 
 void Machine::check_signal() {
-  if (pending_signal_.load(std::memory_order_relaxed) == 0) return;
+  if (foreground_program_ || pending_signal_.load(std::memory_order_relaxed) == 0) return;
   int signo = pending_signal_.exchange(0);
   if (signo != 0) dos_.exit(128 + signo);
 }
 
+std::span<HostSource* const> Machine::polled_sources() {
+  if (!foreground_program_) return sources_;
+  beside_program_.clear();
+  for (HostSource* s : sources_) {
+    if (!s->reads_terminal()) beside_program_.push_back(s);
+  }
+  return beside_program_;
+}
+
 void Machine::sleep_until(uint64_t t_us) {
   if (t_us > time_limit_us_) {
-    clock_->sleep_until(time_limit_us_, sources_);
+    clock_->sleep_until(time_limit_us_, polled_sources());
     throw TimeLimitReached{time_limit_us_};
   }
   present();
   ++sleeps_;
-  clock_->sleep_until(t_us, sources_);
+  clock_->sleep_until(t_us, polled_sources());
   check_signal();
 }
 
@@ -184,7 +193,7 @@ bool Machine::wait_for(const std::function<bool()>& done, uint64_t timeout_us) {
 
 void Machine::poll_host() {
   check_signal();
-  if (!clock_->is_virtual()) clock_->sleep_until(0, sources_);
+  if (!clock_->is_virtual()) clock_->sleep_until(0, polled_sources());
   run_due_events();
   service_interrupts();
   mark_us_ = now_us();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "pc/clock.h"
@@ -146,16 +147,27 @@ class Machine {
   // by the program's thread at its next wait as an orderly end.
   void note_signal(int signo) { pending_signal_.store(signo); }
 
+  // ---- a host program in the foreground (the shell escape, EXEC), while
+  // this program goes on waiting beside it. It has the terminal: no source
+  // that reads the terminal is polled. And a signal waits until it is over,
+  // so that the terminal is never taken back from under it.
+  void set_foreground_program(bool running) { foreground_program_ = running; }
+  bool foreground_program() const { return foreground_program_; }
+
  private:
   void run_due_events();
   uint64_t next_event_time() const;
   void sleep_until(uint64_t t_us);
   void check_signal();
+  // The sources the clock polls now.
+  std::span<HostSource* const> polled_sources();
 
   std::unique_ptr<Clock> clock_;
   std::multimap<uint64_t, std::pair<EventId, std::function<void()>>> events_;
   EventId next_event_id_ = 1;
   std::vector<HostSource*> sources_;
+  std::vector<HostSource*> beside_program_;  // polled_sources() meanwhile
+  bool foreground_program_ = false;
   IoBus bus_;
   Pic pic_;
   PortHandle pic_ports_;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +92,61 @@ bool is_command_com(const std::string& program) {
 
 }  // namespace
 
+namespace {
+
+// A child's end as a host source: its pidfd becomes readable when it ends.
+class ChildEnd final : public pc::HostSource {
+ public:
+  explicit ChildEnd(pid_t pid) : fd_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))) {}
+  ~ChildEnd() override {
+    if (fd_ >= 0) close(fd_);
+  }
+  ChildEnd(const ChildEnd&) = delete;
+  ChildEnd& operator=(const ChildEnd&) = delete;
+  bool watching() const { return fd_ >= 0; }
+  bool ended() const { return ended_; }
+  int fd() const override { return ended_ ? -1 : fd_; }
+  void on_ready() override { ended_ = true; }
+
+ private:
+  int fd_;
+  bool ended_ = false;
+};
+
+// Longest sleep beside the child: any input, device event or the child's
+// end wakes the machine sooner.
+constexpr uint64_t kBesideSliceUs = 1'000'000;
+
+}  // namespace
+
+int ShellRunner::wait_for_child(int pid) {
+  ChildEnd end(pid);
+  // On the virtual clock nothing on the host is polled; a kernel without
+  // pidfds: the wait blocks, as it would on DOS.
+  if (serve_beside_ != nullptr && end.watching() && !machine_.clock().is_virtual()) {
+    struct Beside {
+      pc::Machine& machine;
+      ChildEnd& end;
+      Beside(pc::Machine& m, ChildEnd& e) : machine(m), end(e) {
+        machine.set_foreground_program(true);
+        machine.add_source(&end);
+      }
+      ~Beside() {
+        machine.remove_source(&end);
+        machine.set_foreground_program(false);
+      }
+    } beside(machine_, end);
+    while (!end.ended()) {
+      machine_.idle(kBesideSliceUs);
+      serve_beside_();
+    }
+  }
+  int ws = 0;
+  while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+  }
+  return ws;
+}
+
 int ShellRunner::run(const std::string& requested, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& environment) {
   // DOS's own command processor is this host's shell, never a program of
@@ -154,9 +210,7 @@ int ShellRunner::run(const std::string& requested, const std::vector<std::string
       while (::read(report[0], &exec_error, sizeof exec_error) < 0 && errno == EINTR) {
       }
     }
-    int ws = 0;
-    while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
-    }
+    int ws = wait_for_child(pid);
     if (exec_error == 0) status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
   } else {
     exec_error = errno;

@@ -7,14 +7,23 @@ namespace host {
 // Runs a program in the foreground with the machine's environment; the
 // display hands over the terminal meanwhile. DOS's "/c" becomes the POSIX
 // shell's "-c", and a PROMPT in the environment also sets PS1.
+//
+// On the real clock the machine goes on waiting beside the program (its
+// serial devices and sockets, never the terminal), and `serve_beside` runs
+// after every wake-up: so the network clients are served while a shell is
+// open. A signal that ends this program waits until that program has ended.
 class ShellRunner final : public pc::ProcessRunner {
  public:
-  explicit ShellRunner(pc::Machine& machine) : machine_(machine) {}
+  explicit ShellRunner(pc::Machine& machine, void (*serve_beside)() = nullptr)
+      : machine_(machine), serve_beside_(serve_beside) {}
   int run(const std::string& program, const std::vector<std::string>& args,
           const std::map<std::string, std::string>& environment) override;
 
  private:
+  // Waits for the child `pid` to end; returns its wait status.
+  int wait_for_child(int pid);
   pc::Machine& machine_;
+  void (*serve_beside_)();
 };
 
 // DOS prompt codes as a POSIX shell's PS1: $P is the current directory

@@ -20,6 +20,8 @@ class LineTerminal final : public pc::HostSource {
   LineTerminal& operator=(const LineTerminal&) = delete;
 
   int fd() const override { return open_ ? fd_ : -1; }
+  // A host program run in the foreground reads the same input meanwhile.
+  bool reads_terminal() const override { return true; }
   // Takes what is there (one read: a terminal in cooked mode gives a whole
   // line, a pipe what it holds). A line ends at LF, CR or CR LF; at the end
   // of the input, or when the terminal hangs up, the input ends.

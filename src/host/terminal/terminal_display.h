@@ -48,6 +48,7 @@ class TerminalDisplay final : public pc::Display, public pc::HostSource {
 
   int fd() const override;
   void on_ready() override;
+  bool reads_terminal() const override { return true; }
 
   // The terminal is open and shows the screen.
   bool active() const { return screen_ != nullptr && !hung_up_; }
