@@ -949,16 +949,25 @@ namespace {
 
 // A window's wait for a key serves the clients between its passes: a get
 // from the last poll, and a set run as the main screen's poll would run it.
+// A get after a change of VFO waits for news of the radio, which no poll of
+// the window brings: the radio is read for it, within one poll, and the
+// get never answers the last poll's stale text.
 TEST_F(ControlPortTest, ClientsAreServedWhileADialogIsOpen) {
+  radio().select_vfo(1);
+  radio().set_frequency_hz(3550000);
+  radio().select_vfo(0);
   SessionId id = connect();
   EXPECT_EQ(ask(id, "f"), "14250000\n");
   machine().keyboard().push({0, key::kF2 - 128});  // the frequency dialog
   machine().schedule_in(2000000, [id] { control::receive(id, "f\nF 7050000\n"); });
+  machine().schedule_in(4000000, [id] { control::receive(id, "V VFOB\nf\n"); });
   static SessionId asked;
   asked = id;
-  run_until([] { return !control::output(asked).empty() && control::waiting_requests(asked) == 0; }, 10000);
-  EXPECT_EQ(take(id), "14250000\nRPRT 0\n");
-  EXPECT_EQ(radio().frequency_hz(), 7050000u);
+  const uint64_t start_us = machine().now_us();
+  run_until([] { return control::output(asked).size() >= 31 && control::waiting_requests(asked) == 0; }, 10000);
+  EXPECT_EQ(take(id), "14250000\nRPRT 0\nRPRT 0\n3550000\n");
+  EXPECT_EQ(radio().frequency_hz(), 3550000u);
+  EXPECT_LT(machine().now_us() - start_us, 5000000u);
   EXPECT_EQ(text_at(21, 31, 9), "Frequency") << "the dialog is still open";
 }
 

@@ -399,6 +399,24 @@ void serve_sessions(bool batch_runs) {
   notify(true);
 }
 
+// A client's get waits for the radio's news (after a VFO or channel set).
+bool gets_await_poll() {
+  if (texts_are_fresh()) return false;
+  for (const Session& s : g_sessions) {
+    if (s.open && !s.setting && !s.pending.empty() && reads_radio(s.pending.front())) return true;
+  }
+  return false;
+}
+
+// Where no status poll runs between the passes, a get that waits for one
+// has the radio read here, as the main screen's poll would read it.
+void serve_without_poll(bool batch_runs) {
+  serve_sessions(batch_runs);
+  if (!gets_await_poll()) return;
+  poll_radio_status();
+  serve_sessions(batch_runs);
+}
+
 }  // namespace
 
 void serve_control_port() {
@@ -409,8 +427,16 @@ void serve_control_port() {
   serve_sessions(true);
 }
 
+void serve_control_port_in_window() {
+  if (!g_served) {
+    g_served = true;
+    serving_hook();
+  }
+  serve_without_poll(true);
+}
+
 void serve_control_port_beside_program() {
-  if (g_served) serve_sessions(false);
+  if (g_served) serve_without_poll(false);
 }
 
 }  // namespace control

@@ -81,10 +81,13 @@ inline constexpr char kReportStatus[] = "--status";
 // that need no radio, gets from the last status poll, and sets as commands
 // of the command language (one set per session per pass).
 void serve_control_port();
-// The same while a host program runs in the foreground (the shell escape,
-// EXEC) and this program waits for it, once the main loop has served:
-// gets and sets as between two idle passes. A batch run handed over waits
-// until that program has ended (it could start another).
+// The same inside a window of the main screen or the setup menu, whose
+// waits run no status poll: a get that waits for the radio's news (after a
+// client's VFO or channel set) has the radio read here.
+void serve_control_port_in_window();
+// And while a host program runs in the foreground (the shell escape, EXEC)
+// and this program waits for it, once the main loop has served. A batch run
+// handed over waits until that program has ended (it could start another).
 void serve_control_port_beside_program();
 
 // Whether a session waits for the main loop: a set, or a batch run handed

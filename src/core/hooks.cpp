@@ -43,7 +43,7 @@ void install_program_hooks(const HostHooks& host, bool line_front_end) {
     alarm_display.show = [](const char* banner, const char*) { show_message(banner); };
     alarm_display.clear = &blank_message_bar;
   }
-  screen_hooks.serve_clients = &control::serve_control_port;
+  screen_hooks.serve_clients = &control::serve_control_port_in_window;
   // A key, a typed line of the plain-line front end, a client's set.
   poll_yield_hook = [] { return key_waiting() || !pc::machine().line_input().empty() || control::sets_waiting(); };
   batch_error_hook = [] { pc::machine().dos().exit(1); };
