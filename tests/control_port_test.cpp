@@ -566,6 +566,35 @@ TEST_F(ControlPortTest, AGetAfterASetAnswersWithWhatItSentOrAfterTheNextPoll) {
   EXPECT_EQ(take(reader), "7050000\n");
 }
 
+// A set of the VFO that comes while a poll is under way makes that poll
+// start over after it: the get after the set is answered by the next poll
+// to end, well inside the 500 ms a NET rigctl client waits, wherever in
+// the poll the set came.
+TEST_F(ControlPortTest, AGetAfterAVfoSetWaitsForOnePollWhereverTheSetCame) {
+  radio().select_vfo(1);
+  radio().set_frequency_hz(3550000);
+  radio().select_vfo(0);
+  SessionId id = connect();
+  run_loop(1000);
+  static SessionId asked;
+  asked = id;
+  uint64_t worst_us = 0;
+  for (int k = 0; k < 24; ++k) {
+    const char* vfo = k % 2 == 0 ? "VFOB" : "VFOA";
+    machine().schedule_in(17000u * static_cast<unsigned>(k), [id, vfo] {
+      control::receive(id, std::string("V ") + vfo + "\n");
+    });
+    run_until([] { return !control::output(asked).empty(); }, 5000);
+    EXPECT_EQ(take(id), "RPRT 0\n");
+    control::receive(id, "f\n");
+    const uint64_t asked_us = machine().now_us();
+    run_until([] { return !control::output(asked).empty(); }, 5000);
+    worst_us = std::max(worst_us, machine().now_us() - asked_us);
+    EXPECT_EQ(take(id), k % 2 == 0 ? "3550000\n" : "14250000\n") << vfo;
+  }
+  EXPECT_LT(worst_us, 500000u);
+}
+
 TEST_F(ControlPortTest, GetsAreAnsweredAtOnceWhileThePollIsRecent) {
   SessionId id = connect();
   run_loop(1000);

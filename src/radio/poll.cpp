@@ -85,8 +85,10 @@ bool status_poll_under_way() { return g_poll.next != 0; }
 
 void texts_need_poll() {
   g_poll.awaited = true;
-  // A poll under way has read some of the texts before the command.
-  g_poll.awaited_after = g_poll.asked + (status_poll_under_way() ? 1 : 0);
+  // A poll under way read some of the texts before the command, but the
+  // command's bytes make it start over: the next poll to end reads them all
+  // after it.
+  g_poll.awaited_after = g_poll.asked;
 }
 
 bool texts_await_poll() {
