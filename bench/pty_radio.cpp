@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -55,7 +56,8 @@ constexpr ModeName kModeNames[] = {
 // The pty with the radio at its master end. Nothing here holds the slave
 // open (the program would see its port in use); inotify tells when a
 // program opens or closes it, and the master is read only while one has it
-// open (until then it reads as hung up).
+// open (once a program has closed it, a master with none reads as hung up,
+// and poll(2) would return at once).
 class PtyLine final : public pc::LineReceiver, public pc::HostSource {
  public:
   PtyLine(pc::Machine& machine, const pc::LineFormat& format) : machine_(machine), format_(format) {}
@@ -113,6 +115,8 @@ class PtyLine final : public pc::LineReceiver, public pc::HostSource {
   ssize_t take() {
     uint8_t buf[256];
     ssize_t n = ::read(master_, buf, sizeof buf);
+    // Hung up: no program has the slave open, whatever inotify said.
+    if (n < 0 && errno == EIO) programs_ = 0;
     for (ssize_t i = 0; i < n; ++i) {
       // Each byte is whole at the radio one character time after the one
       // before it, or after it was written, whichever is later.
