@@ -1,12 +1,14 @@
 // What a batch run costs as a script sees it: the whole program (TOVRIL_COM1=sim
 // tovril RADIO=<model> <commands>, exec to exit) with the end-of-run check and
 // with --no-verify, per family, on the real clock, beside the process's own
-// start-up (a run of --version).
+// start-up (a run of --version). Arguments: the runs per figure (5), and a
+// model to run alone.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+  const char* only = argc > 2 ? argv[2] : nullptr;
   std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
   std::string binary = (self.parent_path() / "tovril").string();
   std::filesystem::path dir =
@@ -37,6 +40,7 @@ int main(int argc, char** argv) {
       {"FREQ=14.250.00"}, {"FREQ=14.250.00", "MODE=USB"}, {"MEMO=5"}};
   std::printf("%-9s %15s %15s %15s\n", "model", "FREQ", "FREQ+MODE", "MEMO");
   for (const char* model : {"IC-271", "TS-440", "FT-747", "FT-757", "FT-990", "Paragon"}) {
+    if (only != nullptr && std::strcmp(only, model) != 0) continue;
     std::printf("%-9s", model);
     for (const std::vector<std::string>& commands : batches) {
       std::vector<std::string> args = {std::string("RADIO=") + model};
