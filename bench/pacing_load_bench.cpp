@@ -4,12 +4,12 @@
 // arrives and, for CI-V, echoes it. Reports the shortest pause per family
 // against the pause its pacing asks for: the pause after each byte, or on a
 // CI-V bus the pause after a frame and the one before the next (36 ms from
-// one frame's last byte to the next frame). Two views: the program's, from
-// the moment a byte left the UART for the device to the first bit of the
-// next (its write less one character time), and the far end's, from one
-// arrival to the next. The far end is a thread among the spinning ones: when
-// it wakes late it reads two bytes at once, and its figure can come out
-// short by what it was late.
+// one frame's last byte to the next frame). Two views, each from the end of
+// a byte to the first bit of the next (one character time before its end):
+// the program's, from its writes to the device, and the far end's, from the
+// arrivals. The far end is a thread among the spinning ones: when it wakes
+// late it reads two bytes at once, and its figure can come out short by
+// what it was late.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -166,9 +166,9 @@ int main(int argc, char** argv) {
       machine.com(0).set_backend(nullptr);
       pc::set_machine(nullptr);
       std::vector<Clock::time_point> at = far.arrivals();
-      std::printf("%-8s %3zu bytes, shortest pause: program %.2f ms, far end %.1f ms (needs %.0f ms)\n", f.name,
-                  at.size(), shortest_ms(line.writes, civ, f.length, character_ms), shortest_ms(at, civ, f.length, 0),
-                  needed_ms(family.pacing));
+      std::printf("%-8s %3zu bytes, shortest pause: program %.2f ms, far end %.2f ms (needs %.0f ms)\n", f.name,
+                  at.size(), shortest_ms(line.writes, civ, f.length, character_ms),
+                  shortest_ms(at, civ, f.length, character_ms), needed_ms(family.pacing));
     }
     close(master);
   }
