@@ -4,7 +4,12 @@
 // arrives and, for CI-V, echoes it. Reports the shortest pause per family
 // against the pause its pacing asks for: the pause after each byte, or on a
 // CI-V bus the pause after a frame and the one before the next (36 ms from
-// one frame's last byte to the next frame).
+// one frame's last byte to the next frame). Two views, each from the end of
+// a byte to the first bit of the next (one character time before its end):
+// the program's, from its writes to the device, and the far end's, from the
+// arrivals. The far end is a thread among the spinning ones: when it wakes
+// late it reads two bytes at once, and its figure can come out short by
+// what it was late.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -71,6 +76,42 @@ class FarEnd {
   std::thread thread_;
 };
 
+// Between the UART and the device: when each byte went to the device.
+class Stamped final : public pc::SerialBackend, public pc::LineReceiver {
+ public:
+  explicit Stamped(host::SerialDevice& device) : device_(device) { device_.attach(this); }
+  void transmit(uint8_t byte) override {
+    writes.push_back(Clock::now());
+    device_.transmit(byte);
+  }
+  void set_format(const pc::LineFormat& format) override { device_.set_format(format); }
+  void set_lines(bool dtr, bool rts) override { device_.set_lines(dtr, rts); }
+  uint8_t modem_lines() const override { return device_.modem_lines(); }
+  pc::LineStatus line_status() const override { return device_.line_status(); }
+  bool supports_rate(uint32_t bit_rate) const override { return device_.supports_rate(bit_rate); }
+  void receive(uint8_t byte) override {
+    if (receiver() != nullptr) receiver()->receive(byte);
+  }
+  void receive_framing_error() override {
+    if (receiver() != nullptr) receiver()->receive_framing_error();
+  }
+  std::vector<Clock::time_point> writes;
+
+ private:
+  host::SerialDevice& device_;
+};
+
+// The shortest gap from one byte to the next, less `less_ms`; on a CI-V bus
+// only from a frame's last byte to the next frame's first.
+double shortest_ms(const std::vector<Clock::time_point>& at, bool civ, int length, double less_ms) {
+  double shortest = 1e9;
+  for (size_t i = 1; i < at.size(); ++i) {
+    if (civ && i % length != 0) continue;
+    shortest = std::min(shortest, std::chrono::duration<double, std::milli>(at[i] - at[i - 1]).count() - less_ms);
+  }
+  return shortest;
+}
+
 struct FamilyCase {
   const char* name;
   uint16_t radio_code;
@@ -107,7 +148,8 @@ int main(int argc, char** argv) {
       pc::Machine machine(std::make_unique<pc::RealClock>());
       pc::set_machine(&machine);
       host::SerialDevice device(machine, slave, "COM1");
-      machine.com(0).set_backend(&device);
+      Stamped line(device);
+      machine.com(0).set_backend(&line);
       delay_ms(0);
       radio_state = RadioState{};
       settings.radio_code = f.radio_code;
@@ -117,19 +159,16 @@ int main(int argc, char** argv) {
       frame.front() = 0xFE;
       frame.back() = 0xFD;
       for (int i = 0; i < sends; ++i) send_to_radio(frame.data(), f.length);
+      double character_ms = static_cast<double>(machine.com(0).format().char_time_us()) / 1000.0;
       machine.wait_us(50000);
       serial_close(radio_state.port);
       radio_state.port = nullptr;
       machine.com(0).set_backend(nullptr);
       pc::set_machine(nullptr);
       std::vector<Clock::time_point> at = far.arrivals();
-      double shortest = 1e9;
-      for (size_t i = 1; i < at.size(); ++i) {
-        if (civ && i % f.length != 0) continue;
-        shortest = std::min(shortest, std::chrono::duration<double, std::milli>(at[i] - at[i - 1]).count());
-      }
-      std::printf("%-8s %3zu bytes, shortest pause %.1f ms (needs %.0f ms)\n", f.name, at.size(), shortest,
-                  needed_ms(family.pacing));
+      std::printf("%-8s %3zu bytes, shortest pause: program %.2f ms, far end %.2f ms (needs %.0f ms)\n", f.name,
+                  at.size(), shortest_ms(line.writes, civ, f.length, character_ms),
+                  shortest_ms(at, civ, f.length, character_ms), needed_ms(family.pacing));
     }
     close(master);
   }

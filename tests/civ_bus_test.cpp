@@ -8,9 +8,11 @@
 
 #include "state/radio_state.h"
 #include "pc/uart.h"
+#include "radio/civ_frames.h"
 #include "radio/radio.h"
 #include "serial/serial.h"
 #include "sim/civ_sim.h"
+#include "state/settings.h"
 #include "support/sim_fixture.h"
 #include "ui/main_screen.h"
 
@@ -112,5 +114,94 @@ TEST_F(SimRadioTest, LineThatNeverGoesQuietIsWaitedOnAQuarterSecondAtMost) {
   radio_state.port = nullptr;
   machine().com(0).set_backend(nullptr);
 }
+
+// The line between the UART and the simulated radio, timed: when each byte's
+// first bit went out, and when each byte came in (the bus echo among them).
+class TimedLine final : public pc::SerialBackend, public pc::LineReceiver {
+ public:
+  explicit TimedLine(sim::SimRadio& radio) : radio_(radio) {}
+  void transmit(uint8_t byte) override {
+    sent_at.push_back(pc::machine().now_us() - format_.char_time_us());
+    radio_.transmit(byte);
+  }
+  void set_format(const pc::LineFormat& format) override {
+    format_ = format;
+    radio_.set_format(format);
+  }
+  void set_lines(bool dtr, bool rts) override { radio_.set_lines(dtr, rts); }
+  void receive(uint8_t byte) override {
+    received_at.push_back(pc::machine().now_us());
+    if (receiver() != nullptr) receiver()->receive(byte);
+  }
+  void receive_framing_error() override {
+    if (receiver() != nullptr) receiver()->receive_framing_error();
+  }
+
+  std::vector<uint64_t> sent_at;
+  std::vector<uint64_t> received_at;
+
+ private:
+  sim::SimRadio& radio_;
+  pc::LineFormat format_;
+};
+
+struct QuietCase {
+  const char* name;
+  bool read_answer;         // a reader takes the radio's FB whole
+  uint64_t stray_after_us;  // then a byte comes in this long after (0: none)
+  uint64_t gap_us;          // from the last byte in to the next frame's first bit
+};
+std::ostream& operator<<(std::ostream& os, const QuietCase& c) { return os << c.name; }
+
+class CivQuietLine : public SimRadioTest, public ::testing::WithParamInterface<QuietCase> {
+ protected:
+  CivQuietLine() : line_(radio()) {
+    machine().com(0).set_backend(&line_);
+    radio().attach(&line_);
+  }
+  ~CivQuietLine() override {
+    radio().attach(nullptr);
+    machine().com(0).set_backend(nullptr);
+  }
+  TimedLine line_;
+};
+
+// Before each frame the radio's answer must have ended: it has when it came
+// whole (the FD from the radio's address), else the line must have been
+// quiet for a read time-out (38.3 ms at 1200 bit/s). Set mode, then read
+// the frequency.
+TEST_P(CivQuietLine, FrameWaitsUntilTheAnswerHasEnded) {
+  const QuietCase& c = GetParam();
+  const uint8_t address = static_cast<uint8_t>(settings.radio_code & 0xFF);
+  civ::Frame mode = civ::command_frame(address, civ::kSetMode, 0x01);
+  civ::Frame request = civ::command_frame(address, civ::kReadFrequency);
+  ASSERT_EQ(send_to_radio(mode.data(), mode.length), SendResult::sent);
+  if (c.read_answer) {
+    uint8_t answer[6];
+    ASSERT_EQ(read_reply(answer, 6, 100), 6);
+    ASSERT_TRUE(reply_complete(answer, 6));
+  }
+  if (c.stray_after_us != 0) {
+    machine().schedule_in(c.stray_after_us, [this] { line_.receive(0x55); });
+  }
+  ASSERT_EQ(send_to_radio(request.data(), request.length), SendResult::sent);
+  ASSERT_GE(line_.sent_at.size(), static_cast<size_t>(mode.length + request.length));
+  const uint64_t frame_at = line_.sent_at[line_.sent_at.size() - request.length];
+  uint64_t last_in = 0;
+  for (uint64_t t : line_.received_at) {
+    if (t <= frame_at) last_in = t;
+  }
+  EXPECT_EQ(frame_at - last_in, c.gap_us);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CivQuietLine,
+                         ::testing::Values(
+                             // Taken whole by a reader: only the 20 ms pause, from the FD.
+                             QuietCase{"TakenWhole", true, 0, 20000},
+                             // Still coming when the pause ends: the frame follows its FD.
+                             QuietCase{"StillComing", false, 0, 0},
+                             // Another byte after the taken answer: a read time-out of quiet.
+                             QuietCase{"ByteAfterIt", true, 5000, 38333}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

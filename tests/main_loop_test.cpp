@@ -221,15 +221,18 @@ TEST_F(LiveDisplayTest, DigitsFollowTheRadiosDialWithinAPoll) {
 TEST_F(LiveDisplayTest, SilentRadioBlanksDigitsAndModeButTheVfoTextStays) {
   key_at(1000, f4());  // VFO letter 0: VFO=A
   at(1800, [this] { radio_->faults.silent = true; });
+  // A poll to a silent radio takes 705 ms (both requests unechoed, both
+  // replies waited for in full): three of them after 1800 ms have ended by
+  // 3915 ms, whatever the poll was doing at 1800.
   Seen silent;
-  look_at(3800, silent);
+  look_at(4000, silent);
   std::string mode, channel, row;
-  at(3800, [&] {
+  at(4000, [&] {
     mode = radio_state.mode_text;
     channel = radio_state.channel_text;
     row = text_at(16, 23, 24);
   });
-  EXPECT_EQ(run_until_esc(4000), 0);
+  EXPECT_EQ(run_until_esc(4200), 0);
   EXPECT_EQ(silent.freq, "         ");
   EXPECT_EQ(silent.digits_top, std::string(36, ' '));
   EXPECT_EQ(silent.digits_bottom, std::string(36, ' '));

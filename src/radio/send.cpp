@@ -23,7 +23,9 @@ constexpr int kCivAttempts = 3;
 // frame sent into that answer collides with it. Before each frame the
 // line must have been quiet for one read time-out, or the answer under way
 // must have come whole; a line that never goes quiet (a second controller
-// polling) is waited on this long at most.
+// polling) is waited on this long at most. An answer that a reader has
+// taken whole, with nothing come in since, has ended as surely: the frame
+// then waits only its pause.
 constexpr int kCivQuietMaxMs = 250;
 
 enum class Echo { same, different, missing };
@@ -57,10 +59,14 @@ namespace {
 SendResult g_last_send = SendResult::sent;
 // Whether a reader has read the line since the last send.
 bool g_reply_read = false;
+// Whether the last reply a reader took came whole, and no frame has gone
+// since.
+bool g_reply_whole = false;
 state::StateReset registered([] {
   radio_sends = 0;
   g_last_send = SendResult::sent;
   g_reply_read = false;
+  g_reply_whole = false;
 });
 
 SendResult put_on_line(const uint8_t* bytes, int length) {
@@ -68,10 +74,16 @@ SendResult put_on_line(const uint8_t* bytes, int length) {
   if (port == nullptr || length <= 0) return SendResult::sent;
   const Pacing& p = family_traits(settings.radio_code).pacing;
   Echo echo = Echo::missing;
+  bool answer_taken = g_reply_whole;
+  g_reply_whole = false;
   for (int attempt = 1; attempt <= kCivAttempts; ++attempt) {
     delay_ms(p.pause_before_ms);
-    // An answer that has come whole ends the wait: the radio is done.
-    if (p.block_with_echo) serial_wait_quiet(port, kCivQuietMaxMs, &reply_complete);
+    // An answer that has come whole ends the wait: the radio is done. A
+    // byte come in after the answer a reader took is a new turn on the
+    // bus, waited on as any.
+    bool line_free = answer_taken && !serial_byte_waiting(port);
+    answer_taken = false;
+    if (p.block_with_echo && !line_free) serial_wait_quiet(port, kCivQuietMaxMs, &reply_complete);
     serial_flush(port, kFlushReceive);
     // Every pause after a byte runs from the moment the byte has left the
     // transmitter: on a busy host that moment comes late, and a pause
@@ -132,10 +144,10 @@ int read_reply(uint8_t* buffer, int max, int16_t wait_ms) {
     }
     buffer[n++] = static_cast<uint8_t>(c);
   }
+  g_reply_whole = reply_complete(buffer, n);
   // As many bytes as are read but no whole reply (noise, a radio that
   // sends more): the fixed wait is kept, so that the rest of what comes
   // falls into it and not into the next exchange.
   if (!reply_complete(buffer, n) && machine.now_us() < deadline) machine.wait_until(deadline);
   return n;
 }
-

@@ -362,6 +362,11 @@ int serial_read(SerialPort* p, uint8_t* buffer, int n) {
   return p == nullptr ? 0 : read_within(p, buffer, n, serial_read_timeout_us(p->divisor));
 }
 
+bool serial_byte_waiting(SerialPort* p) {
+  if (p == nullptr) return false;
+  return p->receive.start != nullptr ? p->receive.count != 0 : data_ready(p);
+}
+
 int serial_get_byte_within(SerialPort* p, uint64_t timeout_us) {
   uint8_t byte;
   return read_within(p, &byte, 1, timeout_us) == 1 ? byte : -1;
@@ -437,7 +442,7 @@ bool serial_wait_quiet(SerialPort* p, int max_ms, bool (*complete)(const uint8_t
     // read time-out since the last byte is waited for.
     uint64_t now = m().now_us();
     uint64_t quiet = p->last_received_us == 0 || now < p->last_received_us ? timeout : now - p->last_received_us;
-    bool queued = p->receive.start != nullptr ? p->receive.count != 0 : data_ready(p);
+    bool queued = serial_byte_waiting(p);
     if (!queued && quiet >= timeout) return true;
     int c = serial_get_byte_within(p, queued ? timeout : timeout - quiet);
     if (c < 0) return true;

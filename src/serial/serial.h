@@ -80,6 +80,8 @@ int serial_put_byte(uint8_t byte, SerialPort* port);
 // starts from here, not from the moment the byte went into the holding
 // register.
 void serial_drain(SerialPort* port);
+// Whether a received byte waits to be read.
+bool serial_byte_waiting(SerialPort* port);
 // Reads and drops received bytes until none has come for one read time-out
 // (the line is quiet) or `max_ms` have passed. True when the line went
 // quiet. A line that has been quiet for a read time-out already returns at

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,7 +47,15 @@ void wake_real_clock() {
   errno = saved;
 }
 
-RealClock::RealClock() : origin_ns_(steady_ns()) { open_wake_pipe(); }
+// The steady clock is CLOCK_MONOTONIC, which the timer counts on: a deadline
+// on one is the same moment on the other.
+RealClock::RealClock() : origin_ns_(steady_ns()), timer_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {
+  open_wake_pipe();
+}
+
+RealClock::~RealClock() {
+  if (timer_ >= 0) close(timer_);
+}
 
 uint64_t RealClock::now_us() const { return static_cast<uint64_t>((steady_ns() - origin_ns_) / 1000); }
 
@@ -64,6 +73,20 @@ void RealClock::sleep_until(uint64_t deadline_us, std::span<HostSource* const> s
       owners.push_back(s);
     }
   }
+  // Poll's time-out ends up to the thread's timer slack late (50 us by
+  // default) and counts from the moment of the call; a timer set to the
+  // deadline itself fires at it. Every pause of a paced frame is one such
+  // sleep, and a late end lengthens each of them.
+  if (timer_ >= 0) {
+    int64_t at_ns = origin_ns_ + static_cast<int64_t>(deadline_us) * 1000;
+    // A zero time would disarm the timer; a moment passed fires at once.
+    itimerspec when{{0, 0}, {static_cast<time_t>(at_ns / 1000000000), static_cast<long>(at_ns % 1000000000)}};
+    if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
+    if (timerfd_settime(timer_, TFD_TIMER_ABSTIME, &when, nullptr) == 0) {
+      fds.push_back(pollfd{timer_, POLLIN, 0});
+      owners.push_back(nullptr);
+    }
+  }
   for (;;) {
     uint64_t now = now_us();
     // To the microsecond: a wait rounded up to whole milliseconds would
@@ -75,7 +98,11 @@ void RealClock::sleep_until(uint64_t deadline_us, std::span<HostSource* const> s
     if (n > 0) {
       for (size_t i = 0; i < fds.size(); ++i) {
         if (fds[i].revents == 0) continue;
-        if (owners[i] == nullptr) {
+        if (fds[i].fd == timer_) {
+          uint64_t expirations;
+          ssize_t ignored = read(timer_, &expirations, sizeof expirations);  // the deadline came
+          (void)ignored;
+        } else if (owners[i] == nullptr) {
           drain_wake_pipe();  // a signal: let the caller look
         } else {
           owners[i]->on_ready();

@@ -10,12 +10,18 @@ namespace pc {
 class RealClock final : public Clock {
  public:
   RealClock();
+  ~RealClock() override;
+  RealClock(const RealClock&) = delete;
+  RealClock& operator=(const RealClock&) = delete;
   uint64_t now_us() const override;
   bool is_virtual() const override { return false; }
   void sleep_until(uint64_t deadline_us, std::span<HostSource* const> sources) override;
 
  private:
   int64_t origin_ns_;
+  // A timer on the same clock that each sleep sets to its deadline; -1
+  // when the host gives none (the sleep then ends by poll's own time-out).
+  int timer_;
 };
 
 // For a signal handler (async-signal-safe): the clock's current or next
