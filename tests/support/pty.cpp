@@ -52,17 +52,21 @@ ssize_t read_from_program(int master, uint8_t (&buf)[256]) {
   return n > 0 ? n : 0;
 }
 
-}  // namespace
-
-void PtyBus::run() {
-  // A radio answers within a character time whatever the computer is busy
-  // with; the program waits one read time-out for each echoed byte. Where
-  // the host allows it, this thread runs before every ordinary one, so
-  // that other programs' load cannot make the far end late. It sleeps in
-  // poll(2) between bytes.
+// A radio answers within a character time whatever the computer is busy
+// with; the program waits one read time-out for each echoed byte. Where
+// the host allows it, the far end's thread runs before every ordinary one,
+// so that other programs' load cannot make it late. It sleeps in poll(2)
+// between bytes.
+void run_before_ordinary_threads() {
   sched_param realtime{};
   realtime.sched_priority = sched_get_priority_min(SCHED_FIFO);
   pthread_setschedparam(pthread_self(), SCHED_FIFO, &realtime);
+}
+
+}  // namespace
+
+void PtyBus::run() {
+  run_before_ordinary_threads();
   while (!stop_) {
     uint8_t buf[256];
     ssize_t n = read_from_program(master_, buf);
@@ -91,6 +95,7 @@ PtyCivRadio::~PtyCivRadio() {
 }
 
 void PtyCivRadio::run() {
+  run_before_ordinary_threads();
   while (!stop_) {
     uint8_t buf[256];
     ssize_t n = read_from_program(master_, buf);
