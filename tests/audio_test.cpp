@@ -240,6 +240,28 @@ TEST(SdlSpeakerTest, HandsTheToneToTheDeviceInTheBuffersItAsksFor) {
   speaker.set_monitor(nullptr);
 }
 
+// Without SDL2 (not installed, or a library that lacks one of its
+// functions) no device opens and the reason is the dynamic linker's; what
+// the binding is asked afterwards never reaches the library.
+TEST(SdlSpeakerTest, ALibraryThatCannotBeLoadedOpensNoDeviceAndSaysWhy) {
+  struct Case {
+    const char* library;
+    std::string reason;
+  } cases[] = {
+      {"libtovril-no-such.so.0", "libtovril-no-such.so.0: cannot open shared object file"},
+      {"libm.so.6", "undefined symbol: SDL_SetHint"},
+  };
+  pc::RealClock clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library);
+    host::SdlSpeaker speaker(clock, c.library);
+    EXPECT_FALSE(speaker.ok());
+    EXPECT_NE(speaker.error().find(c.reason), std::string::npos) << speaker.error();
+    EXPECT_EQ(speaker.driver(), "");
+    speaker.speaker_changed(clock.now_us(), 730);
+  }
+}
+
 // ---- the stream a sound card is fed
 
 constexpr int kRate = 48000;

@@ -1,12 +1,13 @@
 #include "host/sound/sdl_speaker.h"
 
-#include <SDL.h>
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <utility>
 
+#include "host/sound/sdl_library.h"
 #include "host/sound/tone_stream.h"
 
 namespace host {
@@ -16,14 +17,14 @@ namespace {
 // The ALSA library prints its own complaints on standard error (a machine
 // with no sound card gets a screenful while SDL looks for one, and more
 // over the display later); the program says once what matters. It is
-// reached through the dynamic linker so that the build needs no ALSA
-// headers; without ALSA there is nothing to quiet.
+// reached among SDL's own libraries, through the dynamic linker, so that
+// the build needs no ALSA headers; an SDL without ALSA has nothing to quiet.
 void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
 
-void silence_alsa() {
+void silence_alsa(void* sdl) {
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   using SetHandler = int (*)(Handler);
-  void* symbol = dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler");
+  void* symbol = dlsym(sdl, "snd_lib_error_set_handler");
   if (symbol != nullptr) reinterpret_cast<SetHandler>(symbol)(&quiet_alsa);
 }
 
@@ -34,6 +35,7 @@ struct SdlSpeaker::Impl {
 
   const pc::Clock& clock;
   std::string error;
+  std::optional<SdlLibrary> sdl;
   bool sdl_up = false;
   SDL_AudioDeviceID device = 0;
   SDL_AudioSpec obtained{};
@@ -52,14 +54,17 @@ struct SdlSpeaker::Impl {
   }
 };
 
-SdlSpeaker::SdlSpeaker(const pc::Clock& clock) : impl_(std::make_unique<Impl>(clock)) {
+SdlSpeaker::SdlSpeaker(const pc::Clock& clock, const char* library) : impl_(std::make_unique<Impl>(clock)) {
+  impl_->sdl = SdlLibrary::load(library, impl_->error);
+  if (!impl_->sdl) return;
+  const SdlLibrary& sdl = *impl_->sdl;
   // The program handles SIGINT and SIGTERM itself.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tovril");
-  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Morse");
-  silence_alsa();
-  if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    impl_->error = SDL_GetError();
+  sdl.set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl.set_hint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tovril");
+  sdl.set_hint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Morse");
+  silence_alsa(sdl.handle);
+  if (sdl.was_init(SDL_INIT_AUDIO) == 0 && sdl.init_subsystem(SDL_INIT_AUDIO) != 0) {
+    impl_->error = sdl.get_error();
     return;
   }
   // Initialised once for the whole run and never quit: quitting joins SDL's
@@ -75,27 +80,27 @@ SdlSpeaker::SdlSpeaker(const pc::Clock& clock) : impl_(std::make_unique<Impl>(cl
   want.userdata = impl_.get();
   // No change allowed: SDL converts to what the device takes, and the
   // callback always gets exactly the buffer asked for.
-  impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &impl_->obtained, 0);
+  impl_->device = sdl.open_audio_device(nullptr, 0, &want, &impl_->obtained, 0);
   if (impl_->device == 0) {
-    impl_->error = SDL_GetError();
+    impl_->error = sdl.get_error();
     return;
   }
   // The stream stands a buffer and a margin behind the machine's clock.
   uint64_t delay = static_cast<uint64_t>(impl_->obtained.samples) * 1000000 / impl_->obtained.freq + kMarginUs;
   impl_->stream =
       std::make_unique<ToneStream>(impl_->obtained.freq, impl_->obtained.freq * kRampUs / 1000000, kLevel, delay);
-  SDL_PauseAudioDevice(impl_->device, 0);
+  sdl.pause_audio_device(impl_->device, 0);
 }
 
 SdlSpeaker::~SdlSpeaker() {
-  if (impl_->device != 0) SDL_CloseAudioDevice(impl_->device);
+  if (impl_->device != 0) impl_->sdl->close_audio_device(impl_->device);
 }
 
 bool SdlSpeaker::ok() const { return impl_->device != 0; }
 const std::string& SdlSpeaker::error() const { return impl_->error; }
 
 std::string SdlSpeaker::driver() const {
-  const char* name = impl_->sdl_up ? SDL_GetCurrentAudioDriver() : nullptr;
+  const char* name = impl_->sdl_up ? impl_->sdl->get_current_audio_driver() : nullptr;
   return name != nullptr ? name : "";
 }
 

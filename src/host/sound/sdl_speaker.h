@@ -1,4 +1,5 @@
-// The speaker through the sound card, with SDL2. The device is opened once
+// The speaker through the sound card, with SDL2, which is loaded when the
+// first speaker is made (see sdl_library.h). The device is opened once
 // and kept open; SDL's audio thread renders the square wave, each tone
 // faded in and out along a short raised cosine so that the Morse does not
 // click. Every edge is rendered at its machine time plus one fixed latency
@@ -28,10 +29,13 @@ class SdlSpeaker final : public pc::SpeakerOutput {
   // slip (Machine::kSlipUs) before the program's late wake-up tells it.
   static constexpr int kMarginUs = static_cast<int>(pc::Machine::kSlipUs);
   static constexpr int16_t kLevel = 6000;
+  // SDL2's runtime, by the name the distributions ship it under.
+  static constexpr const char* kLibrary = "libSDL2-2.0.so.0";
 
-  // Opens the default sound device of SDL's audio driver (SDL_AUDIODRIVER
-  // picks another). ok() is false when none opens; error() says why.
-  explicit SdlSpeaker(const pc::Clock& clock);
+  // Loads SDL2 from `library` and opens the default sound device of SDL's
+  // audio driver (SDL_AUDIODRIVER picks another). ok() is false when the
+  // library cannot be loaded or no device opens; error() says why.
+  explicit SdlSpeaker(const pc::Clock& clock, const char* library = kLibrary);
   ~SdlSpeaker() override;
   SdlSpeaker(const SdlSpeaker&) = delete;
   SdlSpeaker& operator=(const SdlSpeaker&) = delete;
