@@ -10,9 +10,10 @@ out=$build/package-test
 rm -rf "$out"
 cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out.log" 2>&1 || { cat "$out.log"; exit 1; }
 deb=$(ls "$out"/tovril_*.deb) || exit 1
-# The dependencies are dpkg-shlibdeps's: the libraries the program links.
+# The dependencies are dpkg-shlibdeps's (the libraries the program links)
+# and SDL2, which the speaker loads at run time.
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libncursesw6; do
+for library in libc6 libstdc++6 libncursesw6 libsdl2-2.0-0; do
   [[ $depends == *"$library "* ]] || { echo "Depends lacks $library: $depends"; exit 1; }
 done
 "$source/scripts/lintian.sh" "$deb"
