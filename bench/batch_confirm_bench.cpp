@@ -21,7 +21,7 @@
 #include "pc/uart.h"
 #include "sim/sim_radio.h"
 #include "state/catalogue.h"
-#include "state/state_reset.h"
+#include "bench_machine.h"
 #include "whole_run.h"
 
 namespace {
@@ -34,13 +34,8 @@ double median(std::vector<double> v) {
 // The program with these commands in this process, on the real clock, with
 // the model's simulated radio on COM1; its time in ms.
 double in_process_ms(const char* model, const std::vector<std::string>& commands) {
-  pc::Machine machine(std::make_unique<pc::RealClock>());
-  pc::set_machine(&machine);
-  state::reset_program_state();
-  pc::NullDisplay display;
-  pc::NullSink sink;
-  machine.set_display(&display);
-  machine.dos().set_output(&sink);
+  BenchMachine bench(std::make_unique<pc::RealClock>());
+  pc::Machine& machine = bench.machine;
   std::unique_ptr<sim::SimRadio> radio = sim::make_sim_radio(static_cast<uint16_t>(find_radio_model(model)));
   machine.com(0).set_backend(radio.get());
   uint64_t t0 = machine.now_us();
@@ -50,7 +45,6 @@ double in_process_ms(const char* model, const std::vector<std::string>& commands
   }
   double ms = static_cast<double>(machine.now_us() - t0) / 1000.0;
   machine.com(0).set_backend(nullptr);
-  pc::set_machine(nullptr);
   return ms;
 }
 

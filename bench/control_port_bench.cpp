@@ -29,12 +29,12 @@
 #include "core/startup.h"
 #include "host/network/network.h"
 #include "host/system/real_clock.h"
+#include "bench_machine.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
 #include "radio/radio.h"
 #include "sim/sim_radio.h"
 #include "state/settings.h"
-#include "state/state_reset.h"
 
 namespace {
 
@@ -104,13 +104,8 @@ struct Result {
 };
 
 Result run(double seconds, int getters) {
-  pc::Machine machine(std::make_unique<pc::RealClock>());
-  pc::set_machine(&machine);
-  state::reset_program_state();
-  pc::NullDisplay display;
-  pc::NullSink sink;
-  machine.set_display(&display);
-  machine.dos().set_output(&sink);
+  BenchMachine bench(std::make_unique<pc::RealClock>());
+  pc::Machine& machine = bench.machine;
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tovril-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   machine.dos().set_directory(dir);
@@ -189,7 +184,6 @@ Result run(double seconds, int getters) {
     }
   }
   machine.com(0).set_backend(nullptr);
-  pc::set_machine(nullptr);
   std::filesystem::remove_all(dir);
   return result;
 }

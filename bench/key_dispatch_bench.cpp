@@ -14,7 +14,7 @@
 
 #include "state/settings.h"
 #include "core/startup.h"
-#include "state/state_reset.h"
+#include "bench_machine.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
 #include "sim/sim_radio.h"
@@ -29,13 +29,8 @@ struct Run {
 // Runs the program for `keys` moments one every 1.3 to 2.3 s of station
 // time, at each a press of `scan` (an extended key) when `press`, then ESC.
 Run run(int keys, uint8_t scan, bool press) {
-  pc::Machine machine(std::make_unique<pc::VirtualClock>());
-  pc::set_machine(&machine);
-  state::reset_program_state();
-  pc::NullDisplay display;
-  pc::NullSink sink;
-  machine.set_display(&display);
-  machine.dos().set_output(&sink);
+  BenchMachine bench(std::make_unique<pc::VirtualClock>());
+  pc::Machine& machine = bench.machine;
   machine.dos().set_wall_clock(1797768000);
   std::unique_ptr<sim::SimRadio> radio = sim::make_sim_radio(settings.radio_code);
   machine.com(0).set_backend(radio.get());
@@ -69,7 +64,6 @@ Run run(int keys, uint8_t scan, bool press) {
   program_main({});
   result.host_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   machine.com(0).set_backend(nullptr);
-  pc::set_machine(nullptr);
   return result;
 }
 

@@ -22,6 +22,7 @@
 
 #include "control/control_port.h"
 #include "core/startup.h"
+#include "bench_machine.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
 #include "sim/sim_radio.h"
@@ -29,7 +30,6 @@
 #include "state/family_table.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
-#include "state/state_reset.h"
 
 namespace {
 
@@ -59,16 +59,11 @@ class Tap final : public pc::SerialBackend {
 };
 
 struct Station {
-  pc::Machine machine{std::make_unique<pc::VirtualClock>()};
-  pc::NullDisplay display;
-  pc::NullSink sink;
+  BenchMachine bench{std::make_unique<pc::VirtualClock>()};
+  pc::Machine& machine = bench.machine;
   std::unique_ptr<sim::SimRadio> radio;
   std::unique_ptr<Tap> tap;
   explicit Station(const char* model) {
-    pc::set_machine(&machine);
-    state::reset_program_state();
-    machine.set_display(&display);
-    machine.dos().set_output(&sink);
     machine.dos().set_wall_clock(1797768000);
     int code = find_radio_model(model);
     radio = sim::make_sim_radio(static_cast<uint16_t>(code));
@@ -76,10 +71,7 @@ struct Station {
     machine.com(0).set_backend(tap.get());
     radio->attach(&machine.com(0));
   }
-  ~Station() {
-    machine.com(0).set_backend(nullptr);
-    pc::set_machine(nullptr);
-  }
+  ~Station() { machine.com(0).set_backend(nullptr); }
   // The program with these commands until it ends; station time in ms.
   double run(const std::vector<std::string>& commands, bool confirm) {
     RunOptions options;
