@@ -70,4 +70,33 @@ TEST(LinesBinary, TypedCommandsAndAStepKeyGetTheirLinesAndNoEscapeByte) {
   EXPECT_EQ((run.screen + seen).find('\x1b'), std::string::npos);
 }
 
+// While a program run by EXEC has the terminal, the lines typed are that
+// program's: the plain lines read none of them meanwhile (the machine goes
+// on waiting beside the program for the radio and the clients only).
+TEST(LinesBinary, AProgramRunByExecReadsTheTerminalItself) {
+  fs::path dir = fs::temp_directory_path() / ("tovril-lines-exec-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::string seen;
+  bool all_came = true;
+  auto type_and_wait = [&](int master, const std::string& line, const std::string& answer) {
+    std::string typed = line + "\r";
+    if (write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) all_came = false;
+    all_came = all_came && read_until(master, answer, seen);
+  };
+  testing_support::TerminalRun run = testing_support::run_on_terminal(
+      {"--lines"}, dir, {{"TOVRIL_COM1", "sim"}, {"TOVRIL_AUDIO", "none"}, {"COMSPEC", "/bin/sh"}},
+      "14.250.00 USB\r\n", [&](pid_t, int master) {
+        type_and_wait(master, "EXEC=echo ready; read x; echo \"got $x\"", "ready\r\n");
+        type_and_wait(master, "FREQ=7.050.00", "got FREQ=7.050.00\r\n");
+        type_and_wait(master, "status", "14.250.00 USB\r\n");
+        type_and_wait(master, "quit", "quit\r\n");
+        read_until(master, std::string(1, '\0'), seen);
+      });
+  fs::remove_all(dir);
+  EXPECT_TRUE(all_came) << run.screen + seen;
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ((run.screen + seen).find("7.050.00 USB"), std::string::npos) << "the program's line was not a command";
+}
+
 }  // namespace
