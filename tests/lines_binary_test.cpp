@@ -34,40 +34,46 @@ bool read_until(int master, const std::string& text, std::string& seen) {
   return true;
 }
 
-TEST(LinesBinary, TypedCommandsAndAStepKeyGetTheirLinesAndNoEscapeByte) {
-  fs::path dir = fs::temp_directory_path() / ("tovril-lines-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+// Types lines at the terminal's master side, each followed by Enter, and
+// reads what the terminal shows until the answer expected has come.
+struct Typist {
   std::string seen;
   bool all_came = true;
-  auto type_and_wait = [&](int master, const std::string& line, const std::string& answer) {
+  void type(int master, const std::string& line, const std::string& answer) {
     // Enter sends CR; the terminal's cooked mode makes it the line's end.
     std::string typed = line + "\r";
     if (write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) all_came = false;
     all_came = all_came && read_until(master, answer, seen);
-  };
+  }
+};
+
+TEST(LinesBinary, TypedCommandsAndAStepKeyGetTheirLinesAndNoEscapeByte) {
+  fs::path dir = fs::temp_directory_path() / ("tovril-lines-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  Typist typist;
   testing_support::TerminalRun run = testing_support::run_on_terminal(
       {"--lines"}, dir, {{"TOVRIL_COM1", "sim"}, {"TOVRIL_AUDIO", "none"}}, "14.250.00 USB\r\n",
       [&](pid_t, int master) {
-        type_and_wait(master, "FREQ=7.050.00", "7.050.00 USB\r\n");
-        type_and_wait(master, "mode=xx", "Unknown mode\r\n\a");
+        typist.type(master, "FREQ=7.050.00", "7.050.00 USB\r\n");
+        typist.type(master, "mode=xx", "Unknown mode\r\n\a");
         // The Up key as the terminal sends it.
-        type_and_wait(master, "\x1b[A", "7.050.10 USB\r\n");
-        type_and_wait(master, "quit", "quit\r\n");
+        typist.type(master, "\x1b[A", "7.050.10 USB\r\n");
+        typist.type(master, "quit", "quit\r\n");
         // Then to the end: the program's side closes once it has ended.
-        read_until(master, std::string(1, '\0'), seen);
+        read_until(master, std::string(1, '\0'), typist.seen);
       });
   fs::remove_all(dir);
-  EXPECT_TRUE(all_came) << run.screen + seen;
+  EXPECT_TRUE(typist.all_came) << run.screen + typist.seen;
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0);
   // The echo of the typed lines is the terminal's: an ESC echoed as ^[.
-  EXPECT_EQ(run.screen + seen,
+  EXPECT_EQ(run.screen + typist.seen,
             "IC-271 on COM1\r\n14.250.00 USB\r\n"
             "FREQ=7.050.00\r\n7.050.00 USB\r\n"
             "mode=xx\r\nUnknown mode\r\n\a"
             "^[[A\r\n7.050.10 USB\r\n"
             "quit\r\n");
-  EXPECT_EQ((run.screen + seen).find('\x1b'), std::string::npos);
+  EXPECT_EQ((run.screen + typist.seen).find('\x1b'), std::string::npos);
 }
 
 // While a program run by EXEC has the terminal, the lines typed are that
@@ -76,27 +82,21 @@ TEST(LinesBinary, TypedCommandsAndAStepKeyGetTheirLinesAndNoEscapeByte) {
 TEST(LinesBinary, AProgramRunByExecReadsTheTerminalItself) {
   fs::path dir = fs::temp_directory_path() / ("tovril-lines-exec-" + std::to_string(getpid()));
   fs::create_directories(dir);
-  std::string seen;
-  bool all_came = true;
-  auto type_and_wait = [&](int master, const std::string& line, const std::string& answer) {
-    std::string typed = line + "\r";
-    if (write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) all_came = false;
-    all_came = all_came && read_until(master, answer, seen);
-  };
+  Typist typist;
   testing_support::TerminalRun run = testing_support::run_on_terminal(
       {"--lines"}, dir, {{"TOVRIL_COM1", "sim"}, {"TOVRIL_AUDIO", "none"}, {"COMSPEC", "/bin/sh"}},
       "14.250.00 USB\r\n", [&](pid_t, int master) {
-        type_and_wait(master, "EXEC=echo ready; read x; echo \"got $x\"", "ready\r\n");
-        type_and_wait(master, "FREQ=7.050.00", "got FREQ=7.050.00\r\n");
-        type_and_wait(master, "status", "14.250.00 USB\r\n");
-        type_and_wait(master, "quit", "quit\r\n");
-        read_until(master, std::string(1, '\0'), seen);
+        typist.type(master, "EXEC=echo ready; read x; echo \"got $x\"", "ready\r\n");
+        typist.type(master, "FREQ=7.050.00", "got FREQ=7.050.00\r\n");
+        typist.type(master, "status", "14.250.00 USB\r\n");
+        typist.type(master, "quit", "quit\r\n");
+        read_until(master, std::string(1, '\0'), typist.seen);
       });
   fs::remove_all(dir);
-  EXPECT_TRUE(all_came) << run.screen + seen;
+  EXPECT_TRUE(typist.all_came) << run.screen + typist.seen;
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ((run.screen + seen).find("7.050.00 USB"), std::string::npos) << "the program's line was not a command";
+  EXPECT_EQ((run.screen + typist.seen).find("7.050.00 USB"), std::string::npos) << "the program's line was not a command";
 }
 
 }  // namespace
