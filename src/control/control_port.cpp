@@ -417,21 +417,22 @@ void serve_without_poll(bool batch_runs) {
   serve_sessions(batch_runs);
 }
 
+// From the first serving on, this program takes over batch runs.
+void start_serving() {
+  if (g_served) return;
+  g_served = true;
+  serving_hook();
+}
+
 }  // namespace
 
 void serve_control_port() {
-  if (!g_served) {
-    g_served = true;
-    serving_hook();
-  }
+  start_serving();
   serve_sessions(true);
 }
 
 void serve_control_port_in_window() {
-  if (!g_served) {
-    g_served = true;
-    serving_hook();
-  }
+  start_serving();
   serve_without_poll(true);
 }
 

@@ -90,10 +90,6 @@ bool is_command_com(const std::string& program) {
   return strcasecmp(name.c_str(), "command.com") == 0;
 }
 
-}  // namespace
-
-namespace {
-
 // A child's end as a host source: its pidfd becomes readable when it ends.
 class ChildEnd final : public pc::HostSource {
  public:
