@@ -57,6 +57,12 @@ class ControlPortTest : public SimRadioTest {
     until = machine().now_us() + ms * 1000;
     run_until([] { return pc::machine().now_us() >= until; }, ms + 60000);
   }
+  // Tunes the radio's VFO B; VFO A stays the one in use.
+  void tune_vfo_b(uint64_t hz) {
+    radio().select_vfo(1);
+    radio().set_frequency_hz(hz);
+    radio().select_vfo(0);
+  }
   SessionId connect() {
     SessionId id = control::open_session();
     EXPECT_GE(id, 0);
@@ -571,9 +577,7 @@ TEST_F(ControlPortTest, AGetAfterASetAnswersWithWhatItSentOrAfterTheNextPoll) {
 // to end, well inside the 500 ms a NET rigctl client waits, wherever in
 // the poll the set came.
 TEST_F(ControlPortTest, AGetAfterAVfoSetWaitsForOnePollWhereverTheSetCame) {
-  radio().select_vfo(1);
-  radio().set_frequency_hz(3550000);
-  radio().select_vfo(0);
+  tune_vfo_b(3550000);
   SessionId id = connect();
   run_loop(1000);
   static SessionId asked;
@@ -982,9 +986,7 @@ namespace {
 // the window brings: the radio is read for it, within one poll, and the
 // get never answers the last poll's stale text.
 TEST_F(ControlPortTest, ClientsAreServedWhileADialogIsOpen) {
-  radio().select_vfo(1);
-  radio().set_frequency_hz(3550000);
-  radio().select_vfo(0);
+  tune_vfo_b(3550000);
   SessionId id = connect();
   EXPECT_EQ(ask(id, "f"), "14250000\n");
   machine().keyboard().push({0, key::kF2 - 128});  // the frequency dialog
