@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "support/terminal_run.h"
@@ -47,56 +49,60 @@ struct Typist {
   }
 };
 
-TEST(LinesBinary, TypedCommandsAndAStepKeyGetTheirLinesAndNoEscapeByte) {
-  fs::path dir = fs::temp_directory_path() / ("tovril-lines-" + std::to_string(getpid()));
+// Runs --lines against the simulated IC-271 in a fresh directory, `type`
+// typing once the first status line is there and ending the run with
+// "quit"; the whole transcript (the terminal's echo included) once the
+// program has ended, which it must have done on its own and with status 0.
+std::string run_lines(const std::string& name, std::map<std::string, std::string> env,
+                      const std::function<void(Typist&, int master)>& type) {
+  fs::path dir = fs::temp_directory_path() / ("tovril-" + name + "-" + std::to_string(getpid()));
   fs::create_directories(dir);
+  env.insert({{"TOVRIL_COM1", "sim"}, {"TOVRIL_AUDIO", "none"}});
   Typist typist;
-  testing_support::TerminalRun run = testing_support::run_on_terminal(
-      {"--lines"}, dir, {{"TOVRIL_COM1", "sim"}, {"TOVRIL_AUDIO", "none"}}, "14.250.00 USB\r\n",
-      [&](pid_t, int master) {
-        typist.type(master, "FREQ=7.050.00", "7.050.00 USB\r\n");
-        typist.type(master, "mode=xx", "Unknown mode\r\n\a");
-        // The Up key as the terminal sends it.
-        typist.type(master, "\x1b[A", "7.050.10 USB\r\n");
+  testing_support::TerminalRun run =
+      testing_support::run_on_terminal({"--lines"}, dir, env, "14.250.00 USB\r\n", [&](pid_t, int master) {
+        type(typist, master);
         typist.type(master, "quit", "quit\r\n");
         // Then to the end: the program's side closes once it has ended.
         read_until(master, std::string(1, '\0'), typist.seen);
       });
   fs::remove_all(dir);
-  EXPECT_TRUE(typist.all_came) << run.screen + typist.seen;
+  std::string transcript = run.screen + typist.seen;
+  EXPECT_TRUE(typist.all_came) << transcript;
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0);
+  return transcript;
+}
+
+TEST(LinesBinary, TypedCommandsAndAStepKeyGetTheirLinesAndNoEscapeByte) {
+  std::string transcript = run_lines("lines", {}, [](Typist& typist, int master) {
+    typist.type(master, "FREQ=7.050.00", "7.050.00 USB\r\n");
+    typist.type(master, "mode=xx", "Unknown mode\r\n\a");
+    // The Up key as the terminal sends it.
+    typist.type(master, "\x1b[A", "7.050.10 USB\r\n");
+  });
   // The echo of the typed lines is the terminal's: an ESC echoed as ^[.
-  EXPECT_EQ(run.screen + typist.seen,
+  EXPECT_EQ(transcript,
             "IC-271 on COM1\r\n14.250.00 USB\r\n"
             "FREQ=7.050.00\r\n7.050.00 USB\r\n"
             "mode=xx\r\nUnknown mode\r\n\a"
             "^[[A\r\n7.050.10 USB\r\n"
             "quit\r\n");
-  EXPECT_EQ((run.screen + typist.seen).find('\x1b'), std::string::npos);
+  EXPECT_EQ(transcript.find('\x1b'), std::string::npos);
 }
 
 // While a program run by EXEC has the terminal, the lines typed are that
 // program's: the plain lines read none of them meanwhile (the machine goes
 // on waiting beside the program for the radio and the clients only).
 TEST(LinesBinary, AProgramRunByExecReadsTheTerminalItself) {
-  fs::path dir = fs::temp_directory_path() / ("tovril-lines-exec-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  Typist typist;
-  testing_support::TerminalRun run = testing_support::run_on_terminal(
-      {"--lines"}, dir, {{"TOVRIL_COM1", "sim"}, {"TOVRIL_AUDIO", "none"}, {"COMSPEC", "/bin/sh"}},
-      "14.250.00 USB\r\n", [&](pid_t, int master) {
-        typist.type(master, "EXEC=echo ready; read x; echo \"got $x\"", "ready\r\n");
-        typist.type(master, "FREQ=7.050.00", "got FREQ=7.050.00\r\n");
-        typist.type(master, "status", "14.250.00 USB\r\n");
-        typist.type(master, "quit", "quit\r\n");
-        read_until(master, std::string(1, '\0'), typist.seen);
-      });
-  fs::remove_all(dir);
-  EXPECT_TRUE(typist.all_came) << run.screen + typist.seen;
-  EXPECT_FALSE(run.timed_out);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ((run.screen + typist.seen).find("7.050.00 USB"), std::string::npos) << "the program's line was not a command";
+  std::string transcript = run_lines("lines-exec", {{"COMSPEC", "/bin/sh"}}, [](Typist& typist, int master) {
+    // The program reads a moment after the line came: meanwhile the line
+    // waits for it, and a front end that read the terminal would take it.
+    typist.type(master, "EXEC=echo ready; sleep 0.3; read x; echo \"got $x\"", "ready\r\n");
+    typist.type(master, "FREQ=7.050.00", "got FREQ=7.050.00\r\n");
+    typist.type(master, "status", "14.250.00 USB\r\n");
+  });
+  EXPECT_EQ(transcript.find("7.050.00 USB"), std::string::npos) << "the program's line was not a command";
 }
 
 }  // namespace
