@@ -1,0 +1,64 @@
+// The values that travel between the front ends, the command layer and the
+// radio families: a frequency, a mode, a VFO or memory channel, and what the
+// status poll read back from the radio (a Reading). Command text is parsed
+// into these once; everything after the parse passes them as they are.
+#pragma once
+#include <compare>
+#include <cstdint>
+
+// A frequency in hertz. The radios take 10 Hz steps at best: each family's
+// frame carries the digits it has room for.
+class Frequency {
+ public:
+  constexpr Frequency() = default;
+  explicit constexpr Frequency(uint32_t hz) : hz_(hz) {}
+  constexpr uint32_t hz() const { return hz_; }
+  friend constexpr auto operator<=>(Frequency, Frequency) = default;
+
+ private:
+  uint32_t hz_ = 0;
+};
+
+// The decimal digit of `value` at 10^place (place 0: the units).
+constexpr unsigned decimal_digit(uint32_t value, int place) {
+  for (int i = 0; i < place; ++i) value /= 10;
+  return value % 10;
+}
+
+// The operating modes the program sets, in the order of the mode table
+// (radio/modes.h), whose row for each holds every family's code for it.
+enum class Mode : uint8_t { am, fm, cw, lsb, usb };
+constexpr int kModeCount = 5;
+
+// A mode as a radio reports it: the five the program sets, in the order of
+// Mode, and those only the radio's own keys select.
+enum class ReportedMode : uint8_t { am, fm, cw, lsb, usb, rtty, packet, tune, none };
+
+// One of the radio's two VFOs, by the letter the operator knows it by.
+enum class Vfo : char { a = 'A', b = 'B' };
+
+// Where the radio is tuned: one of its VFOs, or a memory channel.
+struct Channel {
+  enum class Kind : uint8_t { none, vfo_a, vfo_b, memory };
+  Kind kind = Kind::none;  // none: the radio does not say
+  uint16_t memory = 0;     // the channel number (12 is twelve) when kind is memory
+
+  static constexpr Channel of(Vfo v) { return {v == Vfo::b ? Kind::vfo_b : Kind::vfo_a, 0}; }
+  static constexpr Channel memory_channel(uint16_t number) { return {Kind::memory, number}; }
+  friend constexpr bool operator==(const Channel&, const Channel&) = default;
+};
+
+// What the status poll read from the radio, for every front end to show or
+// answer from.
+struct Reading {
+  Frequency frequency;                    // 0 Hz: the radio did not say
+  ReportedMode mode = ReportedMode::none;
+  bool narrow = false;                    // the mode's narrow filter (CWN, USBN)
+  Channel channel;
+  bool scanning = false;
+  uint64_t read_us = 0;  // the machine's clock when it was read, in microseconds
+  // Read back from the radio by the poll at read_us; false while it holds
+  // only what the commands sent since (not yet read back), or when the
+  // radio did not answer.
+  bool fresh = false;
+};
