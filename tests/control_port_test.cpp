@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -780,6 +781,29 @@ TEST_F(ControlPortTest, TheStateDumpDescribesTheRadioInUse) {
   EXPECT_NE(control::dump_state().find("10.000000 999999990.000000 0x2f -1 -1 0x10000003 "), std::string::npos);
   use_radio("IC-R7000");
   EXPECT_NE(control::dump_state().find(" 0x2f -1 -1 0x10000001 "), std::string::npos) << "no VFO B";
+}
+
+// The capability lines of the readable dump: what a client may set and get,
+// with "set PTT" only where a line keys the transmitter.
+TEST_F(ControlPortTest, TheCapsDumpNamesWhatCanBeSetAndGot) {
+  const struct {
+    uint16_t ptt_line;
+    const char* set_ptt;
+  } cases[] = {{0, "N"}, {serial_option::kRts, "Y"}, {serial_option::kDtr, "Y"}};
+  for (const auto& c : cases) {
+    serial_ptt_line = c.ptt_line;
+    std::string can;
+    std::istringstream dump(control::dump_caps());
+    for (std::string line; std::getline(dump, line);) {
+      if (line.rfind("Can ", 0) == 0) can += line + "\n";
+    }
+    EXPECT_EQ(can, std::string("Can set Frequency:\tY\nCan get Frequency:\tY\nCan set Mode:\tY\nCan get Mode:\tY\n"
+                               "Can set VFO:\tY\nCan get VFO:\tY\nCan set PTT:\t") +
+                       c.set_ptt +
+                       "\nCan get PTT:\tY\nCan set Split VFO:\tN\nCan get Split VFO:\tY\nCan get level:\tN\n"
+                       "Can set Mem:\tY\nCan get Mem:\tY\nCan get Info:\tY\n")
+        << "PTT line " << c.ptt_line;
+  }
 }
 
 }  // namespace
