@@ -1,0 +1,171 @@
+// The network commands: one row each (its forms, its kind, whether it reads
+// the radio, what answers or runs it, its capability line), and what the
+// sets run as commands of the command language.
+#include <strings.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "command/interpreter.h"
+#include "control/rig_rows.h"
+#include "radio/ptt.h"
+#include "radio/radio.h"
+#include "state/family_table.h"
+#include "state/settings.h"
+
+namespace control {
+
+namespace {
+
+bool all_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+void run_command(const std::string& text) { execute_command(text); }
+
+// The VFO names a client may give, and what the language selects for each.
+bool is_vfo(const std::string& v, const char* name) { return strcasecmp(v.c_str(), name) == 0; }
+
+Reply set_freq(const Request& r) {
+  std::string text = frequency_command(r.args[0]);
+  if (text.empty()) return {kInvalid, {}};
+  run_command(text);
+  return {};
+}
+
+Reply set_mode(const Request& r) {
+  if (r.args[0] == "?") return {kOk, {}, {}, mode_list()};
+  const ModeName* m = find_mode_name(r.args[0]);
+  if (m == nullptr) return {kInvalid, {}};
+  run_command(std::string("MODE=") + m->name);
+  return {};
+}
+
+Reply set_vfo(const Request& r) {
+  const std::string& v = r.args[0];
+  if (v == "?") return {kOk, {}, {}, vfo_list()};
+  if (is_vfo(v, "currVFO")) return {};
+  if (is_vfo(v, "VFOA") || is_vfo(v, "Main")) {
+    run_command("VFO=A");
+  } else if (is_vfo(v, "VFOB") || is_vfo(v, "Sub")) {
+    run_command("VFO=B");
+  } else if (is_vfo(v, "MEM")) {
+    int channel = current_channel();
+    run_command("MEMO=" + std::to_string(channel == 0 ? 1 : channel));
+  } else {
+    return {kInvalid, {}};
+  }
+  return {};
+}
+
+Reply set_mem(const Request& r) {
+  const std::string& c = r.args[0];
+  // The language takes a channel the family's memory frame carries (and
+  // refuses any other with an error that would end this program).
+  if (!all_digits(c) || c.size() > 3 || std::stoi(c) > family_traits(settings.radio_code).highest_channel) {
+    return {kInvalid, {}};
+  }
+  run_command("MEMO=" + std::to_string(std::stoi(c)));
+  return {};
+}
+
+// Split: none of these radios transmits on the other VFO under control, so
+// "off" is taken and "on" is not.
+Reply set_split_vfo(const Request& r) {
+  if (r.args[0] == "0") return {};
+  return {r.args[0] == "1" ? kNotAvailable : kInvalid, {}};
+}
+
+Reply not_available(const Request&) { return {kNotAvailable, {}}; }
+
+// PTT on the line --ptt names: 1 keys, as do 2 and 3 (the microphone's and
+// the data input's PTT, the same line here), 0 unkeys.
+Reply set_ptt(const Request& r) {
+  if (!ptt_line_named()) return {kNotAvailable, {}};
+  const std::string& v = r.args[0];
+  if (v.size() != 1 || v[0] < '0' || v[0] > '3') return {kInvalid, {}};
+  set_transmit(v[0] != '0', r.session);
+  return {};
+}
+
+Reply get_info(const Request&) { return {kOk, {{"Info", std::string("Tovril ") + model_name()}}}; }
+Reply get_ptt(const Request&) { return {kOk, {{"PTT", transmitting() ? "1" : "0"}}}; }
+Reply get_powerstat(const Request&) { return {kOk, {{"Power Status", "1"}}}; }
+Reply get_lock_mode(const Request&) { return {kOk, {{"Locked", "0"}}}; }
+Reply chk_vfo(const Request& r) { return {kOk, {}, r.separator != 0 ? "ChkVFO: 0\n" : "0\n"}; }
+Reply state_dump(const Request& r) { return {kOk, {}, (r.separator != 0 ? "dump_state:\n" : "") + dump_state()}; }
+Reply caps_dump(const Request& r) {
+  return {kOk, {}, (r.separator != 0 ? "dump_caps:\n" : "") + dump_caps() + "RPRT 0\n"};
+}
+
+// Whether the capability list offers a command: for all radios, for none
+// (split on, the levels), or with a PTT line named (ptt_line_named).
+bool always() { return true; }
+bool never() { return false; }
+
+// The commands: a get is one row and its answer, a set one row and what it
+// runs.
+// clang-format off
+const RigCommand kCommands[] = {
+    // short, long form,   kind,       reads,          arguments, required, run, capability line
+    {'F', "set_freq",      Kind::set,  Reads::nothing, 1, 1, &set_freq,      "Frequency", &always},
+    {'f', "get_freq",      Kind::get,  Reads::radio,   0, 0, &get_freq,      "Frequency", &always},
+    // The passband is taken and not used: the radios have no filter command.
+    {'M', "set_mode",      Kind::set,  Reads::nothing, 2, 1, &set_mode,      "Mode", &always},
+    {'m', "get_mode",      Kind::get,  Reads::radio,   0, 0, &get_mode,      "Mode", &always},
+    {'V', "set_vfo",       Kind::set,  Reads::nothing, 1, 1, &set_vfo,       "VFO", &always},
+    {'v', "get_vfo",       Kind::get,  Reads::radio,   0, 0, &get_vfo,       "VFO", &always},
+    {'T', "set_ptt",       Kind::set,  Reads::nothing, 1, 1, &set_ptt,       "PTT", &ptt_line_named},
+    {'t', "get_ptt",       Kind::get,  Reads::nothing, 0, 0, &get_ptt,       "PTT", &always},
+    {'S', "set_split_vfo", Kind::set,  Reads::nothing, 2, 1, &set_split_vfo, "Split VFO", &never},
+    {'s', "get_split_vfo", Kind::get,  Reads::radio,   0, 0, &get_split_vfo, "Split VFO", &always},
+    // No level reaches the program: a client is told so without waiting.
+    {'l', "get_level",     Kind::get,  Reads::nothing, 1, 1, &not_available, "level", &never},
+    {'E', "set_mem",       Kind::set,  Reads::nothing, 1, 1, &set_mem,       "Mem", &always},
+    {'e', "get_mem",       Kind::get,  Reads::radio,   0, 0, &get_mem,       "Mem", &always},
+    {'_', "get_info",      Kind::get,  Reads::nothing, 0, 0, &get_info,      "Info", &always},
+    {'I', "set_split_freq", Kind::set, Reads::nothing, 1, 1, &not_available},
+    {'i', "get_split_freq", Kind::get, Reads::radio,   0, 0, &get_split_freq},
+    {'X', "set_split_mode", Kind::set, Reads::nothing, 2, 1, &not_available},
+    {'x', "get_split_mode", Kind::get, Reads::radio,   0, 0, &get_split_mode},
+    {0,   "get_vfo_info",  Kind::get,  Reads::radio,   1, 1, &get_vfo_info},
+    {0,   "get_rig_info",  Kind::get,  Reads::radio,   0, 0, &get_rig_info},
+    {0,   "chk_vfo",       Kind::get,  Reads::nothing, 0, 0, &chk_vfo},
+    {0,   "get_powerstat", Kind::get,  Reads::nothing, 0, 0, &get_powerstat},
+    // Asked before a mode is set: a client sets nothing on a locked radio.
+    {0,   "get_lock_mode", Kind::get,  Reads::nothing, 0, 0, &get_lock_mode},
+    {0,   "dump_state",    Kind::get,  Reads::nothing, 0, 0, &state_dump},
+    {0,   "dump_caps",     Kind::get,  Reads::nothing, 0, 0, &caps_dump},
+    {'q', "quit",          Kind::quit, Reads::nothing, 0, 0, nullptr},
+    {'Q', "quit",          Kind::quit, Reads::nothing, 0, 0, nullptr},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const RigCommand> rig_commands() { return kCommands; }
+
+std::string frequency_command(std::string_view hz) {
+  // A number as the protocol's clients write it (C's floating-point form:
+  // "14250000", "14250000.000000", "1.425e7"), the whole text.
+  std::string text(hz);
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return {};
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(value)) return {};
+  if (value < 10 || value > highest_frequency_hz()) return {};
+  // The nearest step of the radio: a client that tunes by the hertz gets
+  // the step it falls in, and reads back what the radio was set to.
+  auto steps = static_cast<unsigned long long>(std::llround(value / 10));
+  char command[32];
+  std::snprintf(command, sizeof command, "FREQ=%llu.%03llu.%02llu", steps / 100000, steps / 100 % 1000, steps % 100);
+  return command;
+}
+
+}  // namespace control

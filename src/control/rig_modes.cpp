@@ -1,0 +1,78 @@
+// The protocol's modes: their names, the command language's, the passbands,
+// and how the status poll's mode texts read back.
+#include <strings.h>
+
+#include <cstring>
+
+#include "control/rig_rows.h"
+
+namespace control {
+
+namespace {
+
+// Hamlib's mode bits, for the state dump.
+constexpr unsigned kModeAm = 0x1, kModeCw = 0x2, kModeUsb = 0x4, kModeLsb = 0x8, kModeFm = 0x20;
+
+// clang-format off
+const ModeName kModes[] = {
+    {"AM", kModeAm, 6000}, {"CW", kModeCw, 500}, {"USB", kModeUsb, 2400},
+    {"LSB", kModeLsb, 2400}, {"FM", kModeFm, 15000},
+};
+// clang-format on
+
+// The data and reverse modes that clients set, and the base mode that these
+// radios have for each: a data mode is the same sideband with the audio
+// coming from the sound card, CW reverse the same CW on the other sideband.
+struct ModeAlias {
+  const char* name;
+  const char* base;
+};
+const ModeAlias kModeAliases[] = {{"PKTUSB", "USB"}, {"PKTLSB", "LSB"}, {"PKTFM", "FM"}, {"CWR", "CW"}};
+
+// clang-format off
+const ModeText kModeTexts[] = {
+    {"AM  ", "AM", 6000},    {"AMN ", "AM", 2400},   {"FM  ", "FM", 15000},  {"FMN ", "FM", 6000},
+    {"CW  ", "CW", 500},     {"CWN ", "CW", 250},    {"LSB ", "LSB", 2400},  {"LSBN", "LSB", 1800},
+    {"USB ", "USB", 2400},   {"USBN", "USB", 1800},  {"SSB ", "USB", 2400},  {"FSK ", "RTTY", 500},
+    {"RTTY", "RTTY", 500},   {"PKT ", "PKTUSB", 2400},
+};
+// clang-format on
+
+bool same_name(std::string_view name, const char* known) {
+  return name.size() == std::strlen(known) && strncasecmp(name.data(), known, name.size()) == 0;
+}
+
+}  // namespace
+
+std::span<const ModeName> mode_names() { return kModes; }
+
+const ModeName* find_mode_name(std::string_view name) {
+  for (const ModeAlias& a : kModeAliases) {
+    if (same_name(name, a.name)) name = a.base;
+  }
+  for (const ModeName& m : kModes) {
+    if (same_name(name, m.name)) return &m;
+  }
+  return nullptr;
+}
+
+std::string mode_list() {
+  std::string list;
+  for (const ModeName& m : kModes) list += std::string(m.name) + " ";
+  return list + "\n";
+}
+
+unsigned mode_bits() {
+  unsigned modes = 0;
+  for (const ModeName& m : kModes) modes |= m.bit;
+  return modes;
+}
+
+const ModeText* mode_of_text(const char* text) {
+  for (const ModeText& m : kModeTexts) {
+    if (std::strcmp(text, m.text) == 0) return &m;
+  }
+  return nullptr;
+}
+
+}  // namespace control

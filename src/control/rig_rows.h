@@ -1,0 +1,110 @@
+// What the files of the control port's protocol share: the rows of its
+// commands and what their answers are made from. Not for the rest of the
+// program, which speaks to the protocol through rig_protocol.h.
+#pragma once
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "control/rig_protocol.h"
+
+namespace control {
+
+struct Reply {
+  int status = kOk;
+  std::vector<std::pair<const char*, std::string>> values;  // label, value
+  // The whole answer of a command whose answer has a form of its own (no
+  // echo of the command, no "RPRT"); empty for the usual record.
+  std::string text = {};
+  // Lines of their own in place of the values (a list, a block of
+  // "name=value" lines), after the echo and before the report.
+  std::string body = {};
+};
+
+// What a command is to the session that asked it.
+enum class Kind {
+  get,   // answered from what the program knows
+  set,   // runs a command of the language: from the main loop only, one per pass
+  quit,  // answered, then the session ends
+};
+
+// What a get's answer is read from: nothing that must be current, or the
+// texts of a status poll, which must be fresh (the get waits for the next
+// poll when they are not).
+enum class Reads { nothing, radio };
+
+struct RigCommand {
+  char letter;       // short form; 0 for a long form only
+  const char* name;  // long form, after the backslash
+  Kind kind;
+  Reads reads;
+  int args;                      // arguments taken
+  int required_args;             // of which the client must give
+  Reply (*run)(const Request&);  // the answer of a get, what a set runs; none for a quit
+  // Its line of the capability list ("Can set Frequency:\tY"): the name it
+  // has there, and whether this control offers it to the radio in use; none
+  // for a command the list does not name.
+  const char* capability = nullptr;
+  bool (*offered)() = nullptr;
+};
+
+// The commands, in the order the capability list names them (rig_commands.cpp).
+std::span<const RigCommand> rig_commands();
+
+// ---- modes (rig_modes.cpp)
+
+// A mode as the protocol and the command language name it alike.
+struct ModeName {
+  const char* name;
+  unsigned bit;     // the protocol's bit for it, for the state dump
+  int passband_hz;  // what the radio's normal filter passes
+};
+// In the order of their bits, as the protocol lists modes.
+std::span<const ModeName> mode_names();
+// The mode a client names (the data and reverse modes as their base mode),
+// or nullptr.
+const ModeName* find_mode_name(std::string_view name);
+// The modes' names, each followed by a blank, on one line.
+std::string mode_list();
+// The bits of all the modes.
+unsigned mode_bits();
+
+// A mode text of the status poll, and what it reads back as.
+struct ModeText {
+  const char* text;  // as the poll writes it
+  const char* name;
+  int passband_hz;
+};
+// The reading of a poll's mode text, or nullptr for none it writes.
+const ModeText* mode_of_text(const char* text);
+
+// ---- reading back what the status poll shows (rig_readback.cpp)
+
+// The VFO in use as the protocol names it ("VFOA", "VFOB", "MEM").
+const char* current_vfo();
+// The VFOs a client may name, on one line.
+std::string vfo_list();
+// The memory channel in use.
+int current_channel();
+// The frequency the display shows, in Hz, or -1 when it shows none.
+long long shown_hz();
+
+// The answers from the poll.
+Reply get_freq(const Request&);
+Reply get_mode(const Request&);
+Reply get_split_freq(const Request&);
+Reply get_split_mode(const Request&);
+Reply get_split_vfo(const Request&);
+Reply get_vfo_info(const Request&);
+Reply get_rig_info(const Request&);
+Reply get_vfo(const Request&);
+Reply get_mem(const Request&);
+
+// ---- the radio in use (rig_dumps.cpp)
+
+// The name of the radio model in use, "?" for none.
+const char* model_name();
+
+}  // namespace control
