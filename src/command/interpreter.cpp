@@ -10,15 +10,12 @@
 #include "state/family_table.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
-#include "state/state_reset.h"
 #include "pc/machine.h"
 #include "radio/family.h"
 #include "radio/modes.h"
 #include "radio/radio.h"
 #include "radio/status_texts.h"
-#include "screen/message_bar.h"
 #include "screen/screen.h"
-#include "serial/delay.h"
 #include "serial/serial.h"
 
 const char* const color_names[16] = {
@@ -28,19 +25,9 @@ const char* const color_names[16] = {
 
 const char* const port_names[4] = {"COM1", "COM2", "COM3", "COM4"};
 
-uint16_t unknown_commands_printed = 0;
-
 namespace {
 
-void reset_interpreter() {
-  unknown_commands_printed = 0;
-  handed_over_run = 0;
-}
-state::StateReset registered(&reset_interpreter);
-
 constexpr int kQueueSize = 2048;
-constexpr int kErrorMs = 500;
-constexpr int kUnknownCommandRow = 20;
 // Above any channel a memory frame carries: a longer run of digits stops
 // counting here.
 constexpr unsigned kChannelLimit = 9999;
@@ -97,18 +84,6 @@ const KeywordEntry* find_keyword(const char* text) {
     }
   }
   return best;
-}
-
-bool operator_reads_errors() { return radio_state.interactive != 0 || line_operation != 0; }
-
-void report_unknown_command(const char* text) {
-  std::string line = std::string("ERROR! Unknown command: ") + text;
-  if (operator_reads_errors()) {
-    operator_reports.unknown_command(line.c_str());
-  } else {
-    print_line(line);
-    ++unknown_commands_printed;
-  }
 }
 
 void skip_blanks(const char*& p) {
@@ -309,21 +284,6 @@ void command_exec(const char* command_line) {
 
 }  // namespace
 
-OperatorReports operator_reports;
-
-void show_unknown_command(const char* text) {
-  // The row has room for 80 columns: a longer line is cut there.
-  std::string line = text;
-  if (line.size() > 80) line.resize(80);
-  int column = (80 - static_cast<int>(line.size())) / 2;
-  if (column < 1) column = 1;
-  if (line.size() > static_cast<size_t>(81 - column)) line.resize(81 - column);
-  put_string(kUnknownCommandRow, column, settings.text_color, line.c_str());
-  beep(1);
-  delay_ms(3000);
-  fill_cells(kUnknownCommandRow, 1, settings.text_color, ' ', 80);
-}
-
 std::vector<const char*> command_keywords() {
   std::vector<const char*> words;
   for (const KeywordEntry& k : kKeywords) words.push_back(k.text);
@@ -354,38 +314,6 @@ void reopen_serial_port() {
   radio_state.port =
       serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, kQueueSize);
   if (radio_state.port == nullptr) report_error("Can't open com_port");
-}
-
-Hook<void()> batch_error_hook{"batch_error_hook"};
-
-namespace {
-void show_on_message_bar(const char* text, int ms, bool bell) {
-  show_message(text);
-  if (bell) beep(1);
-  delay_ms(static_cast<int16_t>(ms));
-  blank_message_bar();
-}
-}  // namespace
-
-void flash_message(const char* text, int ms) { show_on_message_bar(text, ms, true); }
-
-uint16_t handed_over_run = 0;
-
-void print_line(const std::string& line) {
-  pc::machine().dos().print(line + "\n");
-  beep(1);
-  if (main_screen_open && !handed_over_run) show_on_message_bar(line.c_str(), kErrorMs, false);
-}
-
-void flash_error(const char* message) { flash_message(message, kErrorMs); }
-
-void report_error(const char* message) {
-  if (operator_reads_errors()) {
-    operator_reports.error(message);
-    return;
-  }
-  print_line(std::string("ERROR! - ") + message);
-  batch_error_hook();
 }
 
 bool is_radio_command(const char* text) {

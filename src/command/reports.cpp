@@ -1,0 +1,79 @@
+#include "command/reports.h"
+
+#include "state/radio_state.h"
+#include "state/settings.h"
+#include "state/state_reset.h"
+#include "pc/machine.h"
+#include "screen/message_bar.h"
+#include "screen/screen.h"
+#include "serial/delay.h"
+
+uint16_t unknown_commands_printed = 0;
+uint16_t handed_over_run = 0;
+
+namespace {
+
+void reset_reports() {
+  unknown_commands_printed = 0;
+  handed_over_run = 0;
+}
+state::StateReset registered(&reset_reports);
+
+constexpr int kErrorMs = 500;
+constexpr int kUnknownCommandRow = 20;
+
+bool operator_reads_errors() { return radio_state.interactive != 0 || line_operation != 0; }
+
+void show_on_message_bar(const char* text, int ms, bool bell) {
+  show_message(text);
+  if (bell) beep(1);
+  delay_ms(static_cast<int16_t>(ms));
+  blank_message_bar();
+}
+
+}  // namespace
+
+OperatorReports operator_reports;
+Hook<void()> batch_error_hook{"batch_error_hook"};
+
+void show_unknown_command(const char* text) {
+  // The row has room for 80 columns: a longer line is cut there.
+  std::string line = text;
+  if (line.size() > 80) line.resize(80);
+  int column = (80 - static_cast<int>(line.size())) / 2;
+  if (column < 1) column = 1;
+  if (line.size() > static_cast<size_t>(81 - column)) line.resize(81 - column);
+  put_string(kUnknownCommandRow, column, settings.text_color, line.c_str());
+  beep(1);
+  delay_ms(3000);
+  fill_cells(kUnknownCommandRow, 1, settings.text_color, ' ', 80);
+}
+
+void report_unknown_command(const char* text) {
+  std::string line = std::string("ERROR! Unknown command: ") + text;
+  if (operator_reads_errors()) {
+    operator_reports.unknown_command(line.c_str());
+  } else {
+    print_line(line);
+    ++unknown_commands_printed;
+  }
+}
+
+void flash_message(const char* text, int ms) { show_on_message_bar(text, ms, true); }
+
+void print_line(const std::string& line) {
+  pc::machine().dos().print(line + "\n");
+  beep(1);
+  if (main_screen_open && !handed_over_run) show_on_message_bar(line.c_str(), kErrorMs, false);
+}
+
+void flash_error(const char* message) { flash_message(message, kErrorMs); }
+
+void report_error(const char* message) {
+  if (operator_reads_errors()) {
+    operator_reports.error(message);
+    return;
+  }
+  print_line(std::string("ERROR! - ") + message);
+  batch_error_hook();
+}
