@@ -15,10 +15,10 @@ TEST(KenwoodFrames, CommandTexts) {
   };
   // clang-format off
   const Case cases[] = {
-      {kenwood::freq_command('A', 0x14, 0x250, 0x00), "FA00014250000;"},
-      {kenwood::freq_command('B', 0x7, 0x050, 0x00), "FB00007050000;"},
-      {kenwood::freq_command('A', 0x144, 0x250, 0x00), "FA00144250000;"},
-      {kenwood::freq_command('A', 0x1, 0x800, 0x57), "FA00001800570;"},
+      {kenwood::freq_command('A', Frequency(14250000)), "FA00014250000;"},
+      {kenwood::freq_command('B', Frequency(7050000)), "FB00007050000;"},
+      {kenwood::freq_command('A', Frequency(144250000)), "FA00144250000;"},
+      {kenwood::freq_command('A', Frequency(1800570)), "FA00001800570;"},
       {kenwood::mode_command('2'), "MD2;"},
       {kenwood::memory_command(0x05), "FN2;MC105;"},
       {kenwood::memory_command(0x0f), "FN2;MC10f;"},  // the walk-down's lower-case hex
@@ -35,8 +35,8 @@ TEST(KenwoodFrames, CommandTexts) {
   for (const Case& c : cases) EXPECT_EQ(text(c.command), c.expected);
 }
 
-TEST(KenwoodFrames, FrequencyWordsWiderThanTheirFieldsStayFourteenCharacters) {
-  EXPECT_EQ(kenwood::freq_command('A', 0xFFFF, 0xFFFF, 0xFFFF).length, 14);
+TEST(KenwoodFrames, FrequencyWiderThanItsFieldsStaysFourteenCharacters) {
+  EXPECT_EQ(kenwood::freq_command('A', Frequency(0xFFFFFFFF)).length, 14);
 }
 
 // An "IF;" answer: frequency in hertz (11 digits), channel, mode, function.

@@ -27,7 +27,7 @@ class ParagonSim : public ProgramTest {
 };
 
 TEST_F(ParagonSim, FollowsCommandsAndReportsThem) {
-  EXPECT_TRUE(send(tentec::freq_run(0x21, 0x305, 0x50)).empty());
+  EXPECT_TRUE(send(tentec::freq_run(Frequency(21305500))).empty());
   EXPECT_EQ(radio().frequency_hz(), 21305500u);
   wire.send({'P'});
   EXPECT_EQ(radio().mode(), sim::Mode::cw);
@@ -43,7 +43,7 @@ TEST_F(ParagonSim, FollowsCommandsAndReportsThem) {
   EXPECT_STREQ(t.channel, " VFO-B  ");
   EXPECT_EQ(t.vfo_letter, 'B');
 
-  send(tentec::memory_run(0x12));
+  send(tentec::memory_run(12));
   t = status();
   EXPECT_STREQ(t.freq, "28.400.00");
   EXPECT_STREQ(t.channel, "MEMO 12");

@@ -38,7 +38,7 @@ class YaesuSim : public ProgramTest, public ::testing::WithParamInterface<Varian
 TEST_P(YaesuSim, FollowsTheBlocksAndReportsThemInItsStatus) {
   ASSERT_NE(wire.radio, nullptr);
   EXPECT_TRUE(send(yaesu::vfo_block('B')).empty());
-  EXPECT_TRUE(send(yaesu::freq_block(0x21, 0x305, 0x50)).empty());
+  EXPECT_TRUE(send(yaesu::freq_block(Frequency(21305500))).empty());
   EXPECT_TRUE(send(yaesu::mode_block(GetParam().fm_code)).empty());
   EXPECT_EQ(radio().vfo(), 1);
   EXPECT_EQ(radio().frequency_hz(), 21305500u);
@@ -54,7 +54,7 @@ TEST_P(YaesuSim, FollowsTheBlocksAndReportsThemInItsStatus) {
   EXPECT_STREQ(t.mode, "USB ");
   EXPECT_STREQ(t.channel, " VFO-A  ");
 
-  send(yaesu::memory_block(0x03));
+  send(yaesu::memory_block(3));
   EXPECT_TRUE(radio().memory_mode());
   t = status();
   EXPECT_STREQ(t.freq, "14.070.00");
@@ -68,7 +68,7 @@ TEST_P(YaesuSim, IgnoresBlocksItCannotRead) {
   EXPECT_EQ(radio().frequency_hz(), 14250000u);
   EXPECT_EQ(radio().mode(), sim::Mode::usb);
   // The block boundary is kept: the next block is understood.
-  send(yaesu::freq_block(0x7, 0x050, 0x00));
+  send(yaesu::freq_block(Frequency(7050000)));
   EXPECT_EQ(radio().frequency_hz(), 7050000u);
 }
 

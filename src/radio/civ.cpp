@@ -34,47 +34,44 @@ bool takes_memory_to_vfo() {
   return model != nullptr && model->memory_to_vfo;
 }
 
-void show_channel() {
-  std::snprintf(radio_state.channel_text, sizeof radio_state.channel_text, "MEMO %-2x ",
-                static_cast<unsigned>(radio_state.memory_channel & 0xFFF));
+void show_channel(uint16_t channel) {
+  std::snprintf(radio_state.channel_text, sizeof radio_state.channel_text, "MEMO %-2u ", channel % 1000u);
 }
 
-void civ_freq() {
-  send(civ::frequency_frame(address(), radio_state.freq_mhz, radio_state.freq_khz, radio_state.freq_hz,
-                            radio_state.four_byte_freq != 0));
+void civ_freq(Frequency frequency) {
+  send(civ::frequency_frame(address(), frequency, radio_state.four_byte_freq != 0));
   if (strncasecmp(radio_state.channel_text, "MEMO", 4) == 0) set_text(radio_state.channel_text, "        ");
 }
 
-void civ_mode() {
-  send(civ::command_frame(address(), civ::kSetMode, mode_table[radio_state.mode_index % kModeCount].icom_code));
-}
+void civ_mode(Mode mode) { send(civ::command_frame(address(), civ::kSetMode, mode_entry(mode).icom_code)); }
 
-void civ_vfo(char letter) {
-  send(civ::command_frame(address(), civ::kSelectVfo, letter == 'B' ? 0x01 : 0x00));
+void civ_vfo(Vfo vfo) {
+  send(civ::command_frame(address(), civ::kSelectVfo, vfo == Vfo::b ? 0x01 : 0x00));
   if (radio_state.single_vfo_receiver) {
     set_text(radio_state.channel_text, " VFO    ");
   } else {
-    set_text(radio_state.channel_text, letter == 'B' ? " VFO-B  " : " VFO-A  ");
+    set_text(radio_state.channel_text, vfo == Vfo::b ? " VFO-B  " : " VFO-A  ");
   }
-  radio_state.vfo_letter = static_cast<uint16_t>(letter);
+  radio_state.vfo_letter = static_cast<uint16_t>(vfo);
 }
 
-void civ_memo() {
-  if (radio_state.memory_channel == 0) {
+// Channel 0 selects nothing: the channel becomes 1, for the next MEMO.
+void civ_memo(uint16_t channel) {
+  if (channel == 0) {
     radio_state.memory_channel = 1;
     return;
   }
   send(civ::command_frame(address(), civ::kSelectMemory));
-  send(civ::command_frame(address(), civ::kSelectMemory, static_cast<uint8_t>(radio_state.memory_channel & 0xFF)));
+  send(civ::command_frame(address(), civ::kSelectMemory, static_cast<uint8_t>(bcd(channel % 100))));
   if (takes_memory_to_vfo()) {
     send(civ::command_frame(address(), civ::kMemoryToVfo));
-    show_channel();
+    show_channel(channel);
     return;
   }
   uint8_t reply[kMemoryReplyLength];
   // A byte that does not come stands as FF.
   for (int n = read_reply(reply, kMemoryReplyLength, kMemoryReplyWaitMs); n < kMemoryReplyLength; ++n) reply[n] = 0xFF;
-  if (reply[civ::kCommandPos] == civ::kOk) show_channel();
+  if (reply[civ::kCommandPos] == civ::kOk) show_channel(channel);
 }
 
 void civ_scan(bool start) {

@@ -47,17 +47,19 @@ Frame command_frame(uint8_t address, uint8_t command, uint8_t data) {
   return f;
 }
 
-Frame frequency_frame(uint8_t address, uint16_t mhz, uint16_t khz, uint16_t hz, bool four_byte) {
+Frame frequency_frame(uint8_t address, Frequency frequency, bool four_byte) {
   // Packed BCD, least significant byte first: 10 Hz|1 Hz, 1 kHz|100 Hz,
-  // 100 kHz|10 kHz, 10 MHz|1 MHz, 1 GHz|100 MHz. The Hz word holds the
-  // hundreds and tens of hertz, so the units of hertz are always 0.
+  // 100 kHz|10 kHz, 10 MHz|1 MHz, 1 GHz|100 MHz. The program tunes in
+  // steps of 10 Hz: the units of hertz go as 0, and so does the 1 GHz digit
+  // (three MHz digits are all a frequency has).
+  const uint32_t hz = frequency.hz();
   Frame f;
   put_header(f, address, kSetFrequency);
-  put(f, static_cast<uint8_t>(hz << 4));
-  put(f, static_cast<uint8_t>(((khz & 0x0F) << 4) | ((hz >> 4) & 0x0F)));
-  put(f, static_cast<uint8_t>(khz >> 4));
-  put(f, static_cast<uint8_t>(mhz & 0xFF));
-  if (!four_byte) put(f, static_cast<uint8_t>(mhz >> 8));
+  put(f, static_cast<uint8_t>(decimal_digit(hz, 1) << 4));
+  put(f, bcd_pair(hz, 3));
+  put(f, bcd_pair(hz, 5));
+  put(f, bcd_pair(hz, 7));
+  if (!four_byte) put(f, static_cast<uint8_t>(decimal_digit(hz, 8)));
   put(f, kEndOfMessage);
   return f;
 }

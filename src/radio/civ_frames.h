@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "state/values.h"
+
 namespace civ {
 
 constexpr uint8_t kPreamble = 0xFE;
@@ -42,9 +44,9 @@ struct Frame {
 // FE FE <address> E0 <command> FD, or with one data byte before the FD.
 Frame command_frame(uint8_t address, uint8_t command);
 Frame command_frame(uint8_t address, uint8_t command, uint8_t data);
-// Command 05 with the frequency field (nibble words as in RadioState),
-// four bytes long with `four_byte`, else five.
-Frame frequency_frame(uint8_t address, uint16_t mhz, uint16_t khz, uint16_t hz, bool four_byte);
+// Command 05 with the frequency field, four bytes long with `four_byte`
+// (no hundreds of MHz), else five.
+Frame frequency_frame(uint8_t address, Frequency frequency, bool four_byte);
 
 // Whether `length` bytes end with a whole frame from the radio at `address`
 // to the controller: FE FE E0 <address>, at least a command byte, then FD

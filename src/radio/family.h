@@ -6,17 +6,18 @@
 #include "radio/radio.h"
 #include "state/catalogue.h"
 #include "state/family_table.h"
+#include "state/values.h"
 
 // The most exchanges a status poll has (CI-V: frequency, then mode).
 constexpr int kMaxPollExchanges = 2;
 
-// What a family does for each radio command, once the interpreter has put
-// the command's values into radio_state, and its status poll.
+// What a family does for each radio command, given the command's value
+// (the command layer has checked it), and its status poll.
 struct FamilyOps {
-  void (*freq)();
-  void (*mode)();
-  void (*memo)();
-  void (*vfo)(char letter);  // 'A' or 'B'
+  void (*freq)(Frequency frequency);
+  void (*mode)(Mode mode);
+  void (*memo)(uint16_t channel);  // the channel number (12 is twelve)
+  void (*vfo)(Vfo vfo);
   void (*scan)(bool start);
   // The status poll's exchanges (request and reply) in order; a null
   // entry ends the list.

@@ -17,19 +17,18 @@ constexpr int kDefaultChannels = 100;
 
 void send(const kenwood::Command& c) { send_to_radio(c.bytes(), c.length); }
 
-void select_vfo(char letter) {
-  send(kenwood::vfo_command(letter));
-  radio_state.vfo_letter = static_cast<uint16_t>(letter);
+void select_vfo(Vfo vfo) {
+  send(kenwood::vfo_command(static_cast<char>(vfo)));
+  radio_state.vfo_letter = static_cast<uint16_t>(vfo);
 }
 
-void set_frequency() {
+void set_frequency(Frequency frequency) {
   // After a memory recall no VFO is selected: go back to VFO A first.
-  if (radio_state.vfo_letter == 0) select_vfo('A');
-  send(kenwood::freq_command(static_cast<char>(radio_state.vfo_letter), radio_state.freq_mhz, radio_state.freq_khz,
-                             radio_state.freq_hz));
+  if (radio_state.vfo_letter == 0) select_vfo(Vfo::a);
+  send(kenwood::freq_command(static_cast<char>(radio_state.vfo_letter), frequency));
 }
 
-void set_mode() { send(kenwood::mode_command(mode_table[radio_state.mode_index % kModeCount].kenwood_char)); }
+void set_mode(Mode mode) { send(kenwood::mode_command(mode_entry(mode).kenwood_char)); }
 
 // Channels of the selected model; a radio that refuses more channels in a
 // row than it has is not there.
@@ -38,16 +37,19 @@ int channel_count() {
   return model != nullptr && model->memory_channels != 0 ? model->memory_channels : kDefaultChannels;
 }
 
-void select_memory() {
+void select_memory(uint16_t channel) {
   radio_state.vfo_letter = 0;
-  // '?' refuses the channel: try the one below, counting down as a plain
-  // number (10, 0f, 0e ... 0a, 09). A refusal of channel 0 ends the walk,
-  // as does a refusal of as many channels as the model has.
-  for (int tries = channel_count();; --radio_state.memory_channel) {
-    send(kenwood::memory_command(radio_state.memory_channel));
+  // '?' refuses the channel: try the one below, counting down in the
+  // channel's digits as a plain number (10, 0f, 0e ... 0a, 09). A refusal
+  // of channel 0 ends the walk, as does a refusal of as many channels as
+  // the model has. The channel tried last is the one selected.
+  uint16_t tried = static_cast<uint16_t>(bcd(channel));
+  for (int tries = channel_count();; --tried) {
+    radio_state.memory_channel = tried;
+    send(kenwood::memory_command(tried));
     uint8_t answer[2] = {0xFF, 0xFF};
     read_reply(answer, 2, kMemoryAnswerWaitMs);
-    if (answer[0] != '?' || radio_state.memory_channel == 0 || --tries == 0) return;
+    if (answer[0] != '?' || tried == 0 || --tries == 0) return;
   }
 }
 

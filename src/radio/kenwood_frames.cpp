@@ -38,15 +38,17 @@ const CodeText kFunctionTexts[] = {
 
 }  // namespace
 
-Command freq_command(char vfo, uint16_t mhz, uint16_t khz, uint16_t hz) {
-  // The words hold decimal digits as nibbles, so hexadecimal formatting
-  // writes the decimal digits; each is cut to its field's width.
-  return formatted("F%c00%03x%03x%02x0;", vfo, mhz & 0xFFFu, khz & 0xFFFu, hz & 0xFFu);
+Command freq_command(char vfo, Frequency frequency) {
+  // Two zeros (10 GHz, 1 GHz), MHz, kHz, hundreds and tens of hertz, and a
+  // 0 for the units: the program tunes in steps of 10 Hz.
+  const uint32_t hz = frequency.hz();
+  return formatted("F%c00%03u%03u%02u0;", vfo, static_cast<unsigned>(hz / 1000000 % 1000),
+                   static_cast<unsigned>(hz / 1000 % 1000), static_cast<unsigned>(hz / 10 % 100));
 }
 
 Command mode_command(char kenwood_char) { return formatted("MD%c;", kenwood_char); }
 
-Command memory_command(uint16_t channel) { return formatted("FN2;MC1%02x;", channel & 0xFFu); }
+Command memory_command(uint16_t bcd_channel) { return formatted("FN2;MC1%02x;", bcd_channel & 0xFFu); }
 
 Command vfo_command(char letter) { return formatted("FN%c;", letter == 'B' ? '1' : '0'); }
 

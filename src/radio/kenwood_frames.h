@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "radio/status_texts.h"
+#include "state/values.h"
 
 namespace kenwood {
 
@@ -13,12 +14,14 @@ struct Command {
   const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(text); }
 };
 
-// "F%c00%03x%03x%02x0;": the frequency in hertz as 11 digits on VFO `vfo`.
-Command freq_command(char vfo, uint16_t mhz, uint16_t khz, uint16_t hz);
+// "F%c00%03u%03u%02u0;": the frequency in hertz as 11 digits on VFO `vfo`
+// ('A' or 'B'), to 10 Hz and below 1000 MHz.
+Command freq_command(char vfo, Frequency frequency);
 // "MD%c;"
 Command mode_command(char kenwood_char);
-// "FN2;MC1%02x;" with the low byte of the channel (digits as nibbles).
-Command memory_command(uint16_t channel);
+// "FN2;MC1%02x;" with the low byte of `bcd_channel`, the channel's digits as
+// nibbles: the walk down past a refused channel counts in those nibbles.
+Command memory_command(uint16_t bcd_channel);
 // "FN0;" for 'A', "FN1;" for 'B'.
 Command vfo_command(char letter);
 // "MS1;"/"MS0;" in memory operation, "SC1;"/"SC0;" otherwise.

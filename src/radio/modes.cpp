@@ -8,10 +8,11 @@ const ModeEntry mode_table[kModeCount] = {
     {"CW", 0x03, '3', 0x02, 0x02, 0x03, 'P'},  {"LSB", 0x00, '1', 0x00, 0x00, 0x00, 'N'},
     {"USB", 0x01, '2', 0x01, 0x01, 0x01, 'O'},
 };
+static_assert(static_cast<int>(Mode::usb) == kModeCount - 1, "one row of the mode table per Mode");
 
-int find_mode(const char* text) {
+std::optional<Mode> find_mode(const char* text) {
   for (int i = 0; i < kModeCount; ++i) {
-    if (strncasecmp(text, mode_table[i].name, std::strlen(mode_table[i].name)) == 0) return i;
+    if (strncasecmp(text, mode_table[i].name, std::strlen(mode_table[i].name)) == 0) return static_cast<Mode>(i);
   }
-  return -1;
+  return std::nullopt;
 }

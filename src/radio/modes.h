@@ -1,6 +1,9 @@
 // The operating-mode table with each family's mode code.
 #pragma once
 #include <cstdint>
+#include <optional>
+
+#include "state/values.h"
 
 struct ModeEntry {
   const char* name;
@@ -12,9 +15,11 @@ struct ModeEntry {
   char paragon_char;
 };
 
-constexpr int kModeCount = 5;
+// One row per Mode, in its order.
 extern const ModeEntry mode_table[kModeCount];
 
-// Index of the first entry whose name matches the start of `text` over the
-// name's length, without regard to case; -1 when none does.
-int find_mode(const char* text);
+inline const ModeEntry& mode_entry(Mode mode) { return mode_table[static_cast<int>(mode)]; }
+
+// The first mode whose name matches the start of `text` over the name's
+// length, without regard to case; none when no name does.
+std::optional<Mode> find_mode(const char* text);

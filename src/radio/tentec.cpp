@@ -14,16 +14,16 @@ constexpr int kStatusWaitMs = 300;
 void send_byte(uint8_t b) { send_to_radio(&b, 1); }
 void send(const tentec::Run& r) { send_to_radio(r.bytes, r.length); }
 
-void set_frequency() { send(tentec::freq_run(radio_state.freq_mhz, radio_state.freq_khz, radio_state.freq_hz)); }
+void set_frequency(Frequency frequency) { send(tentec::freq_run(frequency)); }
 
-void set_mode() { send_byte(static_cast<uint8_t>(mode_table[radio_state.mode_index % kModeCount].paragon_char)); }
+void set_mode(Mode mode) { send_byte(static_cast<uint8_t>(mode_entry(mode).paragon_char)); }
 
-void select_memory() { send(tentec::memory_run(radio_state.memory_channel)); }
+void select_memory(uint16_t channel) { send(tentec::memory_run(channel)); }
 
 // VFO selection is a toggle on this radio: send it only when the polled VFO
 // is another one. The next poll reads back which VFO the radio is on.
-void select_vfo(char letter) {
-  if (radio_state.vfo_letter == static_cast<uint16_t>(letter)) return;
+void select_vfo(Vfo vfo) {
+  if (radio_state.vfo_letter == static_cast<uint16_t>(vfo)) return;
   send_byte(tentec::kToggleVfo);
 }
 

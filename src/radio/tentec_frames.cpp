@@ -6,7 +6,7 @@ namespace tentec {
 
 namespace {
 
-uint8_t digit(unsigned word, int shift) { return static_cast<uint8_t>((word >> shift) & 0x0F); }
+uint8_t digit(uint32_t value, int place) { return static_cast<uint8_t>(decimal_digit(value, place)); }
 
 // Reply positions.
 constexpr int kModePos = 7;
@@ -23,13 +23,14 @@ const CodeText kModes[] = {
 
 }  // namespace
 
-Run freq_run(uint16_t mhz, uint16_t khz, uint16_t hz) {
-  return {{digit(mhz, 4), digit(mhz, 0), kFreqPoint, digit(khz, 8), digit(khz, 4), digit(khz, 0), digit(hz, 4),
-           digit(hz, 0), kFreqEnd},
+Run freq_run(Frequency frequency) {
+  const uint32_t hz = frequency.hz();
+  return {{digit(hz, 7), digit(hz, 6), kFreqPoint, digit(hz, 5), digit(hz, 4), digit(hz, 3), digit(hz, 2),
+           digit(hz, 1), kFreqEnd},
           9};
 }
 
-Run memory_run(uint16_t channel) { return {{kMemoryRecall, digit(channel, 4), digit(channel, 0)}, 3}; }
+Run memory_run(uint16_t channel) { return {{kMemoryRecall, digit(channel, 1), digit(channel, 0)}, 3}; }
 
 StatusTexts decode_status(const uint8_t* r, int length) {
   StatusTexts t = blank_status_texts();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "radio/status_texts.h"
+#include "state/values.h"
 
 namespace tentec {
 
@@ -22,7 +23,7 @@ constexpr uint8_t kFreqEnd = '@';
 
 // 10 MHz and 1 MHz digits, '.', 100 kHz down to 10 Hz, '@': 14.250.00 goes
 // as 01 04 2E 02 05 00 00 00 40. The hundreds of MHz are not sent.
-Run freq_run(uint16_t mhz, uint16_t khz, uint16_t hz);
+Run freq_run(Frequency frequency);
 // ':', then the tens and units digits of the channel.
 Run memory_run(uint16_t channel);
 

@@ -13,27 +13,27 @@ void send(const yaesu::Block& b) { send_to_radio(b.data(), static_cast<int>(b.si
 
 const yaesu::Variant* variant() { return yaesu::find_variant(static_cast<uint8_t>(settings.radio_code & 0xFF)); }
 
-void select_vfo(char letter) {
-  send(yaesu::vfo_block(letter));
-  radio_state.vfo_letter = static_cast<uint16_t>(letter);
+void select_vfo(Vfo vfo) {
+  send(yaesu::vfo_block(static_cast<char>(vfo)));
+  radio_state.vfo_letter = static_cast<uint16_t>(vfo);
 }
 
-void set_frequency() {
+void set_frequency(Frequency frequency) {
   // The block sets the radio's current VFO; after a memory recall that is
   // VFO A, selected first.
-  if (radio_state.vfo_letter == 0) select_vfo('A');
-  send(yaesu::freq_block(radio_state.freq_mhz, radio_state.freq_khz, radio_state.freq_hz));
+  if (radio_state.vfo_letter == 0) select_vfo(Vfo::a);
+  send(yaesu::freq_block(frequency));
 }
 
-void set_mode() {
+void set_mode(Mode mode) {
   // The mode codes differ by variant; one the program does not know gets
   // no mode block rather than another variant's code.
   const yaesu::Variant* v = variant();
   if (v == nullptr) return;
-  send(yaesu::mode_block(mode_table[radio_state.mode_index % kModeCount].*(v->mode_code)));
+  send(yaesu::mode_block(mode_entry(mode).*(v->mode_code)));
 }
 
-void select_memory() { send(yaesu::memory_block(radio_state.memory_channel)); }
+void select_memory(uint16_t channel) { send(yaesu::memory_block(channel)); }
 
 // These radios have no scan command: the bell says so.
 void scan(bool) { beep(1); }

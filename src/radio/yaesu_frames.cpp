@@ -51,14 +51,15 @@ const Variant kVariants[] = {
 
 }  // namespace
 
-Block freq_block(uint16_t mhz, uint16_t khz, uint16_t hz) {
-  return {static_cast<uint8_t>(hz & 0xFF), static_cast<uint8_t>(khz & 0xFF),
-          static_cast<uint8_t>(((mhz & 0x0F) << 4) | ((khz >> 8) & 0x0F)), static_cast<uint8_t>((mhz >> 4) & 0xFF),
-          kSetFrequency};
+Block freq_block(Frequency frequency) {
+  // Digit pairs from the tens of hertz up: 100|10 Hz, 10|1 kHz, 1 MHz|100
+  // kHz, 100|10 MHz.
+  const uint32_t hz = frequency.hz();
+  return {bcd_pair(hz, 2), bcd_pair(hz, 4), bcd_pair(hz, 6), bcd_pair(hz, 8), kSetFrequency};
 }
 
 Block mode_block(uint8_t mode_code) { return block(mode_code, kSetMode); }
-Block memory_block(uint16_t channel) { return block(static_cast<uint8_t>(channel & 0xFF), kRecallMemory); }
+Block memory_block(uint16_t channel) { return block(static_cast<uint8_t>(bcd(channel % 100)), kRecallMemory); }
 Block vfo_block(char letter) { return block(letter == 'B' ? 0x01 : 0x00, kSelectVfo); }
 Block status_request() { return block(0x00, kStatus); }
 

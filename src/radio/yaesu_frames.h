@@ -6,6 +6,7 @@
 
 #include "radio/modes.h"
 #include "radio/status_texts.h"
+#include "state/values.h"
 
 namespace yaesu {
 
@@ -13,9 +14,9 @@ using Block = std::array<uint8_t, 5>;
 
 // Frequency in packed BCD, least significant byte first, 10 Hz resolution:
 // 14.250.00 goes as 00 50 42 01 0A.
-Block freq_block(uint16_t mhz, uint16_t khz, uint16_t hz);
+Block freq_block(Frequency frequency);
 Block mode_block(uint8_t mode_code);   // 00 00 00 code 0C
-Block memory_block(uint16_t channel);  // 00 00 00 channel 02 (low byte)
+Block memory_block(uint16_t channel);  // 00 00 00 channel 02: its two low digits in BCD
 Block vfo_block(char letter);          // 00 00 00 00|01 05
 Block status_request();                // 00 00 00 00 10
 

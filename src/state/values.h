@@ -25,6 +25,21 @@ constexpr unsigned decimal_digit(uint32_t value, int place) {
   return value % 10;
 }
 
+// The decimal digits of `value` at 10^high_place and 10^(high_place - 1)
+// as one byte of packed BCD, the higher in the high nibble.
+constexpr uint8_t bcd_pair(uint32_t value, int high_place) {
+  return static_cast<uint8_t>(decimal_digit(value, high_place) << 4 | decimal_digit(value, high_place - 1));
+}
+
+// Packed BCD: the decimal digits of `value` as nibbles (12 is 0x12), as the
+// radios' frames and the operating state's words hold them; eight digits at
+// most, higher ones are dropped.
+constexpr uint32_t bcd(uint32_t value) {
+  uint32_t nibbles = 0;
+  for (int shift = 0; value != 0 && shift < 32; value /= 10, shift += 4) nibbles |= (value % 10) << shift;
+  return nibbles;
+}
+
 // The operating modes the program sets, in the order of the mode table
 // (radio/modes.h), whose row for each holds every family's code for it.
 enum class Mode : uint8_t { am, fm, cw, lsb, usb };

@@ -1,0 +1,155 @@
+#include "command/radio_commands.h"
+
+#include <cctype>
+
+#include "command/reports.h"
+#include "radio/family.h"
+#include "radio/modes.h"
+#include "radio/radio.h"
+#include "radio/status_texts.h"
+#include "state/family_table.h"
+#include "state/radio_state.h"
+#include "state/settings.h"
+
+namespace {
+
+// Above any channel a memory frame carries: a longer run of digits stops
+// counting past this, a number that still fits the channel's 16 bits.
+constexpr unsigned kChannelLimit = 999;
+
+void skip_blanks(const char*& p) {
+  while (*p == ' ' || *p == '\t') ++p;
+}
+
+// One field of decimal digits after optional blanks, at least `min` and at
+// most `max` of them, into `value`. Returns false (value untouched) when
+// fewer than `min` are there.
+bool scan_digit_field(const char*& p, int min, int max, uint32_t& value) {
+  skip_blanks(p);
+  uint32_t v = 0;
+  int n = 0;
+  while (n < max && std::isdigit(static_cast<unsigned char>(*p))) {
+    v = v * 10 + static_cast<uint32_t>(*p - '0');
+    ++p;
+    ++n;
+  }
+  if (n < min) return false;
+  value = v;
+  return true;
+}
+
+const FamilyOps& ops() { return family_ops(settings.radio_code); }
+
+// A text that named no value: its command's error.
+template <typename T>
+void run_parsed(const Parsed<T>& parsed, void (*run)(T)) {
+  if (!parsed) {
+    radio_state.interactive = 0;
+    report_error(parsed.error);
+    return;
+  }
+  run(parsed.value);
+}
+
+}  // namespace
+
+Parsed<Frequency> parse_frequency(const char* text) {
+  // MHz.kHz.Hz: one to three MHz digits, exactly three kHz digits (every
+  // form the step keys and the dialogs write has three: 14.25.00 is a
+  // typing error, not 14.025.00) and one or two Hz digits. A field may
+  // start with blanks (the step keys write the Hz field two wide); any
+  // other character, a missing field or anything after the third is a
+  // typing error, and tuning the part that reads would set a wrong
+  // frequency.
+  uint32_t fields[3] = {};
+  const int widths[3][2] = {{1, 3}, {3, 3}, {1, 2}};
+  const char* p = text;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0 && *p++ != '.') return {.error = kInvalidFrequency};
+    if (!scan_digit_field(p, widths[i][0], widths[i][1], fields[i])) return {.error = kInvalidFrequency};
+  }
+  skip_blanks(p);
+  if (*p != '\0') return {.error = kInvalidFrequency};
+  // The Hz field is the hundreds and tens of hertz, as written: 5 is 50 Hz
+  // as 05 is.
+  return {.value = Frequency(fields[0] * 1000000 + fields[1] * 1000 + fields[2] * 10)};
+}
+
+Parsed<Mode> parse_mode(const char* text) {
+  std::optional<Mode> mode = find_mode(text);
+  if (!mode) return {.error = kUnknownMode};
+  return {.value = *mode};
+}
+
+// MEMO's argument is a channel number in decimal, blanks around it
+// allowed. Anything else would select some other channel (a letter taken
+// as a hexadecimal digit), so it is refused whole.
+Parsed<uint16_t> parse_memory_channel(const char* text) {
+  const char* p = text;
+  skip_blanks(p);
+  unsigned channel = 0;
+  int digits = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*p)); ++p, ++digits) {
+    if (channel <= kChannelLimit) channel = channel * 10 + static_cast<unsigned>(*p - '0');
+  }
+  skip_blanks(p);
+  if (digits == 0 || *p != '\0') return {.error = kInvalidChannel};
+  return {.value = static_cast<uint16_t>(channel)};
+}
+
+void set_frequency(Frequency frequency) {
+  radio_state.interactive = 0;
+  const uint32_t tens = frequency.hz() / 10;
+  if (tens > kBelow1000MHz / 10) {
+    report_error(kInvalidFrequency);
+    return;
+  }
+  // The operating state holds the digits as nibbles: MHz, kHz, and the
+  // hundreds and tens of hertz.
+  radio_state.freq_mhz = static_cast<uint16_t>(bcd(tens / 100000));
+  radio_state.freq_khz = static_cast<uint16_t>(bcd(tens / 100 % 1000));
+  radio_state.freq_hz = static_cast<uint16_t>(bcd(tens % 100));
+  if (tens == 0) {
+    report_error(kWhatFrequency);
+    return;
+  }
+  ops().freq(Frequency(tens * 10));
+  show_frequency_sent();
+}
+
+void set_frequency(const Parsed<Frequency>& parsed) { run_parsed<Frequency>(parsed, set_frequency); }
+
+void set_mode(Mode mode) {
+  radio_state.interactive = 0;
+  radio_state.mode_index = static_cast<uint16_t>(mode);
+  ops().mode(mode);
+  show_mode_sent();
+}
+
+void set_mode(const Parsed<Mode>& parsed) { run_parsed<Mode>(parsed, set_mode); }
+
+void select_memory(uint16_t channel) {
+  radio_state.interactive = 0;
+  // Two digits in each family's memory frame: a third would be cut off and
+  // select another channel.
+  if (channel > family_traits(settings.radio_code).highest_channel) {
+    report_error(kInvalidChannel);
+    return;
+  }
+  radio_state.memory_channel = static_cast<uint16_t>(bcd(channel));
+  ops().memo(channel);
+  texts_need_poll();
+}
+
+void select_memory(const Parsed<uint16_t>& parsed) { run_parsed<uint16_t>(parsed, select_memory); }
+
+void select_vfo(Vfo vfo) {
+  radio_state.interactive = 0;
+  ops().vfo(vfo);
+  texts_need_poll();
+}
+
+void set_scan(bool start) {
+  radio_state.interactive = 0;
+  ops().scan(start);
+}

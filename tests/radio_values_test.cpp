@@ -1,0 +1,192 @@
+// The radio commands' values: what each text of the command language parses
+// to (or the error it reports), and that a value reaches the wire as the
+// command text naming it does, whoever gives it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "command/interpreter.h"
+#include "command/radio_commands.h"
+#include "pc/machine.h"
+#include "state/radio_state.h"
+#include "support/sim_fixture.h"
+
+namespace {
+
+using testing_support::SimRadioTest;
+using Bytes = std::vector<uint8_t>;
+
+TEST(RadioValues, FrequencyTextsParseToHertz) {
+  struct Case {
+    const char* text;
+    uint32_t hz;  // 0 with an error
+    const char* error;
+  };
+  const Case cases[] = {
+      {"14.250.00", 14250000, nullptr},
+      {"144.250.57", 144250570, nullptr},
+      // The last field is the hundreds and tens of hertz as written: one
+      // digit is tens, as the step keys write it from 100 MHz on.
+      {"144.250.5", 144250050, nullptr},
+      {"14.251. 0", 14251000, nullptr},
+      {" 7.050.00", 7050000, nullptr},
+      {"0.475.00", 475000, nullptr},
+      {"999.999.99", 999999990, nullptr},
+      {"0.000.00", 0, nullptr},  // setting it is "What frequency?"
+      {"14.25.00", 0, kInvalidFrequency},
+      {"14.2.000", 0, kInvalidFrequency},
+      {"1234.250.00", 0, kInvalidFrequency},
+      {"14.250.000", 0, kInvalidFrequency},
+      {"1A.250.00", 0, kInvalidFrequency},
+      {"14.250-00", 0, kInvalidFrequency},
+      {"14.250.00x", 0, kInvalidFrequency},
+      {"14.250", 0, kInvalidFrequency},
+      {"", 0, kInvalidFrequency},
+  };
+  for (const Case& c : cases) {
+    Parsed<Frequency> p = parse_frequency(c.text);
+    EXPECT_EQ(p.error, c.error) << '"' << c.text << '"';
+    if (c.error == nullptr) {
+      EXPECT_EQ(p.value.hz(), c.hz) << '"' << c.text << '"';
+    }
+  }
+}
+
+TEST(RadioValues, ModeTextsParseToTheModeTable) {
+  struct Case {
+    const char* text;
+    std::optional<Mode> mode;
+  };
+  const Case cases[] = {
+      {"usb", Mode::usb}, {"LSBX", Mode::lsb}, {"FMN", Mode::fm}, {"AM", Mode::am},
+      {"cw", Mode::cw},   {"L", std::nullopt}, {"", std::nullopt}, {" USB", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Parsed<Mode> p = parse_mode(c.text);
+    EXPECT_EQ(p.error, c.mode ? nullptr : kUnknownMode) << c.text;
+    if (c.mode) {
+      EXPECT_EQ(p.value, *c.mode) << c.text;
+    }
+  }
+}
+
+TEST(RadioValues, MemoryTextsParseToChannelNumbers) {
+  struct Case {
+    const char* text;
+    int channel;  // -1: "Invalid memory channel"
+  };
+  // Whether the radio has the channel is for the command to say: 100
+  // parses, and selecting it is an error.
+  const Case cases[] = {
+      {"7", 7},     {" 45 ", 45}, {"012", 12},  {"100", 100}, {"00000000000000100", 100},
+      {"", -1},     {"abc", -1},  {"1A", -1},   {"-1", -1},   {"12X", -1},
+  };
+  for (const Case& c : cases) {
+    Parsed<uint16_t> p = parse_memory_channel(c.text);
+    EXPECT_EQ(p.error, c.channel < 0 ? kInvalidChannel : nullptr) << c.text;
+    if (c.channel >= 0) {
+      EXPECT_EQ(p.value, c.channel) << c.text;
+    }
+  }
+  // A long run of digits stays above every channel, within 16 bits.
+  EXPECT_GT(parse_memory_channel("65541").value, 99);
+}
+
+class RadioValuesTest : public SimRadioTest {
+ protected:
+  std::optional<int> ends(const std::function<void()>& run) {
+    try {
+      run();
+    } catch (const pc::ProgramExit& e) {
+      return e.status;
+    }
+    return std::nullopt;
+  }
+};
+
+// A value no text could name is refused as the command refuses a text.
+TEST_F(RadioValuesTest, ValuesGetTheCommandsChecks) {
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"NoFrequency", [] { set_frequency(Frequency(0)); }, "What frequency?"},
+      {"OnlyUnitsOfHertz", [] { set_frequency(Frequency(9)); }, "What frequency?"},
+      {"AThousandMegahertz", [] { set_frequency(Frequency(1000000000)); }, "Incomplete or invalid frequency"},
+      {"ChannelNoFrameCarries", [] { select_memory(100); }, "Invalid memory channel"},
+      {"ParsedError", [] { set_mode(parse_mode("XYZ")); }, "Unknown mode"},
+  };
+  for (const Case& c : cases) {
+    radio_state.interactive = 1;
+    output_.clear();
+    take_heard();
+    EXPECT_EQ(ends(c.run), 1) << c.name;
+    EXPECT_EQ(output_.text(), std::string("ERROR! - ") + c.message + "\n") << c.name;
+    EXPECT_EQ(radio_state.interactive, 0) << c.name;
+    EXPECT_TRUE(take_heard().empty()) << c.name;
+  }
+}
+
+struct FrameCase {
+  const char* name;
+  const char* model;
+  const char* frequency;  // as a FREQ command carries it
+  Bytes bytes;            // what the radio hears
+};
+
+std::ostream& operator<<(std::ostream& os, const FrameCase& c) { return os << c.name; }
+
+class FrequencyFrames : public RadioValuesTest, public ::testing::WithParamInterface<FrameCase> {
+ protected:
+  FrequencyFrames() { use_radio(GetParam().model); }
+  // The bytes `set` puts on the line, from a fresh operating state.
+  Bytes heard(const std::function<void()>& set) {
+    radio_state.vfo_letter = 0;
+    take_heard();
+    set();
+    return take_heard();
+  }
+};
+
+// The FREQ command and its value, parsed once, make the same frame.
+TEST_P(FrequencyFrames, TextAndValueMakeOneFrame) {
+  const FrameCase& c = GetParam();
+  EXPECT_EQ(heard([&] { execute_command(std::string("FREQ=") + c.frequency); }), c.bytes);
+  EXPECT_EQ(heard([&] { set_frequency(parse_frequency(c.frequency)); }), c.bytes);
+  EXPECT_EQ(output_.text(), "");
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Families, FrequencyFrames,
+    ::testing::Values(
+        FrameCase{"Ic271", "IC-271", "14.250.00",
+                  {0xFE, 0xFE, 0x20, 0xE0, 0x05, 0x00, 0x00, 0x25, 0x14, 0x00, 0xFD}},
+        // One digit after the kHz from 100 MHz on is tens of hertz.
+        FrameCase{"Ic271VhfOneDigit", "IC-271", "144.250.5",
+                  {0xFE, 0xFE, 0x20, 0xE0, 0x05, 0x50, 0x00, 0x25, 0x44, 0x01, 0xFD}},
+        FrameCase{"Ic735FourBytes", "IC-735", "7.050.00",
+                  {0xFE, 0xFE, 0x04, 0xE0, 0x05, 0x00, 0x00, 0x05, 0x07, 0xFD}},
+        FrameCase{"Ts440VfoAFirst", "TS-440", "144.250.57",
+                  {'F', 'N', '0', ';', 'F', 'A', '0', '0', '1', '4', '4', '2', '5', '0', '5', '7', '0', ';'}},
+        FrameCase{"Ft747VfoAFirst", "FT-747", "14.250.0",
+                  {0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x50, 0x42, 0x01, 0x0A}},
+        FrameCase{"Paragon", "Paragon", "7.050.57", {0x00, 0x07, 0x2E, 0x00, 0x05, 0x00, 0x05, 0x07, 0x40}}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// The units of hertz are not sent: every family tunes in steps of 10 Hz.
+TEST_F(RadioValuesTest, UnitsOfHertzAreNotSent) {
+  set_frequency(Frequency(14250000));
+  Bytes ten_hz_step = take_heard();
+  set_frequency(Frequency(14250009));
+  EXPECT_EQ(take_heard(), ten_hz_step);
+  EXPECT_EQ(radio_state.freq_hz, 0x00);
+}
+
+}  // namespace
