@@ -13,6 +13,7 @@
 #include "pc/machine.h"
 #include "state/radio_state.h"
 #include "support/sim_fixture.h"
+#include "ui/dialogs.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST_F(RadioValuesTest, ValuesGetTheCommandsChecks) {
 struct FrameCase {
   const char* name;
   const char* model;
-  const char* frequency;  // as a FREQ command carries it
+  const char* frequency;  // as a FREQ command carries it and F2 takes it
   Bytes bytes;            // what the radio hears
 };
 
@@ -153,11 +154,18 @@ class FrequencyFrames : public RadioValuesTest, public ::testing::WithParamInter
   }
 };
 
-// The FREQ command and its value, parsed once, make the same frame.
-TEST_P(FrequencyFrames, TextAndValueMakeOneFrame) {
+// The FREQ command, its value and the frequency typed in F2 reach the
+// radio as one value: the same frame.
+TEST_P(FrequencyFrames, EveryWayInMakesOneFrame) {
   const FrameCase& c = GetParam();
-  EXPECT_EQ(heard([&] { execute_command(std::string("FREQ=") + c.frequency); }), c.bytes);
-  EXPECT_EQ(heard([&] { set_frequency(parse_frequency(c.frequency)); }), c.bytes);
+  EXPECT_EQ(heard([&] { execute_command(std::string("FREQ=") + c.frequency); }), c.bytes) << "command";
+  EXPECT_EQ(heard([&] { set_frequency(parse_frequency(c.frequency)); }), c.bytes) << "value";
+  EXPECT_EQ(heard([&] {
+              machine().schedule_in(1000, [&] { type(std::string(c.frequency) + "\r"); });
+              enter_frequency();
+            }),
+            c.bytes)
+      << "F2";
   EXPECT_EQ(output_.text(), "");
 }
 
@@ -172,13 +180,43 @@ INSTANTIATE_TEST_SUITE_P(
                   {0xFE, 0xFE, 0x20, 0xE0, 0x05, 0x50, 0x00, 0x25, 0x44, 0x01, 0xFD}},
         FrameCase{"Ic735FourBytes", "IC-735", "7.050.00",
                   {0xFE, 0xFE, 0x04, 0xE0, 0x05, 0x00, 0x00, 0x05, 0x07, 0xFD}},
-        FrameCase{"Ts440VfoAFirst", "TS-440", "144.250.57",
-                  {'F', 'N', '0', ';', 'F', 'A', '0', '0', '1', '4', '4', '2', '5', '0', '5', '7', '0', ';'}},
+        FrameCase{"Ts440VfoAFirst", "TS-440", "144.250.5",
+                  {'F', 'N', '0', ';', 'F', 'A', '0', '0', '1', '4', '4', '2', '5', '0', '0', '5', '0', ';'}},
         FrameCase{"Ft747VfoAFirst", "FT-747", "14.250.0",
                   {0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x50, 0x42, 0x01, 0x0A}},
         FrameCase{"Paragon", "Paragon", "7.050.57", {0x00, 0x07, 0x2E, 0x00, 0x05, 0x00, 0x05, 0x07, 0x40}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+// What F2 does with an entry that names no frequency: a bell for a short
+// one or one of zeros only, FREQ's error for a typing error (which ends the
+// program: FREQ clears the interactive flag first).
+TEST_F(RadioValuesTest, FrequencyWindowEntriesThatNameNoFrequency) {
+  struct Case {
+    const char* typed;
+    int bells;
+    std::optional<int> status;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"7.050.0", 1, std::nullopt, ""},
+      {"0.000.00", 1, std::nullopt, ""},
+      {"00.00.000", 1, std::nullopt, ""},
+      {"14.25.000", 1, 1, "ERROR! - Incomplete or invalid frequency\n"},
+      {"1..250.00", 1, 1, "ERROR! - Incomplete or invalid frequency\n"},
+  };
+  for (const Case& c : cases) {
+    radio_state.interactive = 1;
+    display_.bells = 0;
+    output_.clear();
+    take_heard();
+    machine().schedule_in(1000, [&] { type(std::string(c.typed) + "\r"); });
+    EXPECT_EQ(ends(enter_frequency), c.status) << c.typed;
+    EXPECT_EQ(display_.bells, c.bells) << c.typed;
+    EXPECT_EQ(output_.text(), c.output) << c.typed;
+    EXPECT_TRUE(take_heard().empty()) << c.typed;
+  }
+}
 
 // The units of hertz are not sent: every family tunes in steps of 10 Hz.
 TEST_F(RadioValuesTest, UnitsOfHertzAreNotSent) {

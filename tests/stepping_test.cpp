@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <optional>
 
 #include "command/interpreter.h"
+#include "command/radio_commands.h"
 #include "state/radio_state.h"
 #include "command/step_command.h"
 #include "command/stepping.h"
@@ -47,9 +50,12 @@ class FrequencyStepTest : public SteppingTest, public ::testing::WithParamInterf
 
 TEST_P(FrequencyStepTest, RetunesTheRadioFromThePolledFrequency) {
   const FrequencyStep& s = GetParam();
-  char command[kStepCommandSize];
-  ASSERT_TRUE(frequency_step_command(s.frequency_text, s.up, s.amount, command));
-  EXPECT_STREQ(command, s.command);
+  // The step is the frequency of the FREQ command the key stands for.
+  std::optional<Frequency> to = frequency_step(s.frequency_text, s.up, s.amount);
+  ASSERT_TRUE(to.has_value());
+  Parsed<Frequency> command = parse_frequency(s.command + std::strlen("FREQ="));
+  ASSERT_TRUE(command);
+  EXPECT_EQ(*to, command.value);
 
   radio_->set_frequency_hz(s.from_hz);
   poll_radio_status();
@@ -123,9 +129,9 @@ TEST_F(SteppingTest, MemoryStepsStayWithinTheChannels) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    char command[kStepCommandSize];
-    memory_step_command(c.channel, c.up, command);
-    EXPECT_STREQ(command, c.command);
+    Parsed<uint16_t> command = parse_memory_channel(c.command + std::strlen("MEMO="));
+    ASSERT_TRUE(command) << c.command;
+    EXPECT_EQ(memory_step(c.channel, c.up), command.value) << c.command;
   }
 }
 
@@ -204,8 +210,12 @@ TEST_F(SteppingTest, TheTextsShowWhatACommandSentUntilThePoll) {
   };
   for (const Case& c : cases) {
     command(c.command);
-    if (c.freq_text != nullptr) EXPECT_STREQ(radio_state.freq_text, c.freq_text) << c.command;
-    if (c.mode_text != nullptr) EXPECT_STREQ(radio_state.mode_text, c.mode_text) << c.command;
+    if (c.freq_text != nullptr) {
+      EXPECT_STREQ(radio_state.freq_text, c.freq_text) << c.command;
+    }
+    if (c.mode_text != nullptr) {
+      EXPECT_STREQ(radio_state.mode_text, c.mode_text) << c.command;
+    }
   }
   poll_radio_status();
   EXPECT_STREQ(radio_state.freq_text, "21.305.05");

@@ -1,14 +1,13 @@
 #include "command/stepping.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "command/interpreter.h"
+#include "command/radio_commands.h"
+#include "command/step_command.h"
 #include "state/family_table.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
-#include "command/step_command.h"
 #include "screen/screen.h"
 
 namespace {
@@ -20,21 +19,9 @@ constexpr int kVhfMhz = 100;
 constexpr int kHighestKhz = 999;
 constexpr int kHighestHzField = 99;
 
-}  // namespace
-
-bool frequency_step_command(const char* frequency_text, bool up, int amount, char (&command)[kStepCommandSize]) {
-  // The display text is 9 characters; a copy of at most that many keeps the
-  // numbers short enough for int whatever the text holds.
-  char text[sizeof radio_state.freq_text];
-  std::strncpy(text, frequency_text, sizeof text - 1);
-  text[sizeof text - 1] = '\0';
-  int m, k, h;
-  if (std::sscanf(text, "%d.%d.%d", &m, &k, &h) != 3) return false;
-  // The numbers must first be a frequency: no sign, three kHz digits, at
-  // most two Hz digits. A reply with other characters in its digit places
-  // reads otherwise.
-  if (m < 0 || k < 0 || k > kHighestKhz || h < 0 || h > kHighestHzField) return false;
-
+// M MHz, K kHz and H tens of hertz, one step on; none outside 0.000.10 to
+// 999.999.99.
+std::optional<Frequency> step(int m, int k, int h, bool up, int amount) {
   int sign = up ? 1 : -1;
   if (m < kVhfMhz) {
     h += sign * 10 * amount;
@@ -61,42 +48,67 @@ bool frequency_step_command(const char* frequency_text, bool up, int amount, cha
   // No negative frequency, none the three MHz digits cannot carry, and not
   // 0.000.00, which the FREQ command refuses with an error that ends the
   // program.
-  if (m < 0 || m >= kMhzLimit || (m == 0 && k == 0 && h == 0)) return false;
-
-  // Below 100 MHz the last field holds tens of hertz in two places; from
-  // 100 MHz on the display shows one digit there.
-  std::snprintf(command, sizeof command, "FREQ=%d.%03d.%*d", m, k, m < kVhfMhz ? 2 : 1, h);
-  return true;
+  if (m < 0 || m >= kMhzLimit || (m == 0 && k == 0 && h == 0)) return std::nullopt;
+  return Frequency(static_cast<uint32_t>(m) * 1000000 + static_cast<uint32_t>(k) * 1000 + static_cast<uint32_t>(h) * 10);
 }
 
-void memory_step_command(uint16_t memory_channel, bool up, char (&command)[kStepCommandSize]) {
-  // The channel's nibbles are its decimal digits: 0x12 reads as 12.
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%x", memory_channel);
-  int n = std::atoi(digits);
+}  // namespace
+
+std::optional<Frequency> frequency_step(Frequency from, bool up, int amount) {
+  const uint32_t tens = from.hz() / 10;
+  return step(static_cast<int>(tens / 100000), static_cast<int>(tens / 100 % 1000),
+              static_cast<int>(tens % 100), up, amount);
+}
+
+std::optional<Frequency> frequency_step(const char* frequency_text, bool up, int amount) {
+  // The display text is 9 characters; a copy of at most that many keeps the
+  // numbers short enough for int whatever the text holds.
+  char text[sizeof radio_state.freq_text];
+  std::strncpy(text, frequency_text, sizeof text - 1);
+  text[sizeof text - 1] = '\0';
+  int m, k, h;
+  if (std::sscanf(text, "%d.%d.%d", &m, &k, &h) != 3) return std::nullopt;
+  // The numbers must first be a frequency: no sign, three kHz digits, at
+  // most two Hz digits. A reply with other characters in its digit places
+  // reads otherwise.
+  if (m < 0 || k < 0 || k > kHighestKhz || h < 0 || h > kHighestHzField) return std::nullopt;
+  return step(m, k, h, up, amount);
+}
+
+uint16_t memory_step(uint16_t memory_channel, bool up) {
+  // The channel's nibbles are its decimal digits (0x12 is 12), read from
+  // the first that is not 0 up to one that is no decimal digit: the walk
+  // down past a channel a Kenwood radio refused counts through 0f to 0a.
+  unsigned n = 0;
+  bool started = false;
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    unsigned digit = (memory_channel >> shift) & 0xF;
+    if (!started && digit == 0) continue;
+    started = true;
+    if (digit > 9) break;
+    n = n * 10 + digit;
+  }
   if (up) {
     // No step past what the family's memory frame carries (MEMO refuses it).
     if (n < family_traits(settings.radio_code).highest_channel) ++n;
   } else {
     if (n > 0) --n;
   }
-  std::snprintf(command, sizeof command, "MEMO=%d", n);
+  return static_cast<uint16_t>(n);
 }
 
 void step_frequency(bool up, int amount) {
-  char command[kStepCommandSize];
   // The frequency text is the newest frequency the program knows: the last
   // one sent (the next step counts from it) or polled since.
-  if (!frequency_step_command(radio_state.freq_text, up, amount, command)) {
+  std::optional<Frequency> to = frequency_step(radio_state.freq_text, up, amount);
+  if (!to) {
     beep(1);
     return;
   }
-  execute_command(command);
+  set_frequency(*to);
 }
 
 void step_memory(bool up) {
-  char command[kStepCommandSize];
-  memory_step_command(radio_state.memory_channel, up, command);
-  execute_command(command);
+  select_memory(memory_step(radio_state.memory_channel, up));
   radio_state.channel_hold = 1;
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "command/interpreter.h"
+#include "command/radio_commands.h"
 #include "state/radio_state.h"
 #include "command/stepping.h"
 #include "control/control_port.h"
@@ -61,7 +61,7 @@ void shell_escape() {
   open_main_screen();
 }
 
-void toggle_vfo() { execute_command(vfo_a_selected() ? "VFO=B" : "VFO=A"); }
+void toggle_vfo() { select_vfo(vfo_a_selected() ? Vfo::b : Vfo::a); }
 
 // The step keys, in tens of hertz (kilohertz from 100 MHz on) or channels.
 struct StepKey {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command/interpreter.h"
+#include "command/radio_commands.h"
 #include "command/step_command.h"
 #include "lines/line_status.h"
 #include "pc/machine.h"
@@ -42,34 +43,32 @@ const char* const kHelp[] = {
 
 bool memory_mode() { return std::strncmp(radio_state.channel_text, "MEMO", 4) == 0; }
 
-int digits_as_nibbles(int n) { return (n / 10) << 4 | n % 10; }
-
 // `count` steps of the Up or Down key: of the frequency (each step from the
 // one before, not from the radio's next report), or in memory operation of
 // the channel. One command goes to the radio.
 void step(bool up, long count) {
-  char command[kStepCommandSize] = "";
   if (memory_mode()) {
     uint16_t channel = radio_state.memory_channel;
+    uint16_t to = 0;
     for (long i = 0; i < count; ++i) {
-      memory_step_command(channel, up, command);
-      channel = static_cast<uint16_t>(digits_as_nibbles(std::atoi(command + 5)));
+      to = memory_step(channel, up);
+      channel = static_cast<uint16_t>(bcd(to));
     }
-    execute_command(command);
+    select_memory(to);
     radio_state.channel_hold = 1;
     return;
   }
-  char text[sizeof radio_state.freq_text];
-  set_text(text, radio_state.freq_text);
+  std::optional<Frequency> to;
   for (long i = 0; i < count; ++i) {
-    if (!frequency_step_command(text, up, 1, command)) break;
-    set_text(text, command + 5);
+    std::optional<Frequency> next = to ? frequency_step(*to, up, 1) : frequency_step(radio_state.freq_text, up, 1);
+    if (!next) break;
+    to = next;
   }
-  if (command[0] == '\0') {
+  if (!to) {
     beep(1);
     return;
   }
-  execute_command(command);
+  set_frequency(*to);
 }
 
 struct StepKey {

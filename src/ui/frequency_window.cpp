@@ -1,7 +1,7 @@
 // F2: the frequency window.
-#include <cstdio>
+#include <cstring>
 
-#include "command/interpreter.h"
+#include "command/radio_commands.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "screen/editor.h"
@@ -30,19 +30,12 @@ void enter_frequency() {
   int typed = edit_field(buffer, kFieldLength, is_digit_or_point, kFieldRow, kFieldColumn);
   dialog::set_num_lock(false);
 
-  // The digits of each group are the nibbles of its number; a group that
-  // does not read leaves its number, and those after it, as they were.
-  unsigned fields[3];
-  int read = std::sscanf(buffer, "%3x.%3x.%2x", &fields[0], &fields[1], &fields[2]);
-  if (read >= 1) radio_state.freq_mhz = static_cast<uint16_t>(fields[0]);
-  if (read >= 2) radio_state.freq_khz = static_cast<uint16_t>(fields[1]);
-  if (read >= 3) radio_state.freq_hz = static_cast<uint16_t>(fields[2]);
-
-  bool all_zero = radio_state.freq_mhz == 0 && radio_state.freq_khz == 0 && radio_state.freq_hz == 0;
-  if (typed >= kShortestEntry && !all_zero) {
-    char command[5 + kFieldLength + 1];
-    std::snprintf(command, sizeof command, "FREQ=%s", buffer);
-    execute_command(command);
+  // A short entry, or one of zeros only, names no frequency: a bell. Any
+  // other goes to the radio as FREQ takes it, a typing error reported as
+  // FREQ reports it.
+  bool zero = std::strpbrk(buffer, "123456789") == nullptr;
+  if (typed >= kShortestEntry && !zero) {
+    set_frequency(parse_frequency(buffer));
   } else if (typed > 0) {
     beep(1);
   }

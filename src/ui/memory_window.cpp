@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "command/interpreter.h"
+#include "command/radio_commands.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "screen/editor.h"
@@ -43,9 +43,7 @@ void enter_memory() {
   dialog::set_num_lock(false);
 
   if (typed > 0) {
-    char command[5 + kBufferSize];
-    std::snprintf(command, sizeof command, "MEMO=%s", buffer);
-    execute_command(command);
+    select_memory(parse_memory_channel(buffer));
     // The channel text the command wrote must outlive the frequency change
     // that selecting the channel brings.
     radio_state.channel_hold = 1;

@@ -1,8 +1,7 @@
 // F3: the mode picker.
-#include <cstdio>
 #include <cstring>
 
-#include "command/interpreter.h"
+#include "command/radio_commands.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "radio/modes.h"
@@ -57,10 +56,8 @@ void pick_mode() {
     if (k == key::kEnter) {
       // Enter with nothing selected closes without a command.
       if (selected != kNone) {
-        char command[16];
-        std::snprintf(command, sizeof command, "MODE=%s", mode_table[selected].name);
         dialog::announce(mode_table[selected].name);
-        execute_command(command);
+        set_mode(static_cast<Mode>(selected));
       }
       break;
     }

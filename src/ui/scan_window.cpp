@@ -1,6 +1,6 @@
 // F7: the scan window. The radio scans until ESC or F7; meanwhile the
 // display follows it.
-#include "command/interpreter.h"
+#include "command/radio_commands.h"
 #include "state/settings.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
@@ -14,8 +14,7 @@ constexpr int kClearLeft = 36;
 }  // namespace
 
 void scan_window() {
-  char start[] = "SCAN=ON";
-  execute_command(start);
+  set_scan(true);
   draw_box(kTop, kLeft, kBottom, kRight);
   put_string(21, 39, settings.text_color, "SCAN");
   // The display follows the scanning radio; every key but ESC and F7 is
@@ -24,7 +23,6 @@ void scan_window() {
     KeyCode k = wait_for_key(IdleWork::alarms_poll_and_status);
     if (k == key::kEsc || k == key::kF7) break;
   }
-  char stop[] = "SCAN=OFF";
-  execute_command(stop);
+  set_scan(false);
   close_window(kTop, kClearLeft, kBottom, kRight);
 }
