@@ -3,12 +3,14 @@
 // clock.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "command/radio_commands.h"
 #include "control/control_port.h"
 #include "core/main_loop.h"
 #include "control/rig_protocol.h"
@@ -279,7 +281,16 @@ TEST_F(ControlPortTest, FrequencyTextsTheLanguageCannotTakeAreRefused) {
   // clang-format on
   for (const Case& c : cases) {
     use_radio(c.model);
-    EXPECT_EQ(control::frequency_command(c.hz), c.command) << c.model << " " << c.hz;
+    // The frequency the FREQ command names, or none.
+    std::optional<Frequency> set = control::frequency_of_request(c.hz);
+    if (*c.command == '\0') {
+      EXPECT_FALSE(set.has_value()) << c.model << " " << c.hz;
+      continue;
+    }
+    Parsed<Frequency> command = parse_frequency(c.command + std::strlen("FREQ="));
+    ASSERT_TRUE(command) << c.command;
+    ASSERT_TRUE(set.has_value()) << c.model << " " << c.hz;
+    EXPECT_EQ(*set, command.value) << c.model << " " << c.hz;
   }
 }
 

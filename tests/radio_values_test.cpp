@@ -1,6 +1,7 @@
 // The radio commands' values: what each text of the command language parses
 // to (or the error it reports), and that a value reaches the wire as the
-// command text naming it does, whoever gives it.
+// command text naming it does, whoever gives it: a macro's text, F2, a
+// network client.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "command/interpreter.h"
 #include "command/radio_commands.h"
+#include "control/control_port.h"
 #include "pc/machine.h"
 #include "state/radio_state.h"
 #include "support/sim_fixture.h"
@@ -137,6 +139,7 @@ struct FrameCase {
   const char* name;
   const char* model;
   const char* frequency;  // as a FREQ command carries it and F2 takes it
+  const char* hz;         // as a network client sets it
   Bytes bytes;            // what the radio hears
 };
 
@@ -154,8 +157,8 @@ class FrequencyFrames : public RadioValuesTest, public ::testing::WithParamInter
   }
 };
 
-// The FREQ command, its value and the frequency typed in F2 reach the
-// radio as one value: the same frame.
+// The FREQ command, its value, the frequency typed in F2 and the one a
+// network client sets reach the radio as one value: the same frame.
 TEST_P(FrequencyFrames, EveryWayInMakesOneFrame) {
   const FrameCase& c = GetParam();
   EXPECT_EQ(heard([&] { execute_command(std::string("FREQ=") + c.frequency); }), c.bytes) << "command";
@@ -166,6 +169,17 @@ TEST_P(FrequencyFrames, EveryWayInMakesOneFrame) {
             }),
             c.bytes)
       << "F2";
+  control::SessionId id = control::open_session();
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(heard([&] {
+              control::receive(id, std::string("F ") + c.hz + "\n");
+              control::serve_control_port();
+              machine().wait_us(500000);
+            }),
+            c.bytes)
+      << "network";
+  EXPECT_EQ(control::output(id), "RPRT 0\n");
+  control::close_session(id);
   EXPECT_EQ(output_.text(), "");
 }
 
@@ -173,18 +187,18 @@ TEST_P(FrequencyFrames, EveryWayInMakesOneFrame) {
 INSTANTIATE_TEST_SUITE_P(
     Families, FrequencyFrames,
     ::testing::Values(
-        FrameCase{"Ic271", "IC-271", "14.250.00",
+        FrameCase{"Ic271", "IC-271", "14.250.00", "14250000",
                   {0xFE, 0xFE, 0x20, 0xE0, 0x05, 0x00, 0x00, 0x25, 0x14, 0x00, 0xFD}},
         // One digit after the kHz from 100 MHz on is tens of hertz.
-        FrameCase{"Ic271VhfOneDigit", "IC-271", "144.250.5",
+        FrameCase{"Ic271VhfOneDigit", "IC-271", "144.250.5", "144250050",
                   {0xFE, 0xFE, 0x20, 0xE0, 0x05, 0x50, 0x00, 0x25, 0x44, 0x01, 0xFD}},
-        FrameCase{"Ic735FourBytes", "IC-735", "7.050.00",
+        FrameCase{"Ic735FourBytes", "IC-735", "7.050.00", "7050000",
                   {0xFE, 0xFE, 0x04, 0xE0, 0x05, 0x00, 0x00, 0x05, 0x07, 0xFD}},
-        FrameCase{"Ts440VfoAFirst", "TS-440", "144.250.5",
+        FrameCase{"Ts440VfoAFirst", "TS-440", "144.250.5", "144250050",
                   {'F', 'N', '0', ';', 'F', 'A', '0', '0', '1', '4', '4', '2', '5', '0', '0', '5', '0', ';'}},
-        FrameCase{"Ft747VfoAFirst", "FT-747", "14.250.0",
+        FrameCase{"Ft747VfoAFirst", "FT-747", "14.250.0", "14250000",
                   {0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x50, 0x42, 0x01, 0x0A}},
-        FrameCase{"Paragon", "Paragon", "7.050.57", {0x00, 0x07, 0x2E, 0x00, 0x05, 0x00, 0x05, 0x07, 0x40}}),
+        FrameCase{"Paragon", "Paragon", "7.050.57", "7050570", {0x00, 0x07, 0x2E, 0x00, 0x05, 0x00, 0x05, 0x07, 0x40}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

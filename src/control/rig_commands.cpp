@@ -1,6 +1,6 @@
 // The network commands: one row each (its forms, its kind, whether it reads
-// the radio, what answers or runs it, its capability line), and what the
-// sets run as commands of the command language.
+// the radio, what answers or runs it, its capability line), and the values
+// the sets give the command layer.
 #include <strings.h>
 
 #include <cctype>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "command/interpreter.h"
+#include "command/radio_commands.h"
 #include "control/rig_rows.h"
 #include "radio/ptt.h"
 #include "radio/radio.h"
@@ -27,15 +27,13 @@ bool all_digits(std::string_view s) {
   return true;
 }
 
-void run_command(const std::string& text) { execute_command(text); }
-
 // The VFO names a client may give, and what the language selects for each.
 bool is_vfo(const std::string& v, const char* name) { return strcasecmp(v.c_str(), name) == 0; }
 
 Reply set_freq(const Request& r) {
-  std::string text = frequency_command(r.args[0]);
-  if (text.empty()) return {kInvalid, {}};
-  run_command(text);
+  std::optional<Frequency> frequency = frequency_of_request(r.args[0]);
+  if (!frequency) return {kInvalid, {}};
+  set_frequency(*frequency);
   return {};
 }
 
@@ -43,7 +41,7 @@ Reply set_mode(const Request& r) {
   if (r.args[0] == "?") return {kOk, {}, {}, mode_list()};
   const ModeName* m = find_mode_name(r.args[0]);
   if (m == nullptr) return {kInvalid, {}};
-  run_command(std::string("MODE=") + m->name);
+  set_mode(m->mode);
   return {};
 }
 
@@ -52,12 +50,13 @@ Reply set_vfo(const Request& r) {
   if (v == "?") return {kOk, {}, {}, vfo_list()};
   if (is_vfo(v, "currVFO")) return {};
   if (is_vfo(v, "VFOA") || is_vfo(v, "Main")) {
-    run_command("VFO=A");
+    select_vfo(Vfo::a);
   } else if (is_vfo(v, "VFOB") || is_vfo(v, "Sub")) {
-    run_command("VFO=B");
+    select_vfo(Vfo::b);
   } else if (is_vfo(v, "MEM")) {
+    // The channel text holds four digits at most.
     int channel = current_channel();
-    run_command("MEMO=" + std::to_string(channel == 0 ? 1 : channel));
+    select_memory(static_cast<uint16_t>(channel == 0 ? 1 : channel));
   } else {
     return {kInvalid, {}};
   }
@@ -66,12 +65,12 @@ Reply set_vfo(const Request& r) {
 
 Reply set_mem(const Request& r) {
   const std::string& c = r.args[0];
-  // The language takes a channel the family's memory frame carries (and
-  // refuses any other with an error that would end this program).
+  // The command layer takes a channel the family's memory frame carries
+  // (and refuses any other with an error that would end this program).
   if (!all_digits(c) || c.size() > 3 || std::stoi(c) > family_traits(settings.radio_code).highest_channel) {
     return {kInvalid, {}};
   }
-  run_command("MEMO=" + std::to_string(std::stoi(c)));
+  select_memory(static_cast<uint16_t>(std::stoi(c)));
   return {};
 }
 
@@ -151,7 +150,7 @@ const RigCommand kCommands[] = {
 
 std::span<const RigCommand> rig_commands() { return kCommands; }
 
-std::string frequency_command(std::string_view hz) {
+std::optional<Frequency> frequency_of_request(std::string_view hz) {
   // A number as the protocol's clients write it (C's floating-point form:
   // "14250000", "14250000.000000", "1.425e7"), the whole text.
   std::string text(hz);
@@ -162,10 +161,7 @@ std::string frequency_command(std::string_view hz) {
   if (value < 10 || value > highest_frequency_hz()) return {};
   // The nearest step of the radio: a client that tunes by the hertz gets
   // the step it falls in, and reads back what the radio was set to.
-  auto steps = static_cast<unsigned long long>(std::llround(value / 10));
-  char command[32];
-  std::snprintf(command, sizeof command, "FREQ=%llu.%03llu.%02llu", steps / 100000, steps / 100 % 1000, steps % 100);
-  return command;
+  return Frequency(static_cast<uint32_t>(std::llround(value / 10) * 10));
 }
 
 }  // namespace control

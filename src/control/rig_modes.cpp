@@ -15,8 +15,8 @@ constexpr unsigned kModeAm = 0x1, kModeCw = 0x2, kModeUsb = 0x4, kModeLsb = 0x8,
 
 // clang-format off
 const ModeName kModes[] = {
-    {"AM", kModeAm, 6000}, {"CW", kModeCw, 500}, {"USB", kModeUsb, 2400},
-    {"LSB", kModeLsb, 2400}, {"FM", kModeFm, 15000},
+    {"AM", kModeAm, 6000, Mode::am}, {"CW", kModeCw, 500, Mode::cw}, {"USB", kModeUsb, 2400, Mode::usb},
+    {"LSB", kModeLsb, 2400, Mode::lsb}, {"FM", kModeFm, 15000, Mode::fm},
 };
 // clang-format on
 

@@ -6,9 +6,12 @@
 // with "RPRT n".
 #pragma once
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "state/values.h"
 
 namespace control {
 
@@ -56,11 +59,11 @@ std::string dump_caps();
 
 // ---- the conversions, for tests
 
-// The command-language text for a frequency in Hz written as the protocol
-// writes it ("14250000", "14250000.000000", "1.425e7"), at the nearest 10 Hz
-// step; empty when it is no number or lies outside what the radio's
-// frequency frame carries.
-std::string frequency_command(std::string_view hz);
+// The frequency a client sets, in Hz as the protocol writes it
+// ("14250000", "14250000.000000", "1.425e7"), at the nearest 10 Hz step;
+// none when it is no number or lies outside what the radio's frequency
+// frame carries.
+std::optional<Frequency> frequency_of_request(std::string_view hz);
 // The frequency in Hz of a display text ("14.250.00", "144.250.0",
 // " 7.050.00"), or -1 when it holds none (a radio that did not answer).
 long long frequency_of_text(const char* text);

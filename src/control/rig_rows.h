@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "control/rig_protocol.h"
+#include "state/values.h"
 
 namespace control {
 
@@ -60,6 +61,7 @@ struct ModeName {
   const char* name;
   unsigned bit;     // the protocol's bit for it, for the state dump
   int passband_hz;  // what the radio's normal filter passes
+  Mode mode;        // what a set of it sets
 };
 // In the order of their bits, as the protocol lists modes.
 std::span<const ModeName> mode_names();
