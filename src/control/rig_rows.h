@@ -27,7 +27,7 @@ struct Reply {
 // What a command is to the session that asked it.
 enum class Kind {
   get,   // answered from what the program knows
-  set,   // runs a command of the language: from the main loop only, one per pass
+  set,   // sets the radio through the command layer: from the main loop only, one per pass
   quit,  // answered, then the session ends
 };
 
