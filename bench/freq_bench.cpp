@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "state/audience.h"
 #include "command/interpreter.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
   delay_ms(0);
   radio_state.port =
       serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, 2048);
-  radio_state.interactive = 0;
+  AudienceScope batch(Audience::batch);
 
   std::vector<double> in_process;
   for (int i = 0; i < runs; ++i) {

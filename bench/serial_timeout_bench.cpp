@@ -113,7 +113,6 @@ int main(int argc, char** argv) {
     machine.com(0).set_backend(&device);
     delay_ms(0);
     radio_state = RadioState{};
-    radio_state.interactive = 1;
     radio_state.port = serial_open(0x3F8, 4, 96, 0x0331, 2048);
     AdapterRadio radio(master, latency);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "state/audience.h"
 #include "fuzz/harness.h"
 #include "pc/uart.h"
 #include "radio/civ_frames.h"
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.serial_options = model.serial_options;
     radio_state.port =
         serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, 2048);
-    main_screen_open = 1;
+    AudienceScope main_screen(Audience::main_screen);
     for (int i = 0; i < 2; ++i) {
       poll_radio_status();
       update_status();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "state/audience.h"
 #include "core/main_loop.h"
 #include "pc/machine.h"
 #include "screen/editor.h"
@@ -261,7 +262,7 @@ class AlarmsWhileWaitingTest : public AlarmsTest, public ::testing::WithParamInt
 TEST_P(AlarmsWhileWaitingTest, IdentificationFiresOnTheSecond) {
   settings.id_timer = 1;
   write_file("CQ.TVX", "MODE=CW\n");
-  main_screen_open = 1;
+  AudienceScope main_screen(Audience::main_screen);
   start_at(pc_time(0, 12, 9, 59));
   at_pc_time(pc_time(0, 12, 10, 2), [this] { type("\x1B"); });
   try {
@@ -280,7 +281,7 @@ TEST_P(AlarmsWhileWaitingTest, AScheduledExecGivesBackTheScreenItRanOver) {
   write_file("CQ.TVX", "MODE=CW\n");
   write_file("tovril.sch", "0 12:10 LOG 1\n");
   load_schedule();
-  main_screen_open = 1;
+  AudienceScope main_screen(Audience::main_screen);
   start_at(pc_time(0, 12, 9, 58));
   // Every row but the live ones: the frequency digits (a scan moves them)
   // and the status row, where the banner and the clock come and go.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "state/audience.h"
 #include "state/radio_state.h"
 #include "pc/uart.h"
 #include "radio/civ_frames.h"
@@ -65,12 +66,11 @@ INSTANTIATE_TEST_SUITE_P(Commands, CivBusBatch,
 // On the main screen the poll follows an F2 entry at once; its request must
 // not collide with the radio's FB.
 TEST_F(SimRadioTest, PollAfterAFrequencyShowsTheNewFrequency) {
-  main_screen_open = 1;
+  AudienceScope main_screen(Audience::main_screen);
   use_radio("IC-735");
   command("FREQ=7.050.00");
   poll_radio_status();
   EXPECT_STREQ(radio_state.freq_text, " 7.050.00");
-  main_screen_open = 0;
 }
 
 }  // namespace
@@ -102,9 +102,11 @@ TEST_F(SimRadioTest, LineThatNeverGoesQuietIsWaitedOnAQuarterSecondAtMost) {
   bus.chatter();
   const uint8_t frame[] = {0xFE, 0xFE, 0x20, 0xE0, 0x03, 0xFD};
   uint64_t t0 = machine().now_us();
-  main_screen_open = 1;
-  SendResult r = send_to_radio(frame, 6);
-  main_screen_open = 0;
+  SendResult r;
+  {
+    AudienceScope main_screen(Audience::main_screen);
+    r = send_to_radio(frame, 6);
+  }
   // Three tries, each after 20 ms and at most 250 ms (plus the byte under
   // way) of waiting for quiet, then the frame, 16 ms and its echo.
   EXPECT_EQ(r, SendResult::abandoned);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "state/audience.h"
 #include "state/catalogue.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
@@ -23,10 +24,11 @@ class CivTest : public SimRadioTest {
  protected:
   // A command as the main screen gives it: errors there stay silent.
   std::optional<int> from_main_screen(const std::string& text) {
-    main_screen_open = 1;
+    if (!main_screen_) main_screen_.emplace(Audience::main_screen);
     return command(text);
   }
   sim::CivSim& civ() { return static_cast<sim::CivSim&>(radio()); }
+  std::optional<AudienceScope> main_screen_;
 };
 
 TEST_F(CivTest, BatchFreqAndModeTuneTheRadioAndExitZero) {
@@ -190,7 +192,7 @@ TEST_F(CivTest, DifferingEchoRepeatsTheFrameAtMostThreeTimes) {
   radio().faults.garbled_echo = true;
   EXPECT_EQ(from_main_screen("FREQ=14.250.00"), std::nullopt);
   EXPECT_EQ(take_heard().size(), 3 * kFreq14250ToIc271.size());
-  main_screen_open = 0;
+  main_screen_.reset();
   EXPECT_EQ(command("FREQ=14.250.00"), 1);
   // An echo that comes but keeps differing is no missing radio.
   EXPECT_EQ(output_.text(), "ERROR! - Garbled echo from radio\n");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "command/radio_commands.h"
+#include "state/audience.h"
 #include "control/control_port.h"
 #include "core/main_loop.h"
 #include "control/rig_protocol.h"
@@ -873,11 +874,11 @@ TEST_F(BatchHandoverTest, AnErrorEndsTheRunNotTheProgramRunningIt) {
 
 TEST_F(BatchHandoverTest, ARunHandedToThePlainLinesReportsAsABatchRunToo) {
   run_loop(1000);
-  line_operation = 1;  // as the plain-line front end runs
+  AudienceScope lines(Audience::plain_lines);  // as the plain-line front end runs
   EXPECT_EQ(hand_over({"MODE=XYZ"}), std::string("ERROR! - Unknown mode\n\a\0"
                                                  "1\n",
                                                  26));
-  EXPECT_EQ(line_operation, 1) << "the front end's operator reads the errors again";
+  EXPECT_EQ(current_audience(), Audience::plain_lines) << "the front end's operator reads the errors again";
   EXPECT_EQ(display_.bells, 0);
 }
 

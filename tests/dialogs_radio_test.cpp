@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "state/audience.h"
 #include "command/interpreter.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
@@ -29,7 +30,6 @@ class DialogsRadioTest : public ProgramTest {
     settings.border_color = kBorder;
     machine().com(0).set_backend(radio_.get());
     reopen_serial_port();
-    main_screen_open = 1;  // the dialogs open on the main screen
   }
   ~DialogsRadioTest() override { machine().com(0).set_backend(nullptr); }
   // `action` runs while the window waits for a key, `ms` from now.
@@ -47,6 +47,7 @@ class DialogsRadioTest : public ProgramTest {
                                                        "\xDB  ",    "\xDB  ", "\xDB \xDB", "\xDB \xDB", "\xDB \xDB"};
 
   std::unique_ptr<sim::SimRadio> radio_;
+  AudienceScope main_screen_{Audience::main_screen};  // the dialogs open on the main screen
 };
 
 TEST_F(DialogsRadioTest, FrequencyWindowRetunesTheRadio) {
@@ -60,10 +61,10 @@ TEST_F(DialogsRadioTest, FrequencyWindowRetunesTheRadio) {
 TEST_F(DialogsRadioTest, ScanWindowScansUntilEscOrF7AndTheDisplayFollows) {
   for (bool by_f7 : {false, true}) {
     radio_->set_frequency_hz(14000000);
-    radio_state.interactive = 1;
+    AudienceScope heard(Audience::start_up);  // SCAN is a radio command like any other
     later(1500, [&] {
       EXPECT_TRUE(radio_->scanning());
-      EXPECT_EQ(radio_state.interactive, 0);
+      EXPECT_EQ(heard.audience(), Audience::batch);
       EXPECT_EQ(cell(20, 37), (kBorder << 8) | 0xC9);
       EXPECT_EQ(cell(22, 44), (kBorder << 8) | 0xBC);
       EXPECT_EQ(text_at(21, 39, 4), "SCAN");

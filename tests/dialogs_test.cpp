@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 
+#include "state/audience.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "pc/keyboard.h"
@@ -52,7 +53,7 @@ TEST_F(DialogsTest, FrequencyWindowExecutesTheTypedFrequency) {
   EXPECT_EQ(radio_state.freq_mhz, 0x14);
   EXPECT_EQ(radio_state.freq_khz, 0x250);
   EXPECT_EQ(radio_state.freq_hz, 0x00);
-  EXPECT_EQ(radio_state.interactive, 0);  // FREQ ran
+  EXPECT_TRUE(audience_open(Audience::batch));  // FREQ ran
   EXPECT_EQ(display_.bells, 0);
   EXPECT_FALSE(num_lock());
   expect_blank(20, 29, 22, 51);
@@ -76,7 +77,7 @@ TEST_F(DialogsTest, FrequencyWindowRefusesShortAndZeroEntries) {
     enter_frequency();
     bells += c.bells;
     EXPECT_EQ(display_.bells, bells) << c.keys;
-    EXPECT_EQ(radio_state.interactive, 1) << c.keys;  // no command ran
+    EXPECT_FALSE(audience_open(Audience::batch)) << c.keys;  // no command ran
     EXPECT_FALSE(num_lock()) << c.keys;
   }
 }
@@ -110,7 +111,7 @@ TEST_P(ModePickerTest, ExecutesTheSelectedMode) {
   });
   pick_mode();
   EXPECT_EQ(radio_state.mode_index, p.mode_index);
-  EXPECT_EQ(radio_state.interactive, p.mode_index == kNoMode ? 1 : 0);
+  EXPECT_EQ(audience_open(Audience::batch), p.mode_index != kNoMode);
   EXPECT_EQ(display_.bells, p.bells);
   expect_blank(10, 7, 16, 13);
 }
@@ -148,7 +149,7 @@ TEST_F(DialogsTest, ModePickerHighlightsThePreselectedEntry) {
     type("\x1b");
   });
   pick_mode();
-  EXPECT_EQ(radio_state.interactive, 1);
+  EXPECT_FALSE(audience_open(Audience::batch));
 }
 
 TEST_F(DialogsTest, MemoryWindowExecutesTheChannelAndHoldsTheChannelText) {
@@ -164,7 +165,7 @@ TEST_F(DialogsTest, MemoryWindowExecutesTheChannelAndHoldsTheChannelText) {
   enter_memory();
   EXPECT_EQ(radio_state.memory_channel, 0x7);
   EXPECT_EQ(radio_state.channel_hold, 1);
-  EXPECT_EQ(radio_state.interactive, 0);
+  EXPECT_TRUE(audience_open(Audience::batch));
   EXPECT_FALSE(num_lock());
   expect_blank(20, 35, 22, 45);
 }
@@ -180,14 +181,14 @@ TEST_F(DialogsTest, MemoryWindowStartsEmptyOnAVfoAndSendsNothingUntyped) {
       type("\r");
     });
     enter_memory();
-    EXPECT_EQ(radio_state.interactive, 1) << text;
+    EXPECT_FALSE(audience_open(Audience::batch)) << text;
     EXPECT_EQ(radio_state.channel_hold, 0) << text;
   }
   // A digit that does not fit, and a letter, are refused in the field.
   later(1, [&] { type("123a\x1b"); });
   enter_memory();
   EXPECT_EQ(display_.bells, 2);
-  EXPECT_EQ(radio_state.interactive, 1);
+  EXPECT_FALSE(audience_open(Audience::batch));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "state/audience.h"
 #include "state/catalogue.h"
 #include "command/interpreter.h"
 #include "state/radio_state.h"
@@ -27,7 +28,7 @@ TEST_P(BatchErrorTest, RadioCommandErrorEndsTheProgram) {
   EXPECT_EQ(*status, 1);
   EXPECT_EQ(output_.text(), std::string("ERROR! - ") + GetParam().message + "\n");
   EXPECT_EQ(display_.bells, 1);
-  EXPECT_EQ(radio_state.interactive, 0);
+  EXPECT_TRUE(audience_open(Audience::batch));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,7 +111,7 @@ TEST_F(InterpreterTest, ColourCommands) {
   EXPECT_EQ(settings.hilite_color, 0x01);
   command("HILITE_COLOR=,RED");  // no foreground name: unchanged
   EXPECT_EQ(settings.hilite_color, 0x01);
-  EXPECT_EQ(radio_state.interactive, 1);
+  EXPECT_EQ(current_audience(), Audience::start_up);
 }
 
 TEST_F(InterpreterTest, TimeZoneAndCallsign) {
@@ -160,7 +161,7 @@ TEST_F(InterpreterTest, UnknownCommandInteractiveShowsRowTwentyForThreeSeconds) 
 }
 
 TEST_F(InterpreterTest, UnknownCommandInBatchGoesToStandardOutput) {
-  radio_state.interactive = 0;
+  AudienceScope batch(Audience::batch);
   EXPECT_FALSE(command("hello").has_value());
   EXPECT_EQ(output_.text(), "ERROR! Unknown command: HELLO\n");
   EXPECT_EQ(display_.bells, 1);  // on the display, never in the output

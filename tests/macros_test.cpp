@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "state/audience.h"
 #include "pc/machine.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
@@ -109,8 +110,8 @@ class MacroPickerTest : public SimRadioTest {
     settings.text_color = kText;
     settings.hilite_color = kHilite;
     settings.border_color = kBorder;
-    main_screen_open = 1;
   }
+  AudienceScope main_screen_{Audience::main_screen};
   // Keys `ms` apart while the picker waits; `check` runs before each.
   void keys(std::vector<std::function<void()>> steps) {
     uint64_t t = 1000;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "state/audience.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "pc/uart.h"
@@ -48,8 +49,8 @@ class MainLoopTest : public ProgramTest {
 TEST_F(MainLoopTest, OpensTheMainScreenWithTheCursorHidden) {
   paint_screen();
   settings.text_color = 0x1F;
+  machine().schedule_in(500000, [] { EXPECT_EQ(current_audience(), Audience::main_screen); });
   EXPECT_EQ(run_loop(1000ms), std::nullopt);
-  EXPECT_EQ(main_screen_open, 1);
   EXPECT_EQ(text_at(1, 1, 13), " Tovril v1.00");
   EXPECT_EQ(text_at(25, 1, 9), " F1 Help ");
   EXPECT_EQ(cell(3, 2), 0x1F20) << "cleared in the text colour before drawing";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "state/audience.h"
 #include "command/interpreter.h"
 #include "command/radio_commands.h"
 #include "control/control_port.h"
@@ -125,12 +126,12 @@ TEST_F(RadioValuesTest, ValuesGetTheCommandsChecks) {
       {"ParsedError", [] { set_mode(parse_mode("XYZ")); }, "Unknown mode"},
   };
   for (const Case& c : cases) {
-    radio_state.interactive = 1;
+    AudienceScope heard(Audience::start_up);
     output_.clear();
     take_heard();
     EXPECT_EQ(ends(c.run), 1) << c.name;
     EXPECT_EQ(output_.text(), std::string("ERROR! - ") + c.message + "\n") << c.name;
-    EXPECT_EQ(radio_state.interactive, 0) << c.name;
+    EXPECT_EQ(heard.audience(), Audience::batch) << c.name;
     EXPECT_TRUE(take_heard().empty()) << c.name;
   }
 }
@@ -204,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What F2 does with an entry that names no frequency: a bell for a short
 // one or one of zeros only, FREQ's error for a typing error (which ends the
-// program: FREQ clears the interactive flag first).
+// program: FREQ makes the run a batch run first).
 TEST_F(RadioValuesTest, FrequencyWindowEntriesThatNameNoFrequency) {
   struct Case {
     const char* typed;
@@ -220,7 +221,7 @@ TEST_F(RadioValuesTest, FrequencyWindowEntriesThatNameNoFrequency) {
       {"1..250.00", 1, 1, "ERROR! - Incomplete or invalid frequency\n"},
   };
   for (const Case& c : cases) {
-    radio_state.interactive = 1;
+    AudienceScope heard(Audience::start_up);
     display_.bells = 0;
     output_.clear();
     take_heard();

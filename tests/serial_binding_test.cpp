@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "state/audience.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "host/serial/serial_binding.h"
@@ -50,7 +51,7 @@ TEST_F(SerialBindingTest, SimLineFollowsTheSelectedModelAtEachOpen) {
   ASSERT_NE(line, nullptr);
   radio_state.port = nullptr;
   command("PORT=COM1");
-  radio_state.interactive = 0;
+  AudienceScope batch(Audience::batch);
   EXPECT_EQ(command("FREQ=14.250.00"), std::nullopt) << output_.text();
   EXPECT_EQ(dynamic_cast<sim::CivSim*>(line->radio())->address(), 0x20);
   EXPECT_EQ(dynamic_cast<sim::SimRadio*>(line->radio())->frequency_hz(), 14250000u);
@@ -67,7 +68,7 @@ TEST_F(SerialBindingTest, SimLineFollowsTheSelectedModelAtEachOpen) {
 
 TEST_F(SerialBindingTest, PortThatCannotBeOpenedIsReported) {
   settings.com_irq[1] = 9;      // the driver serves lines 1 to 7
-  radio_state.interactive = 0;  // printed, so the test can read it
+  AudienceScope batch(Audience::batch);  // printed, so the test can read it
   EXPECT_EQ(command("PORT=COM2"), 1);
   EXPECT_EQ(radio_state.port, nullptr);
   EXPECT_EQ(output_.text(), "ERROR! - Can't open com_port\n");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "state/audience.h"
 #include "control/control_port.h"
 #include "core/startup.h"
 #include "state/radio_state.h"
@@ -56,8 +57,17 @@ INSTANTIATE_TEST_SUITE_P(EveryFamily, StatusReport,
                          });
 
 TEST_F(SimRadioTest, StatusWithoutARadioCommandIsABatchRunAllTheSame) {
-  EXPECT_EQ(run_program({"CALLSIGN=W1AW"}, {.report_status = true}), 0) << output_.text();
-  EXPECT_EQ(radio_state.interactive, 0);
+  // Seen where the run would be handed over, as a batch run is.
+  static Audience audience = Audience::start_up;
+  auto seen = [](const std::vector<std::string>&, bool) -> std::optional<int> {
+    audience = current_audience();
+    return std::nullopt;
+  };
+  RunOptions options;
+  options.host.hand_over = seen;
+  options.report_status = true;
+  EXPECT_EQ(run_program({"CALLSIGN=W1AW"}, options), 0) << output_.text();
+  EXPECT_EQ(audience, Audience::batch);
   EXPECT_EQ(output_.text().rfind(std::string(radio_state.freq_text) + " ", 0), 0u) << output_.text();
   EXPECT_EQ(display_.suspends, 0);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "state/audience.h"
 #include "command/interpreter.h"
 #include "control/control_port.h"
 #include "core/startup.h"
@@ -127,7 +128,7 @@ std::ostream& operator<<(std::ostream& os, const OutputCase& c) { return os << c
 
 class OutputLineTest : public SimRadioTest, public ::testing::WithParamInterface<OutputCase> {
  protected:
-  OutputLineTest() { main_screen_open = 1; }
+  AudienceScope main_screen_{Audience::main_screen};
   // Looks at the message bar every 10 ms of station time from now on.
   void watch_bar() {
     machine().schedule_in(10000, [this] {
@@ -157,7 +158,7 @@ TEST_P(OutputLineTest, ShowsOnTheMessageBarAndStillGoesToStandardOutput) {
 
 TEST_P(OutputLineTest, NotShownForABatchRunHandedOver) {
   write_file("CASE.TVX", GetParam().macro);
-  handed_over_run = 1;
+  AudienceScope handed_over(Audience::handed_over);
   watch_bar();
   run_macro_file("CASE.TVX");
   EXPECT_EQ(output_.text(), std::string(GetParam().printed) + "\n");

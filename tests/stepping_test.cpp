@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "state/audience.h"
 #include "command/interpreter.h"
 #include "command/radio_commands.h"
 #include "state/radio_state.h"
@@ -27,11 +28,11 @@ class SteppingTest : public ProgramTest {
   SteppingTest() : radio_(sim::make_sim_radio(settings.radio_code)) {
     machine().com(0).set_backend(radio_.get());
     reopen_serial_port();
-    main_screen_open = 1;  // the step keys belong to the main screen
   }
   ~SteppingTest() override { machine().com(0).set_backend(nullptr); }
 
   std::unique_ptr<sim::SimRadio> radio_;
+  AudienceScope main_screen_{Audience::main_screen};  // the step keys belong to the main screen
 };
 
 struct FrequencyStep {
@@ -62,7 +63,7 @@ TEST_P(FrequencyStepTest, RetunesTheRadioFromThePolledFrequency) {
   ASSERT_STREQ(radio_state.freq_text, s.frequency_text);
   step_frequency(s.up, s.amount);
   EXPECT_EQ(radio_->frequency_hz(), s.to_hz);
-  EXPECT_EQ(radio_state.interactive, 0);  // a FREQ command like any other
+  EXPECT_TRUE(audience_open(Audience::batch));  // a FREQ command like any other
   EXPECT_EQ(display_.bells, 0);
   EXPECT_EQ(output_.text(), "");
 }
@@ -110,7 +111,7 @@ TEST_F(SteppingTest, RefusedFrequencyStepsBeepAndSendNothing) {
     set_text(radio_state.freq_text, c.frequency_text);
     step_frequency(c.up, c.amount);
     EXPECT_EQ(display_.bells, ++bells) << '"' << c.frequency_text << '"';
-    EXPECT_EQ(radio_state.interactive, 1) << '"' << c.frequency_text << '"';
+    EXPECT_FALSE(audience_open(Audience::batch)) << '"' << c.frequency_text << '"';
   }
   EXPECT_TRUE(radio_->heard().empty());
 }
@@ -145,7 +146,7 @@ TEST_F(SteppingTest, MemoryStepSelectsTheNextChannelAndHoldsItsText) {
   EXPECT_EQ(radio_state.memory_channel, 0x13);
   EXPECT_STREQ(radio_state.channel_text, "MEMO 13 ");
   EXPECT_EQ(radio_state.channel_hold, 1);
-  EXPECT_EQ(radio_state.interactive, 0);
+  EXPECT_TRUE(audience_open(Audience::batch));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "radio/modes.h"
 #include "radio/radio.h"
 #include "radio/status_texts.h"
+#include "state/audience.h"
 #include "state/family_table.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
@@ -44,7 +45,7 @@ const FamilyOps& ops() { return family_ops(settings.radio_code); }
 template <typename T>
 void run_parsed(const Parsed<T>& parsed, void (*run)(T)) {
   if (!parsed) {
-    radio_state.interactive = 0;
+    radio_command_heard();
     report_error(parsed.error);
     return;
   }
@@ -98,7 +99,7 @@ Parsed<uint16_t> parse_memory_channel(const char* text) {
 }
 
 void set_frequency(Frequency frequency) {
-  radio_state.interactive = 0;
+  radio_command_heard();
   const uint32_t tens = frequency.hz() / 10;
   if (tens > kBelow1000MHz / 10) {
     report_error(kInvalidFrequency);
@@ -120,7 +121,7 @@ void set_frequency(Frequency frequency) {
 void set_frequency(const Parsed<Frequency>& parsed) { run_parsed<Frequency>(parsed, set_frequency); }
 
 void set_mode(Mode mode) {
-  radio_state.interactive = 0;
+  radio_command_heard();
   radio_state.mode_index = static_cast<uint16_t>(mode);
   ops().mode(mode);
   show_mode_sent();
@@ -129,7 +130,7 @@ void set_mode(Mode mode) {
 void set_mode(const Parsed<Mode>& parsed) { run_parsed<Mode>(parsed, set_mode); }
 
 void select_memory(uint16_t channel) {
-  radio_state.interactive = 0;
+  radio_command_heard();
   // Two digits in each family's memory frame: a third would be cut off and
   // select another channel.
   if (channel > family_traits(settings.radio_code).highest_channel) {
@@ -144,12 +145,12 @@ void select_memory(uint16_t channel) {
 void select_memory(const Parsed<uint16_t>& parsed) { run_parsed<uint16_t>(parsed, select_memory); }
 
 void select_vfo(Vfo vfo) {
-  radio_state.interactive = 0;
+  radio_command_heard();
   ops().vfo(vfo);
   texts_need_poll();
 }
 
 void set_scan(bool start) {
-  radio_state.interactive = 0;
+  radio_command_heard();
   ops().scan(start);
 }

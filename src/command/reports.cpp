@@ -1,28 +1,16 @@
 #include "command/reports.h"
 
-#include "state/radio_state.h"
+#include "state/audience.h"
 #include "state/settings.h"
-#include "state/state_reset.h"
 #include "pc/machine.h"
 #include "screen/message_bar.h"
 #include "screen/screen.h"
 #include "serial/delay.h"
 
-uint16_t unknown_commands_printed = 0;
-uint16_t handed_over_run = 0;
-
 namespace {
-
-void reset_reports() {
-  unknown_commands_printed = 0;
-  handed_over_run = 0;
-}
-state::StateReset registered(&reset_reports);
 
 constexpr int kErrorMs = 500;
 constexpr int kUnknownCommandRow = 20;
-
-bool operator_reads_errors() { return radio_state.interactive != 0 || line_operation != 0; }
 
 void show_on_message_bar(const char* text, int ms, bool bell) {
   show_message(text);
@@ -34,7 +22,6 @@ void show_on_message_bar(const char* text, int ms, bool bell) {
 }  // namespace
 
 OperatorReports operator_reports;
-Hook<void()> batch_error_hook{"batch_error_hook"};
 
 void show_unknown_command(const char* text) {
   // The row has room for 80 columns: a longer line is cut there.
@@ -51,11 +38,11 @@ void show_unknown_command(const char* text) {
 
 void report_unknown_command(const char* text) {
   std::string line = std::string("ERROR! Unknown command: ") + text;
-  if (operator_reads_errors()) {
+  if (operator_reads_reports()) {
     operator_reports.unknown_command(line.c_str());
   } else {
     print_line(line);
-    ++unknown_commands_printed;
+    note_command_skipped();
   }
 }
 
@@ -64,16 +51,16 @@ void flash_message(const char* text, int ms) { show_on_message_bar(text, ms, tru
 void print_line(const std::string& line) {
   pc::machine().dos().print(line + "\n");
   beep(1);
-  if (main_screen_open && !handed_over_run) show_on_message_bar(line.c_str(), kErrorMs, false);
+  if (printed_line_on_message_bar()) show_on_message_bar(line.c_str(), kErrorMs, false);
 }
 
 void flash_error(const char* message) { flash_message(message, kErrorMs); }
 
 void report_error(const char* message) {
-  if (operator_reads_errors()) {
+  if (operator_reads_reports()) {
     operator_reports.error(message);
     return;
   }
   print_line(std::string("ERROR! - ") + message);
-  batch_error_hook();
+  if (error_ends_program()) pc::machine().dos().exit(1);
 }

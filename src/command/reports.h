@@ -1,7 +1,6 @@
 // How the command language reports: errors and unknown commands, to the
 // operator or on standard output, and the message lines of a batch run.
 #pragma once
-#include <cstdint>
 #include <string>
 
 #include "state/hook.h"
@@ -10,21 +9,19 @@
 // waits `ms` milliseconds and blanks the bar.
 void flash_message(const char* text, int ms);
 
-// Reports an error to the operator (interactive flag 1, or the plain-line
-// front end running) through operator_reports, or on standard output,
-// ending the program with status 1 (interactive flag 0).
+// Reports an error: to the operator, through operator_reports, when the
+// audience (state/audience.h) has one who reads it; else on standard
+// output, ending the program with status 1, or the handed-over run that
+// the error belongs to.
 void report_error(const char* message);
 
 // Writes a message line (its line end added) on standard output, with one
 // bell. While the main screen is open, standard output reaches the terminal
 // only once the display has given it back: the line shows on the message
 // bar as well, as an error does, so that the operator sees it now. The
-// lines of a batch run handed over (`handed_over_run`) go to the program
-// that handed it over, and show only there.
+// lines of a handed-over run go to the program that handed it over, and
+// show only there.
 void print_line(const std::string& line);
-
-// 1 while a batch run that another Tovril handed over runs here.
-extern uint16_t handed_over_run;
 
 // How interactive operation shows its operator an error: the one path of
 // report_error and of the unknown-command report, set at start-up for the
@@ -42,16 +39,6 @@ extern OperatorReports operator_reports;
 void flash_error(const char* message);
 void show_unknown_command(const char* line);
 
-// What an error of a batch run does after its message: at start-up, end
-// the program with status 1. While a handed-over batch runs, it marks that
-// run failed instead and report_error returns: the commands of a batch run
-// that another Tovril took over end that run, not the Tovril running them.
-extern Hook<void()> batch_error_hook;
-
-// How many unknown commands went to standard output (interactive flag 0):
-// a batch run that skipped one ends with status 1.
-extern uint16_t unknown_commands_printed;
-
 // "ERROR! Unknown command: TEXT" for a command no keyword begins: shown to
-// the operator, or printed and counted in unknown_commands_printed.
+// the operator, or printed, its run then ending with status 1.
 void report_unknown_command(const char* text);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "command/interpreter.h"
+#include "state/audience.h"
 #include "state/radio_state.h"
 #include "pc/machine.h"
 #include "radio/radio.h"
@@ -30,16 +31,16 @@ bool blank(const char* text) {
 void report_radio_status() {
   radio_state.freq_text[0] = '\0';
   radio_state.mode_text[0] = '\0';
-  // The whole read is one question, answered or not: a CI-V radio that
-  // does not echo the poll's requests is "No reply from radio" as well.
-  void (*saved_hook)(const char*) = radio_error_hook.get();
-  radio_error_hook = [](const char*) {};
-  for (int waited = 0;; waited += kRetryPauseMs) {
-    poll_radio_status();
-    if (radio_state.freq_text[0] != '\0' || waited >= kRetryBoundMs) break;
-    delay_ms(kRetryPauseMs);
+  {
+    // The whole read is one question, answered or not: a CI-V radio that
+    // does not echo the poll's requests is "No reply from radio" as well.
+    AudienceScope read(Audience::reading_back);
+    for (int waited = 0;; waited += kRetryPauseMs) {
+      poll_radio_status();
+      if (radio_state.freq_text[0] != '\0' || waited >= kRetryBoundMs) break;
+      delay_ms(kRetryPauseMs);
+    }
   }
-  radio_error_hook = saved_hook;
   if (blank(radio_state.freq_text)) {
     report_error("No reply from radio");
     return;

@@ -46,7 +46,6 @@ void install_program_hooks(const HostHooks& host, bool line_front_end) {
   screen_hooks.serve_clients = &control::serve_control_port_in_window;
   // A key, a typed line of the plain-line front end, a client's set.
   poll_yield_hook = [] { return key_waiting() || !pc::machine().line_input().empty() || control::sets_waiting(); };
-  batch_error_hook = [] { pc::machine().dos().exit(1); };
   control::output_hook = host.flush_clients != nullptr ? host.flush_clients : &no_clients;
   control::serving_hook = host.start_serving != nullptr ? host.start_serving : &no_serving;
   batch_handoff_hook = host.hand_over != nullptr ? host.hand_over : &no_hand_over;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "command/radio_commands.h"
+#include "state/audience.h"
 #include "state/radio_state.h"
 #include "command/stepping.h"
 #include "control/control_port.h"
@@ -149,9 +150,9 @@ void after_pass() {
 }  // namespace
 
 void run_main_loop() {
+  AudienceScope display(Audience::main_screen);
   copy_screen(g_before);
   open_main_screen();
-  main_screen_open = 1;
   for (;;) dispatch(wait_for_key(IdleWork::alarms_poll_and_status, &after_pass));
 }
 

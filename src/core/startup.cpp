@@ -5,6 +5,7 @@
 #include "state/catalogue.h"
 #include "command/batch_end.h"
 #include "command/interpreter.h"
+#include "state/audience.h"
 #include "state/radio_state.h"
 #include "control/control_port.h"
 #include "core/main_loop.h"
@@ -105,7 +106,7 @@ int program_main(const std::vector<std::string>& commands, const RunOptions& opt
     // takes the terminal.
     bool batch = options.report_status;
     for (const std::string& c : commands) batch = batch || is_radio_command(c.c_str());
-    if (batch) radio_state.interactive = 0;
+    AudienceScope run(batch ? Audience::batch : Audience::start_up);
     // Before start-up opens the port: a running Tovril that holds it takes
     // the run over, found by the port the settings name; a status run reads
     // the radio there.
@@ -117,7 +118,7 @@ int program_main(const std::vector<std::string>& commands, const RunOptions& opt
     }
     start_up();
     for (const std::string& c : commands) execute_command(c);
-    if (radio_state.interactive) {
+    if (!batch) {
       load_schedule();
       if (options.lines) run_line_loop(*options.lines);
       run_main_loop();
@@ -128,7 +129,7 @@ int program_main(const std::vector<std::string>& commands, const RunOptions& opt
     end_batch_run(options.report_status, options.confirm, options.name_device);
     // A command that was skipped as unknown (a misspelt keyword) did not do
     // what the script asked.
-    pc::machine().dos().exit(unknown_commands_printed > 0 ? 1 : 0);
+    pc::machine().dos().exit(run.failed() ? 1 : 0);
   } catch (const pc::ProgramExit& e) {
     return e.status;
   }

@@ -53,8 +53,9 @@ struct RunOptions {
   LineOverride line;
 };
 
-// The program: start-up, each command in order, then the main screen while
-// the interactive flag is still 1, else the end. Returns the exit status.
+// The program: start-up, each command in order, then interactive operation
+// unless the run is a batch run (a radio command among them, or the status
+// asked for), else the end. Returns the exit status.
 int program_main(const std::vector<std::string>& commands, const RunOptions& options = {});
 
 // Set by the host: when the serial port the settings name is held by a

@@ -18,6 +18,7 @@
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "serial/serial.h"
+#include "state/audience.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "timekeeping/alarms.h"
@@ -220,7 +221,9 @@ void run_operator_line(const std::string& typed) {
 
 void run_line_front_end(LineVerbosity verbosity, void (*after_pass)()) {
   line_verbosity = verbosity;
-  line_operation = 1;
+  // Its operator reads every error as a line, the radio commands' own
+  // included: a mistyped line is said and the session goes on.
+  AudienceScope lines(Audience::plain_lines);
   std::string first = std::string(settings.radio_name) + " on " + settings.port_name;
   const std::string device = serial_line_status(settings.port_address).device;
   if (!device.empty()) first += " " + device;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pc/machine.h"
+#include "state/audience.h"
 #include "state/family_table.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
@@ -43,10 +44,9 @@ Echo read_echo(SerialPort* port, const uint8_t* bytes, int length) {
 }
 
 // A batch run must not end with success for a command that never reached
-// the radio; from the main screen or the plain lines a silent radio shows
-// as blank texts.
+// the radio (the audience says where that is so).
 SendResult give_up(SendResult result, const char* message) {
-  if (!radio_state.interactive && !main_screen_open && !line_operation) radio_error_hook(message);
+  if (send_fault_reported()) radio_error_hook(message);
   return result;
 }
 

@@ -18,7 +18,6 @@ struct RadioState {
   char channel_text[9 + 1];
   uint16_t four_byte_freq;       // model flag
   uint16_t single_vfo_receiver;  // model flag
-  uint16_t interactive;          // 1 at start; cleared by each radio command
   uint16_t radio_changed;
   uint16_t program_ran;
   uint16_t channel_hold;
@@ -26,14 +25,6 @@ struct RadioState {
 };
 
 extern RadioState radio_state;
-
-// 1 once interactive operation has opened the main screen.
-extern uint16_t main_screen_open;
-// 1 once interactive operation runs behind the plain-line front end
-// instead. Its operator reads every error as a line, the radio commands'
-// own included, whatever the interactive flag says: a mistyped line is
-// said and the session goes on.
-extern uint16_t line_operation;
 
 // Copies `text` into a display text of `size` bytes, cut to fit.
 template <int N>

@@ -1,0 +1,134 @@
+#include "state/audience.h"
+
+#include "state/state_reset.h"
+
+namespace {
+
+// The innermost scope open; nullptr: none, and the program's own audience
+// is the one at the bottom.
+AudienceScope* g_current = nullptr;
+Audience g_program = Audience::start_up;
+
+state::StateReset registered([] {
+  g_current = nullptr;
+  g_program = Audience::start_up;
+});
+
+}  // namespace
+
+// The open scopes, innermost first, over the program's own audience.
+class AudienceChain {
+ public:
+  static void push(AudienceScope& scope) {
+    scope.outer_ = g_current;
+    g_current = &scope;
+  }
+  static void pop(AudienceScope& scope) { g_current = scope.outer_; }
+
+  static Audience of(const AudienceScope* scope) { return scope != nullptr ? scope->audience_ : g_program; }
+
+  // The scope whose run a report belongs to: a read-back is for the run
+  // it reads the radio for. nullptr: the program's own.
+  static AudienceScope* run() {
+    AudienceScope* s = g_current;
+    while (s != nullptr && s->audience_ == Audience::reading_back) s = s->outer_;
+    return s;
+  }
+
+  static bool open(Audience audience) {
+    for (const AudienceScope* s = g_current; s != nullptr; s = s->outer_) {
+      if (s->audience_ == audience) return true;
+    }
+    return g_program == audience;
+  }
+
+  // Whether a batch run is under `scope` (the program's own among them).
+  static bool batch_under(const AudienceScope* scope) {
+    for (const AudienceScope* s = scope->outer_; s != nullptr; s = s->outer_) {
+      if (s->audience_ == Audience::batch) return true;
+    }
+    return g_program == Audience::batch;
+  }
+
+  static void mark(bool ends) {
+    AudienceScope* s = run();
+    if (s == nullptr) return;
+    s->failed_ = true;
+    s->ended_ = s->ended_ || ends;
+  }
+
+  static void start_up_becomes_batch() {
+    if (g_program == Audience::start_up) g_program = Audience::batch;
+    for (AudienceScope* s = g_current; s != nullptr; s = s->outer_) {
+      if (s->audience_ == Audience::start_up) s->audience_ = Audience::batch;
+    }
+  }
+};
+
+AudienceScope::AudienceScope(Audience audience) : audience_(audience), outer_(nullptr) { AudienceChain::push(*this); }
+
+AudienceScope::~AudienceScope() { AudienceChain::pop(*this); }
+
+HandedOverRun::HandedOverRun()
+    : AudienceScope(Audience::handed_over),
+      output_(pc::machine().dos().output()),
+      display_(pc::machine().display()),
+      bell_(display_, capture_) {
+  pc::machine().dos().set_output(&capture_);
+  pc::machine().set_display(&bell_);
+  radio_command_heard();
+}
+
+HandedOverRun::~HandedOverRun() {
+  pc::machine().dos().set_output(output_);
+  pc::machine().set_display(display_);
+}
+
+void HandedOverRun::BellToCapture::present(const pc::Video& video) {
+  if (display_ != nullptr) display_->present(video);
+}
+
+void HandedOverRun::BellToCapture::suspend() {
+  if (display_ != nullptr) display_->suspend();
+}
+
+void HandedOverRun::BellToCapture::resume() {
+  if (display_ != nullptr) display_->resume();
+}
+
+bool HandedOverRun::BellToCapture::showing() const { return display_ != nullptr && display_->showing(); }
+
+Audience current_audience() { return AudienceChain::of(g_current); }
+
+bool audience_open(Audience audience) { return AudienceChain::open(audience); }
+
+bool operator_reads_reports() {
+  const AudienceScope* run = AudienceChain::run();
+  switch (AudienceChain::of(run)) {
+    case Audience::start_up:
+    case Audience::plain_lines: return true;
+    case Audience::main_screen: return !AudienceChain::batch_under(run);
+    default: return false;
+  }
+}
+
+bool printed_line_on_message_bar() { return AudienceChain::of(AudienceChain::run()) == Audience::main_screen; }
+
+bool send_fault_reported() {
+  switch (current_audience()) {
+    case Audience::batch: return true;
+    // Handed to the display, the run's frames go unreported as the
+    // display's own do: its confirmation at the end tells the run.
+    case Audience::handed_over: return !audience_open(Audience::main_screen);
+    default: return false;
+  }
+}
+
+bool error_ends_program() {
+  AudienceChain::mark(true);
+  return AudienceChain::of(AudienceChain::run()) != Audience::handed_over;
+}
+
+void note_command_skipped() { AudienceChain::mark(false); }
+
+void radio_command_heard() { AudienceChain::start_up_becomes_batch(); }
