@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "state/catalogue.h"
+#include "state/family_table.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "radio/family.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int kMemoryAnswerWaitMs = 100;
 constexpr int kStatusWaitMs = 380;
-constexpr int kDefaultChannels = 100;
 
 void send(const kenwood::Command& c) { send_to_radio(c.bytes(), c.length); }
 
@@ -30,11 +30,13 @@ void set_frequency(Frequency frequency) {
 
 void set_mode(Mode mode) { send(kenwood::mode_command(mode_entry(mode).kenwood_char)); }
 
-// Channels of the selected model; a radio that refuses more channels in a
-// row than it has is not there.
+// Channels of the selected model, else as many as the family's memory
+// frame carries; a radio that refuses more channels in a row than it has
+// is not there.
 int channel_count() {
   const RadioModel* model = current_model();
-  return model != nullptr && model->memory_channels != 0 ? model->memory_channels : kDefaultChannels;
+  return model != nullptr && model->memory_channels != 0 ? model->memory_channels
+                                                         : memory_channel_count(Family::kenwood);
 }
 
 void select_memory(uint16_t channel) {

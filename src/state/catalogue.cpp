@@ -33,9 +33,9 @@ constexpr RadioModel row(const char* name, Family family, uint8_t low_byte, unsi
 constexpr RadioModel civ(const char* name, uint8_t address, unsigned traits = kPlain) {
   return row(name, Family::civ, address, traits);
 }
-// The two channel digits of the Kenwood memory command: 00 to 99.
-constexpr uint16_t kKenwoodChannels = 100;
-constexpr RadioModel kenwood(const char* name) { return row(name, Family::kenwood, 0, kPlain, kKenwoodChannels); }
+constexpr RadioModel kenwood(const char* name) {
+  return row(name, Family::kenwood, 0, kPlain, memory_channel_count(Family::kenwood));
+}
 constexpr RadioModel yaesu(const char* name, uint8_t variant) { return row(name, Family::yaesu, variant, kPlain); }
 constexpr RadioModel tentec(const char* name, uint8_t variant, unsigned traits) {
   return row(name, Family::tentec, variant, traits);

@@ -116,3 +116,8 @@ constexpr Family radio_family(uint16_t radio_code) {
 
 constexpr const FamilyTraits& family_traits(Family family) { return family_row(family_table, family); }
 constexpr const FamilyTraits& family_traits(uint16_t radio_code) { return family_traits(radio_family(radio_code)); }
+
+// The memory channels a family's memory frame carries: 0 to highest_channel.
+constexpr uint16_t memory_channel_count(Family family) {
+  return static_cast<uint16_t>(family_traits(family).highest_channel + 1);
+}
