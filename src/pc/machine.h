@@ -152,7 +152,6 @@ class Machine {
   // that reads the terminal is polled. And a signal waits until it is over,
   // so that the terminal is never taken back from under it.
   void set_foreground_program(bool running) { foreground_program_ = running; }
-  bool foreground_program() const { return foreground_program_; }
 
  private:
   void run_due_events();

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kTop = 17, kLeft = 25, kBottom = 22, kRight = 55;
-constexpr int kFirstRow = 18, kLabelColumn = 26, kNamesColumn = 35, kNamesWidth = 20;
+constexpr int kFirstRow = 18, kLabelColumn = 26, kNamesColumn = 35;
 constexpr int kForegroundColumn = 35, kBackgroundColumn = 45, kNameWidth = 9;
 // The names are shown in fixed attributes, readable whatever the colours.
 constexpr int kNamesAttribute = 0x07, kSelectedAttribute = 0x70;

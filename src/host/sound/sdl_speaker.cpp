@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -48,9 +47,9 @@ struct SdlSpeaker::Impl {
     auto* out = reinterpret_cast<int16_t*>(bytes);
     size_t n = static_cast<size_t>(len < 0 ? 0 : len) / sizeof(int16_t);
     uint64_t now = impl->clock.now_us();
-    int64_t first = impl->stream->fill(out, n, now);
+    impl->stream->fill(out, n, now);
     std::lock_guard<std::mutex> lock(impl->monitor_mutex);
-    if (impl->monitor) impl->monitor(Buffer{now, static_cast<uint64_t>(std::max<int64_t>(first, 0)), out, n});
+    if (impl->monitor) impl->monitor(Buffer{now, out, n});
   }
 };
 

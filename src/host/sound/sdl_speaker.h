@@ -54,8 +54,7 @@ class SdlSpeaker final : public pc::SpeakerOutput {
   // What each buffer handed to the device held, for measurements; called on
   // the audio thread.
   struct Buffer {
-    uint64_t handed_us;        // machine time when it was handed over
-    uint64_t first_sample_us;  // machine time its first sample stands for
+    uint64_t handed_us;  // machine time when it was handed over
     const int16_t* samples;
     size_t count;
   };

@@ -24,7 +24,7 @@ int64_t ToneStream::sample_of(uint64_t t_us) const {
 
 int64_t ToneStream::time_of(int64_t sample) const { return anchor_us_ + (sample - anchor_sample_) * 1000000 / rate_; }
 
-int64_t ToneStream::fill(int16_t* out, size_t n, uint64_t now_us) {
+void ToneStream::fill(int16_t* out, size_t n, uint64_t now_us) {
   const int64_t end = next_sample_ + static_cast<int64_t>(n);
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -60,9 +60,7 @@ int64_t ToneStream::fill(int16_t* out, size_t n, uint64_t now_us) {
   }
   synth_.render(out + pos, n - pos);
   if (!synth_.quiet()) quiet_from_ = end;
-  int64_t first = time_of(next_sample_);
   next_sample_ = end;
-  return first;
 }
 
 }  // namespace host

@@ -30,8 +30,7 @@ class ToneStream {
   // The speaker changes at `t_us` to `hz` (0: silence). From any thread.
   void push(uint64_t t_us, double hz);
   // Renders the next `n` samples, asked for at machine time `now_us`.
-  // Returns the machine time that the first of them stands for.
-  int64_t fill(int16_t* out, size_t n, uint64_t now_us);
+  void fill(int16_t* out, size_t n, uint64_t now_us);
 
   uint64_t delay_us() const { return delay_us_; }
   // Changes not taken yet are dropped past this many (a device that has
