@@ -24,9 +24,9 @@
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "host/system/real_clock.h"
+#include "pc/delay.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
-#include "serial/delay.h"
 #include "serial/serial.h"
 #include "sim/sim_radio.h"
 

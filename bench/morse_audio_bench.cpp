@@ -26,8 +26,8 @@
 
 #include "host/sound/sdl_speaker.h"
 #include "host/system/real_clock.h"
+#include "pc/delay.h"
 #include "pc/machine.h"
-#include "serial/delay.h"
 #include "state/state_reset.h"
 #include "timekeeping/morse.h"
 

@@ -27,10 +27,10 @@
 #include "state/settings.h"
 #include "host/serial/serial_device.h"
 #include "host/system/real_clock.h"
+#include "pc/delay.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
 #include "radio/radio.h"
-#include "serial/delay.h"
 #include "serial/serial.h"
 
 namespace {

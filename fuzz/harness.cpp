@@ -9,8 +9,8 @@
 
 #include "core/startup.h"
 #include "host/serial/serial_binding.h"
+#include "pc/delay.h"
 #include "pc/uart.h"
-#include "serial/delay.h"
 #include "state/state_reset.h"
 
 namespace fuzz {

@@ -8,10 +8,10 @@
 
 #include "state/audience.h"
 #include "core/main_loop.h"
+#include "pc/delay.h"
 #include "pc/machine.h"
 #include "screen/editor.h"
 #include "screen/screen.h"
-#include "serial/delay.h"
 #include "sim/sim_radio.h"
 #include "state/radio_state.h"
 #include "state/settings.h"

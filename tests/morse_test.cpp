@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/delay.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
 #include "screen/keyboard.h"
@@ -167,6 +168,7 @@ TEST_F(MorseTest, HostWakingLateNeitherStretchesTheElementsNorAddsUpAcrossThem) 
   LateClock& clock = *owned;
   pc::Machine late(std::move(owned));
   pc::set_machine(&late);
+  delay_ms(0);  // the delay's first call on this machine, as start-up makes it
   SpeakerLog heard;
   late.speaker().set_output(&heard);
   uint64_t start = late.now_us();

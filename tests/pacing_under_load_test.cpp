@@ -9,10 +9,10 @@
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "state/state_reset.h"
+#include "pc/delay.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
 #include "radio/radio.h"
-#include "serial/delay.h"
 #include "serial/serial.h"
 #include "support/wire.h"
 

@@ -2,10 +2,10 @@
 
 #include "state/audience.h"
 #include "state/settings.h"
+#include "pc/delay.h"
 #include "pc/machine.h"
 #include "screen/message_bar.h"
 #include "screen/screen.h"
-#include "serial/delay.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "command/interpreter.h"
 #include "state/audience.h"
 #include "state/radio_state.h"
+#include "pc/delay.h"
 #include "pc/machine.h"
 #include "radio/radio.h"
-#include "serial/delay.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "core/main_loop.h"
 #include "state/settings.h"
 #include "state/state_reset.h"
+#include "pc/delay.h"
 #include "pc/machine.h"
-#include "serial/delay.h"
 #include "serial/serial.h"
 #include "timekeeping/alarms.h"
 

@@ -153,6 +153,11 @@ class Machine {
   // so that the terminal is never taken back from under it.
   void set_foreground_program(bool running) { foreground_program_ = running; }
 
+  // ---- the program's delay (pc/delay.h), calibrated by its first call on
+  // this machine
+  bool delay_calibrated() const { return delay_calibrated_; }
+  void mark_delay_calibrated() { delay_calibrated_ = true; }
+
  private:
   void run_due_events();
   uint64_t next_event_time() const;
@@ -167,6 +172,7 @@ class Machine {
   std::vector<HostSource*> sources_;
   std::vector<HostSource*> beside_program_;  // polled_sources() meanwhile
   bool foreground_program_ = false;
+  bool delay_calibrated_ = false;
   IoBus bus_;
   Pic pic_;
   PortHandle pic_ports_;

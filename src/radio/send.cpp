@@ -2,6 +2,7 @@
 // check, and the reading of replies.
 #include <cstring>
 
+#include "pc/delay.h"
 #include "pc/machine.h"
 #include "state/audience.h"
 #include "state/family_table.h"
@@ -10,7 +11,6 @@
 #include "state/state_reset.h"
 #include "radio/family.h"
 #include "radio/radio.h"
-#include "serial/delay.h"
 #include "serial/serial.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "timekeeping/morse.h"
 
+#include "pc/delay.h"
 #include "pc/machine.h"
 #include "pc/speaker.h"
 #include "pc/timer.h"
-#include "serial/delay.h"
 
 // clang-format off
 const MorseEntry morse_table[] = {

@@ -7,7 +7,7 @@
 #include "core/main_loop.h"
 #include "core/startup.h"
 #include "state/state_reset.h"
-#include "serial/delay.h"
+#include "pc/delay.h"
 
 namespace testing_support {
 

@@ -1,0 +1,16 @@
+#include "pc/delay.h"
+
+#include "pc/machine.h"
+
+// The delay is calibrated by its first call on a machine. On this machine
+// it waits on the machine's clock, so the calibration only marks the delay
+// as ready; the first call still returns at once, as start-up expects.
+void delay_ms(int16_t count) {
+  pc::Machine& m = pc::machine();
+  if (!m.delay_calibrated()) {
+    m.mark_delay_calibrated();
+    return;
+  }
+  if (count <= 0) return;
+  m.wait_us(static_cast<uint64_t>(count) * 1000);
+}
