@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs when it is missing (Debian packages, as
 # root through apt-get); otherwise prints the exact install command. With
-# --package, also what scripts/package.sh needs to make a Debian package.
+# --package, also what scripts/package.sh needs to make a Debian package;
+# with --fuzz, what scripts/fuzz.sh needs to build the fuzz targets.
 set -euo pipefail
 
 # Without dpkg this is no Debian system: the packages cannot be checked by
@@ -11,11 +12,14 @@ command -v dpkg-query >/dev/null || exit 0
 # groff-base: the test that checks the manual page renders cleanly.
 # libhamlib-utils: rigctl, the client the control port is tested against;
 # python3-hamlib: libhamlib itself, driven as the clients that use it do.
-# clang and its runtime (libFuzzer, sanitizers): the fuzz targets.
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libsdl2-dev libgtest-dev tmux groff-base libhamlib-utils python3-hamlib clang libclang-rt-dev)
-# dpkg-dev (dpkg-shlibdeps) and file: CPack's Debian packager finds the
-# runtime libraries' packages with them; lintian checks the package.
-[ "${1:-}" = "--package" ] && packages+=(dpkg-dev file lintian)
+packages=(cmake ninja-build g++ libncurses-dev libsdl2-dev libgtest-dev tmux groff-base libhamlib-utils python3-hamlib)
+case "${1:-}" in
+  # dpkg-dev (dpkg-shlibdeps) and file: CPack's Debian packager finds the
+  # runtime libraries' packages with them; lintian checks the package.
+  --package) packages+=(dpkg-dev file lintian) ;;
+  # clang and its runtime (libFuzzer, sanitizers): the fuzz targets.
+  --fuzz) packages+=(clang libclang-rt-dev) ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -9,7 +9,7 @@
 # fuzz/corpus/NAME; a finding is saved as build-fuzz/findings/NAME-*.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh --fuzz
 seconds=${1:-60}
 shift || true
 targets=("$@")
