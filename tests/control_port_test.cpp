@@ -395,7 +395,9 @@ TEST_F(ControlPortTest, GpredictFollowsADopplerPassForSixtyCycles) {
   long long rounded = 0;
   for (int cycle = 0; cycle < 60; ++cycle) {
     std::string f = ask(id, "f");
-    if (rounded != 0) EXPECT_EQ(f, std::to_string(rounded) + "\n") << "cycle " << cycle;
+    if (rounded != 0) {
+      EXPECT_EQ(f, std::to_string(rounded) + "\n") << "cycle " << cycle;
+    }
     long long hz = 145800000 + 3417 - 113 * cycle;
     char line[32];
     std::snprintf(line, sizeof line, "F %10.0f", static_cast<double>(hz));

@@ -36,7 +36,7 @@ void ignore_break();
 
 // What the host asks of a run beyond its commands.
 struct RunOptions {
-  HostHooks host;
+  HostHooks host{};
   // After the commands, read the radio and print its status on one line
   // (report_radio_status). The run is a batch run from its first command
   // on, with or without a radio command among them.
@@ -45,12 +45,12 @@ struct RunOptions {
   bool confirm = true;
   // Interactive operation behind the plain-line front end, saying this
   // much, instead of the main screen.
-  std::optional<LineVerbosity> lines;
+  std::optional<LineVerbosity> lines{};
   // With report_status: first a line naming the port and the device the
   // host bound it to.
   bool name_device = false;
   // The radio's line as its owner set it (--baud, --civ-address).
-  LineOverride line;
+  LineOverride line{};
 };
 
 // The program: start-up, each command in order, then interactive operation
