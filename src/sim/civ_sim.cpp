@@ -25,6 +25,9 @@ const CivModel* find_civ_model(uint8_t address) {
 namespace {
 
 // The bus as the radio knows it: FE FE <to> <from> <command> <data...> FD.
+// These codes are the radio's own, written here and not taken from the
+// program's radio layer: the simulated radio is the far end of the line, so
+// a wrong code in the program fails a test instead of agreeing with itself.
 constexpr uint8_t kPreamble = 0xFE;
 constexpr uint8_t kController = 0xE0;  // the controller's bus address
 constexpr uint8_t kEndOfMessage = 0xFD;
