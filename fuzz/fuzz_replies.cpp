@@ -9,6 +9,7 @@
 #include "fuzz/harness.h"
 #include "pc/uart.h"
 #include "radio/civ_frames.h"
+#include "radio/display_form.h"
 #include "radio/kenwood_frames.h"
 #include "radio/radio.h"
 #include "radio/tentec_frames.h"
@@ -49,18 +50,15 @@ class ScriptedRadio final : public pc::SerialBackend {
 };
 
 void decode_everywhere(const uint8_t* reply, int length) {
-  kenwood::decode_status(reply, length);
-  tentec::decode_status(reply, length);
-  yaesu::decode_ft747(reply, length);
-  yaesu::decode_ft757(reply, length);
-  yaesu::decode_ft990(reply, length);
   civ::ReplyBuffer buffer{};
   for (int i = 0; i < length && i < civ::kMaxFrame; ++i) buffer[i] = reply[i];
-  char freq[10];
-  char mode[5];
-  civ::frequency_text(buffer, false, freq);
-  civ::frequency_text(buffer, true, freq);
-  civ::mode_text(buffer, mode);
+  const Reading readings[] = {
+      kenwood::decode_status(reply, length), tentec::decode_status(reply, length),
+      yaesu::decode_ft747(reply, length),    yaesu::decode_ft757(reply, length),
+      yaesu::decode_ft990(reply, length),    civ::frequency_reading(buffer, false),
+      civ::frequency_reading(buffer, true),  civ::mode_reading(buffer),
+  };
+  for (const Reading& r : readings) display_form(r);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "radio/civ_frames.h"
+#include "radio/display_form.h"
 
 namespace {
 
@@ -54,9 +55,7 @@ civ::ReplyBuffer reply_over_request(uint8_t command, const Bytes& reply) {
 // clang-format on
 
 std::string freq_text(const Bytes& reply, bool four_byte = false) {
-  char text[10];
-  civ::frequency_text(reply_over_request(civ::kReadFrequency, reply), four_byte, text);
-  return text;
+  return display_form(civ::frequency_reading(reply_over_request(civ::kReadFrequency, reply), four_byte)).freq;
 }
 
 TEST(CivDecode, FrequencyText) {
@@ -100,9 +99,41 @@ TEST(CivDecode, ModeText) {
       {{}, "    ", false},  // no reply: position 5 is the request's FD
   };
   for (const Case& c : cases) {
-    char text[5];
-    EXPECT_EQ(civ::mode_text(reply_over_request(civ::kReadMode, c.reply), text), c.known) << c.text;
-    EXPECT_STREQ(text, c.text);
+    Reading r = civ::mode_reading(reply_over_request(civ::kReadMode, c.reply));
+    EXPECT_EQ(r.mode != ReportedMode::none, c.known) << c.text;
+    EXPECT_STREQ(display_form(r).mode, c.text);
+  }
+}
+
+TEST(CivDecode, FrequencyAndModeValues) {
+  struct Case {
+    Bytes reply;
+    bool four_byte;
+    uint32_t hz;
+  };
+  const Case cases[] = {
+      {{0xFE, 0xFE, 0xE0, 0x20, 0x03, 0x00, 0x05, 0x25, 0x44, 0x01, 0xFD}, false, 144250500},
+      {{0xFE, 0xFE, 0xE0, 0x20, 0x03, 0x50, 0x00, 0x25, 0x44, 0x01, 0xFD}, false, 144250050},
+      {{0xFE, 0xFE, 0xE0, 0x20, 0x03, 0x07, 0x05, 0x25, 0x14, 0x00, 0xFD}, false, 14250507},  // to the hertz
+      {{0xFE, 0xFE, 0xE0, 0x04, 0x03, 0x00, 0x00, 0x05, 0x07, 0xFD}, true, 7050000},
+      {{0xFE, 0xFE, 0xE0, 0x20, 0x03, 0x00, 0x00, 0x00, 0x29, 0x12, 0xFD}, false, 1229000000},
+      // Digits that are not decimal ones, and the request left in the buffer: no frequency.
+      {{0xFE, 0xFE, 0xE0, 0x20, 0x03, 0x00, 0x00, 0xAB, 0x14, 0x00, 0xFD}, false, 0},
+      {{}, false, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(civ::frequency_reading(reply_over_request(civ::kReadFrequency, c.reply), c.four_byte).frequency.hz(),
+              c.hz);
+  }
+  const std::pair<Bytes, ReportedMode> modes[] = {
+      {{0xFE, 0xFE, 0xE0, 0x20, 0x04, 0x00, 0x01, 0xFD}, ReportedMode::lsb},
+      {{0xFE, 0xFE, 0xE0, 0x20, 0x04, 0x04, 0x01, 0xFD}, ReportedMode::rtty},
+      {{0xFE, 0xFE, 0xE0, 0x20, 0x04, 0x05, 0x00, 0xFD}, ReportedMode::ssb},
+      {{0xFE, 0xFE, 0xE0, 0x20, 0x04, 0x05, 0xFD}, ReportedMode::fm},
+      {{0xFE, 0xFE, 0xE0, 0x20, 0x04, 0x07, 0x01, 0xFD}, ReportedMode::none},
+  };
+  for (const auto& [reply, mode] : modes) {
+    EXPECT_EQ(civ::mode_reading(reply_over_request(civ::kReadMode, reply)).mode, mode);
   }
 }
 

@@ -62,6 +62,33 @@ TEST_P(EveryFamily, PollShowsWhatTheRadioIsOn) {
   expect_texts("21.305.50", "CW  ", " VFO-A  ");
 }
 
+TEST_P(EveryFamily, PollTakesTheRadiosValues) {
+  command("FREQ=21.305.50");
+  command("MODE=CW");
+  EXPECT_FALSE(radio_state.reading.fresh) << "what was sent, not read back yet";
+  radio().faults.silent = true;
+  poll();
+  EXPECT_EQ(radio_state.reading.frequency, Frequency());
+  radio().faults.silent = false;
+  poll();
+  const Reading& r = radio_state.reading;
+  EXPECT_EQ(r.frequency, Frequency(21305500));
+  EXPECT_EQ(r.mode, ReportedMode::cw);
+  EXPECT_EQ(r.channel, Channel::of(Vfo::a));
+  EXPECT_TRUE(r.fresh);
+  EXPECT_EQ(r.read_us, machine().now_us());
+}
+
+// Only the Paragon selects a VFO by toggling it, so only its poll tells the
+// VFO letter which one the radio is on.
+TEST_P(EveryFamily, OnlyAToggledVfoTakesItsLetterFromThePoll) {
+  radio().select_vfo(1);
+  radio_state.vfo_letter = 0;
+  poll();
+  EXPECT_STREQ(radio_state.channel_text, " VFO-B  ");
+  EXPECT_EQ(radio_state.vfo_letter, std::string(GetParam().name) == "Paragon" ? 'B' : 0);
+}
+
 TEST_P(EveryFamily, SilentRadioBlanksTheDisplay) {
   poll();
   ASSERT_STRNE(radio_state.freq_text, "         ");

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "radio/display_form.h"
 #include "radio/kenwood_frames.h"
 #include "radio/tentec_frames.h"
 #include "radio/yaesu_frames.h"
@@ -14,7 +15,7 @@ namespace {
 
 struct Decoder {
   const char* name;
-  StatusTexts (*decode)(const uint8_t*, int);
+  Reading (*decode)(const uint8_t*, int);
   int full_length;
 };
 
@@ -39,13 +40,13 @@ TEST_P(DecoderFuzz, AnyByteStringDecodesSafely) {
     // by the address sanitizer.
     std::vector<uint8_t> reply(static_cast<size_t>(length));
     for (uint8_t& b : reply) b = static_cast<uint8_t>(random());
-    StatusTexts t = d.decode(length == 0 ? nullptr : reply.data(), length);
+    StatusTexts t = display_form(d.decode(length == 0 ? nullptr : reply.data(), length));
     expect_terminated(t);
     if (length < d.full_length - (std::strcmp(d.name, "FT747") == 0 ? 1 : 0)) {
       EXPECT_STREQ(t.freq, "         ");
     }
   }
-  expect_terminated(d.decode(nullptr, 0));
+  expect_terminated(display_form(d.decode(nullptr, 0)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, DecoderFuzz,

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "radio/display_form.h"
 #include "radio/kenwood_frames.h"
 
 namespace {
@@ -46,9 +47,11 @@ std::string if_reply(const char* hz11, const char* channel2, char mode, char fun
   return r;
 }
 
-StatusTexts decode(const std::string& r) {
+Reading read(const std::string& r) {
   return kenwood::decode_status(reinterpret_cast<const uint8_t*>(r.data()), static_cast<int>(r.size()));
 }
+
+StatusTexts decode(const std::string& r) { return display_form(read(r)); }
 
 TEST(KenwoodFrames, DecodesTheStatusReply) {
   struct Case {
@@ -72,14 +75,46 @@ TEST(KenwoodFrames, DecodesTheStatusReply) {
     EXPECT_STREQ(t.freq, c.freq) << c.reply;
     EXPECT_STREQ(t.mode, c.mode) << c.reply;
     EXPECT_STREQ(t.channel, c.channel) << c.reply;
-    EXPECT_EQ(t.vfo_letter, 0) << "the Kenwood reply never sets the VFO letter";
   }
+}
+
+TEST(KenwoodFrames, StatusReplyValues) {
+  struct Case {
+    std::string reply;
+    uint32_t hz;
+    ReportedMode mode;
+    bool narrow;
+    Channel channel;
+  };
+  const Channel vfo_a = Channel::of(Vfo::a);
+  const Case cases[] = {
+      {if_reply("00014250000", "00", '2', '0'), 14250000, ReportedMode::usb, false, vfo_a},
+      {if_reply("00144250050", "00", '4', '1'), 144250050, ReportedMode::fm, false, Channel::of(Vfo::b)},
+      {if_reply("00007050001", "00", '1', '3'), 7050001, ReportedMode::lsb, false, {Channel::Kind::com, 0}},
+      {if_reply("00014250000", "09", '3', '2'), 14250000, ReportedMode::cw, false, Channel::memory_channel(9)},
+      {if_reply("00014250000", "12", '7', '2'), 14250000, ReportedMode::cw, true, Channel::memory_channel(12)},
+      {if_reply("00001234560", "00", '6', '0'), 1234560, ReportedMode::fsk, false, vfo_a},
+      {if_reply("01296000000", "00", '5', '0'), 1296000000, ReportedMode::am, false, vfo_a},
+      {if_reply("00014250000", "00", '8', '4'), 14250000, ReportedMode::none, false, Channel{}},
+      // A digit that is none: no frequency, though the display shows what came.
+      {if_reply("000142?0000", "00", '2', '0'), 0, ReportedMode::usb, false, vfo_a},
+  };
+  for (const Case& c : cases) {
+    Reading r = read(c.reply);
+    EXPECT_EQ(r.frequency.hz(), c.hz) << c.reply;
+    EXPECT_EQ(r.mode, c.mode) << c.reply;
+    EXPECT_EQ(r.narrow, c.narrow) << c.reply;
+    EXPECT_EQ(r.channel, c.channel) << c.reply;
+  }
+  EXPECT_STREQ(decode(if_reply("000142?0000", "00", '2', '0')).freq, "14.2?0.00");
 }
 
 TEST(KenwoodFrames, ShortReplyBlanksAllThreeTexts) {
   std::string r = if_reply("00014250000", "00", '2', '0');
   for (int n : {0, 1, 37}) {
-    StatusTexts t = kenwood::decode_status(reinterpret_cast<const uint8_t*>(r.data()), n);
+    Reading read = kenwood::decode_status(reinterpret_cast<const uint8_t*>(r.data()), n);
+    EXPECT_EQ(read.frequency.hz(), 0u);
+    StatusTexts t = display_form(read);
     EXPECT_STREQ(t.freq, "         ");
     EXPECT_STREQ(t.mode, "    ");
     EXPECT_STREQ(t.channel, "        ");

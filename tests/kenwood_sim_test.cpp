@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "radio/display_form.h"
 #include "radio/kenwood_frames.h"
 #include "support/program_fixture.h"
 #include "support/sim_wire.h"
@@ -19,7 +20,7 @@ class KenwoodSim : public ProgramTest {
   StatusTexts status() {
     std::vector<uint8_t> r = wire.send_text("IF;");
     EXPECT_EQ(r.size(), 38u);
-    return kenwood::decode_status(r.data(), static_cast<int>(r.size()));
+    return display_form(kenwood::decode_status(r.data(), static_cast<int>(r.size())));
   }
   const std::vector<uint8_t> kRefusal{'?', ';'};
 };
@@ -80,7 +81,7 @@ TEST_F(KenwoodSim, FaultsShortenTheAnswer) {
   radio().faults.short_replies = true;
   std::vector<uint8_t> r = wire.send_text("IF;");
   EXPECT_LT(r.size(), 38u);
-  EXPECT_STREQ(kenwood::decode_status(r.data(), static_cast<int>(r.size())).freq, "         ");
+  EXPECT_STREQ(display_form(kenwood::decode_status(r.data(), static_cast<int>(r.size()))).freq, "         ");
   radio().faults = {};
   radio().faults.silent = true;
   EXPECT_TRUE(wire.send_text("IF;").empty());

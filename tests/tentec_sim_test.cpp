@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "radio/display_form.h"
 #include "radio/tentec_frames.h"
 #include "support/program_fixture.h"
 #include "support/sim_wire.h"
@@ -19,10 +20,18 @@ class ParagonSim : public ProgramTest {
   std::vector<uint8_t> send(const tentec::Run& r) {
     return wire.send(std::vector<uint8_t>(r.bytes, r.bytes + r.length));
   }
-  StatusTexts status() {
+  // The texts, and the VFO the reply names ('A', 'B', 0 for none).
+  struct Status : StatusTexts {
+    uint16_t vfo_letter;
+  };
+  Status status() {
     std::vector<uint8_t> r = wire.send({tentec::kStatusRequest}, 600);
     EXPECT_EQ(r.size(), 30u);
-    return tentec::decode_status(r.data(), static_cast<int>(r.size()));
+    Reading read = tentec::decode_status(r.data(), static_cast<int>(r.size()));
+    const Channel::Kind kind = read.channel.kind;
+    return {display_form(read), static_cast<uint16_t>(kind == Channel::Kind::vfo_a   ? 'A'
+                                                      : kind == Channel::Kind::vfo_b ? 'B'
+                                                                                     : 0)};
   }
 };
 
@@ -31,7 +40,7 @@ TEST_F(ParagonSim, FollowsCommandsAndReportsThem) {
   EXPECT_EQ(radio().frequency_hz(), 21305500u);
   wire.send({'P'});
   EXPECT_EQ(radio().mode(), sim::Mode::cw);
-  StatusTexts t = status();
+  Status t = status();
   EXPECT_STREQ(t.freq, "21.305.50");
   EXPECT_STREQ(t.mode, "CW  ");
   EXPECT_STREQ(t.channel, " VFO-A  ");

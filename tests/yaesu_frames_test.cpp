@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "radio/display_form.h"
 #include "radio/yaesu_frames.h"
 
 namespace {
@@ -51,11 +52,11 @@ struct Decoded {
   const char* channel;
 };
 
-void expect_texts(const StatusTexts& t, const Decoded& d) {
+void expect_texts(const Reading& r, const Decoded& d) {
+  StatusTexts t = display_form(r);
   EXPECT_STREQ(t.freq, d.freq);
   EXPECT_STREQ(t.mode, d.mode);
   EXPECT_STREQ(t.channel, d.channel);
-  EXPECT_EQ(t.vfo_letter, 0);
 }
 
 std::vector<uint8_t> ft747(uint8_t flags, std::vector<uint8_t> freq4, uint8_t channel, uint8_t mode) {
@@ -146,6 +147,47 @@ TEST(YaesuFrames, DecodesFt990Replies) {
   for (const Case& c : cases) expect_texts(yaesu::decode_ft990(c.reply.data(), 19), c.texts);
   std::vector<uint8_t> r = ft990(0x00, 0x00, 0, {0x15, 0xBE, 0x68}, 1);
   expect_texts(yaesu::decode_ft990(r.data(), 18), {"         ", "    ", "        "});
+}
+
+TEST(YaesuFrames, StatusBlockValues) {
+  struct Case {
+    const char* name;
+    Reading (*decode)(const uint8_t*, int);
+    std::vector<uint8_t> reply;
+    uint32_t hz;
+    ReportedMode mode;
+    bool narrow;
+    Channel channel;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"FT747Vfo", yaesu::decode_ft747, ft747(0x00, {0x14, 0x25, 0x15, 0x00}, 0, 0x08), 14251500,
+       ReportedMode::usb, false, Channel::of(Vfo::a)},
+      {"FT747Memory", yaesu::decode_ft747, ft747(0x18, {0x21, 0x30, 0x00, 0x70}, 12, 0x84), 21300070,
+       ReportedMode::cw, true, Channel::memory_channel(12)},
+      {"FT747Garbled", yaesu::decode_ft747, ft747(0x08, {0x1A, 0xBC, 0xDE, 0xF0}, 0, 0x03), 0,
+       ReportedMode::none, false, Channel::of(Vfo::b)},
+      {"FT757Vfo", yaesu::decode_ft757, ft757(0x08, 0, {0x50, 0x50, 0x70, 0x00}, 0), 7050500,
+       ReportedMode::lsb, false, Channel::of(Vfo::b)},
+      {"FT757Memory", yaesu::decode_ft757, ft757(0x10, 3, {0x00, 0x00, 0x13, 0x02}, 3), 21300000,
+       ReportedMode::cw, true, Channel::memory_channel(3)},
+      {"FT757From100MHz", yaesu::decode_ft757, ft757(0x00, 0, {0x50, 0x50, 0x42, 0x14}, 4), 144250500,
+       ReportedMode::am, false, Channel::of(Vfo::a)},
+      {"FT990Vfo", yaesu::decode_ft990, ft990(0x02, 0x00, 0, {0x0A, 0xC2, 0x1A}, 0), 7050500,
+       ReportedMode::lsb, false, Channel::of(Vfo::b)},
+      {"FT990Memory", yaesu::decode_ft990, ft990(0x02, 0x40, 42, {0x15, 0xBE, 0x68}, 6), 14250000,
+       ReportedMode::packet, false, Channel::memory_channel(42)},
+      {"FT990From100MHz", yaesu::decode_ft990, ft990(0x00, 0x00, 0, {0xDC, 0x1B, 0xA8}, 5), 144250000,
+       ReportedMode::rtty, false, Channel::of(Vfo::a)},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    Reading r = c.decode(c.reply.data(), static_cast<int>(c.reply.size()));
+    EXPECT_EQ(r.frequency.hz(), c.hz) << c.name;
+    EXPECT_EQ(r.mode, c.mode) << c.name;
+    EXPECT_EQ(r.narrow, c.narrow) << c.name;
+    EXPECT_EQ(r.channel, c.channel) << c.name;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "radio/display_form.h"
 #include "radio/yaesu_frames.h"
 #include "support/program_fixture.h"
 #include "support/sim_wire.h"
@@ -15,7 +16,7 @@ using testing_support::SimOnWire;
 struct Variant {
   const char* name;
   uint16_t radio_code;
-  StatusTexts (*decode)(const uint8_t*, int);
+  Reading (*decode)(const uint8_t*, int);
   size_t status_length;
   uint8_t fm_code;
   const char* memory_channel_3;  // channel text for channel 3
@@ -31,7 +32,7 @@ class YaesuSim : public ProgramTest, public ::testing::WithParamInterface<Varian
   StatusTexts status() {
     std::vector<uint8_t> r = send(yaesu::status_request());
     EXPECT_EQ(r.size(), GetParam().status_length);
-    return GetParam().decode(r.data(), static_cast<int>(r.size()));
+    return display_form(GetParam().decode(r.data(), static_cast<int>(r.size())));
   }
 };
 

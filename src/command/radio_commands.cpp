@@ -6,7 +6,7 @@
 #include "radio/family.h"
 #include "radio/modes.h"
 #include "radio/radio.h"
-#include "radio/status_texts.h"
+#include "radio/reading.h"
 #include "state/audience.h"
 #include "state/family_table.h"
 #include "state/radio_state.h"

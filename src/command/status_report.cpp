@@ -9,13 +9,13 @@
 #include "pc/delay.h"
 #include "pc/machine.h"
 #include "radio/radio.h"
+#include "radio/reading.h"
 
 namespace {
 
 // An FT-990 or FT-1000 is asked only in seconds that are a multiple of 4;
-// in the others the poll sends nothing and leaves the texts alone. The
-// poll is tried again after this pause until a text is written, within the
-// bound below.
+// in the others the poll sends nothing and takes no reading. The poll is
+// tried again after this pause until it takes one, within the bound below.
 constexpr int kRetryPauseMs = 250;
 constexpr int kRetryBoundMs = 5000;
 
@@ -29,19 +29,19 @@ bool blank(const char* text) {
 }  // namespace
 
 void report_radio_status() {
-  radio_state.freq_text[0] = '\0';
-  radio_state.mode_text[0] = '\0';
+  const uint32_t before = readings_taken();
   {
     // The whole read is one question, answered or not: a CI-V radio that
     // does not echo the poll's requests is "No reply from radio" as well.
     AudienceScope read(Audience::reading_back);
     for (int waited = 0;; waited += kRetryPauseMs) {
       poll_radio_status();
-      if (radio_state.freq_text[0] != '\0' || waited >= kRetryBoundMs) break;
+      if (readings_taken() != before || waited >= kRetryBoundMs) break;
       delay_ms(kRetryPauseMs);
     }
   }
-  if (blank(radio_state.freq_text)) {
+  // The line is the reading's display form, as the main screen shows it.
+  if (readings_taken() == before || blank(radio_state.freq_text)) {
     report_error("No reply from radio");
     return;
   }

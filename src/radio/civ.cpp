@@ -10,6 +10,7 @@
 #include "radio/family.h"
 #include "radio/modes.h"
 #include "radio/radio.h"
+#include "radio/reading.h"
 
 namespace {
 
@@ -86,15 +87,14 @@ bool read_reply_frame(civ::ReplyBuffer& buffer, int max, int16_t wait_ms) {
   return civ::ends_with_reply(buffer.data(), read_reply(buffer.data(), max, wait_ms), address());
 }
 
+// The radio tells no VFO or channel: the channel stays what the commands
+// showed.
 void civ_poll_frequency() {
   civ::ReplyBuffer buffer{};
   civ::put_request(buffer, address(), civ::kReadFrequency);
   send_to_radio(buffer.data(), 6);
-  if (read_reply_frame(buffer, kFrequencyReplyMax, kFrequencyReplyWaitMs)) {
-    civ::frequency_text(buffer, radio_state.four_byte_freq != 0, radio_state.freq_text);
-  } else {
-    set_text(radio_state.freq_text, "         ");
-  }
+  bool reply = read_reply_frame(buffer, kFrequencyReplyMax, kFrequencyReplyWaitMs);
+  take_reading(reply ? civ::frequency_reading(buffer, radio_state.four_byte_freq != 0) : Reading{}, kFrequencyPart);
 }
 
 // A missing mode reply blanks the frequency read before it as well.
@@ -103,9 +103,11 @@ void civ_poll_mode() {
   civ::put_request(buffer, address(), civ::kReadMode);
   send_to_radio(buffer.data(), 6);
   bool mode_reply = read_reply_frame(buffer, kModeReplyMax, kModeReplyWaitMs);
-  if (!civ::mode_text(buffer, radio_state.mode_text) || !mode_reply) {
-    set_text(radio_state.freq_text, "         ");
-    set_text(radio_state.mode_text, "    ");
+  Reading read = civ::mode_reading(buffer);
+  if (!mode_reply || read.mode == ReportedMode::none) {
+    take_reading(Reading{}, kFrequencyPart | kModePart);
+  } else {
+    take_reading(read, kModePart);
   }
 }
 

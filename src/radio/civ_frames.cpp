@@ -1,7 +1,8 @@
 #include "radio/civ_frames.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "radio/decoding.h"
 
 namespace civ {
 
@@ -18,17 +19,19 @@ void put_header(Frame& f, uint8_t address, uint8_t command) {
 
 void put(Frame& f, uint8_t byte) { f.bytes[f.length++] = byte; }
 
-struct ModeName {
-  uint8_t code;
-  const char* text;
-};
-
 // Mode bytes of the read-mode reply. 05 followed by 00 reads as SSB, and
 // followed by anything else (a filter byte, or the FD) as FM.
-const ModeName kModeNames[] = {
-    {0x00, "LSB "}, {0x01, "USB "}, {0x02, "AM  "}, {0x03, "CW  "}, {0x04, "RTTY"},
+const ModeCode kModes[] = {
+    {0x00, ReportedMode::lsb, false}, {0x01, ReportedMode::usb, false},  {0x02, ReportedMode::am, false},
+    {0x03, ReportedMode::cw, false},  {0x04, ReportedMode::rtty, false},
 };
 constexpr uint8_t kModeFmOrSsb = 0x05;
+
+// Nibbles above 9 show as lower-case letters. From 100 MHz on, and with a
+// 1 GHz digit, three MHz digits are shown (the 1 GHz digit is not), and
+// the one digit of hertz is the first of the hertz byte printed without
+// its leading zero: the hundreds, or the tens when the hundreds are 0.
+constexpr FrequencyLayout kLayout{.zero_below_10mhz = false, .gigahertz_widens = true, .tens_for_hundreds = true};
 
 }  // namespace
 
@@ -79,40 +82,25 @@ void put_request(ReplyBuffer& buffer, uint8_t address, uint8_t command) {
   std::memcpy(buffer.data(), f.data(), static_cast<size_t>(f.length));
 }
 
-void frequency_text(const ReplyBuffer& b, bool four_byte, char (&text)[10]) {
-  unsigned p5 = b[5], p6 = b[6], p7 = b[7], p8 = b[8];
-  unsigned p9 = four_byte ? 0 : b[9];
-  unsigned mhz = ((p9 & 0x0F) << 8) | p8;
-  unsigned khz = (p7 << 4) | (p6 >> 4);
-  unsigned hz = ((p6 & 0x0F) << 4) | (p5 >> 4);
-  // From 100 MHz on there is room for one digit after the kHz: the cut to
-  // nine characters keeps the hundreds of hertz, or the tens when the
-  // hundreds digit is 0 (the number is printed without leading zeros).
-  char full[32];
-  if (p9 != 0) {
-    std::snprintf(full, sizeof full, "%3x.%03x.%01x", mhz, khz, hz);
-  } else {
-    std::snprintf(full, sizeof full, "%2x.%03x.%02x", mhz, khz, hz);
-  }
-  // Both formats give at least nine characters.
-  std::memcpy(text, full, 9);
-  text[9] = '\0';
+Reading frequency_reading(const ReplyBuffer& b, bool four_byte) {
+  // Packed BCD, least significant byte first: position 5 holds the tens and
+  // units of hertz, 9 the 1 GHz and 100 MHz digits.
+  FrequencyDigits d = zero_digits(kLayout);
+  for (int i = 0; i < (four_byte ? 4 : 5); ++i) put_bcd_byte(d, 2 * i + 1, b[kDataPos + i], false);
+  Reading r;
+  put_frequency(r, d);
+  return r;
 }
 
-bool mode_text(const ReplyBuffer& b, char (&text)[5]) {
+Reading mode_reading(const ReplyBuffer& b) {
+  Reading r;
   uint8_t mode = b[5];
-  for (const ModeName& m : kModeNames) {
-    if (m.code == mode) {
-      std::memcpy(text, m.text, 5);
-      return true;
-    }
-  }
   if (mode == kModeFmOrSsb) {
-    std::memcpy(text, b[6] == 0x00 ? "SSB " : "FM  ", 5);
-    return true;
+    r.mode = b[6] == 0x00 ? ReportedMode::ssb : ReportedMode::fm;
+  } else {
+    put_mode(r, kModes, mode);
   }
-  std::memcpy(text, "    ", 5);
-  return false;
+  return r;
 }
 
 }  // namespace civ

@@ -58,13 +58,13 @@ bool ends_with_reply(const uint8_t* bytes, int length, uint8_t address);
 using ReplyBuffer = std::array<uint8_t, kMaxFrame>;
 void put_request(ReplyBuffer& buffer, uint8_t address, uint8_t command);
 
-// The frequency text (9 characters at most) of a buffer holding the reply
-// to command 03; `four_byte` ignores position 9 (the reply's FD).
-void frequency_text(const ReplyBuffer& buffer, bool four_byte, char (&text)[10]);
+// The frequency read from a buffer holding the reply to command 03;
+// `four_byte` ignores position 9 (the reply's FD).
+Reading frequency_reading(const ReplyBuffer& buffer, bool four_byte);
 
-// The mode text of a buffer holding the reply to command 04. Returns false
-// when the mode byte is not one a radio sends: the frequency text is then
-// blanked as well.
-bool mode_text(const ReplyBuffer& buffer, char (&text)[5]);
+// The mode read from a buffer holding the reply to command 04: none when
+// the mode byte is not one a radio sends (the poll then blanks the
+// frequency as well).
+Reading mode_reading(const ReplyBuffer& buffer);
 
 }  // namespace civ

@@ -9,6 +9,7 @@
 #include "radio/kenwood_frames.h"
 #include "radio/modes.h"
 #include "radio/radio.h"
+#include "radio/reading.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void poll() {
   send(kenwood::status_request());
   uint8_t reply[kenwood::kStatusReplyLength];
   int n = read_reply(reply, kenwood::kStatusReplyLength, kStatusWaitMs);
-  show_status_texts(kenwood::decode_status(reply, n));
+  take_reading(kenwood::decode_status(reply, n), kAllParts);
 }
 
 // One status read: only a whole "IF" answer is a radio that is there (a

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "radio/decoding.h"
+
 namespace kenwood {
 
 namespace {
@@ -19,21 +21,33 @@ namespace {
   return c;
 }
 
-// Reply positions of the "IF;" answer.
-constexpr int kFreqStart = 2;  // 11 digits, 10 GHz down to 1 Hz
-constexpr int k100MHzDigit = kFreqStart + 2;
+// Reply positions of the "IF;" answer: 11 frequency digits from 10 GHz
+// (position 2) down to 1 Hz (position 12).
+constexpr int kHzPos = 12;
 constexpr int kChannelTens = 26;
 constexpr int kChannelUnits = 27;
 constexpr int kModePos = 29;
 constexpr int kFunctionPos = 30;
 
-const CodeText kModeTexts[] = {
-    {'1', "LSB "}, {'2', "USB "}, {'3', "CW  "}, {'4', "FM  "},
-    {'5', "AM  "}, {'6', "FSK "}, {'7', "CWN "}, {0, nullptr},
+// Below 100 MHz two MHz digits and the hundreds and tens of hertz, a zero
+// tens of MHz a blank; from 100 MHz on three MHz digits and the hundreds.
+constexpr FrequencyLayout kLayout{};
+
+const ModeCode kModes[] = {
+    {'1', ReportedMode::lsb, false}, {'2', ReportedMode::usb, false}, {'3', ReportedMode::cw, false},
+    {'4', ReportedMode::fm, false},  {'5', ReportedMode::am, false},  {'6', ReportedMode::fsk, false},
+    {'7', ReportedMode::cw, true},
 };
 
-const CodeText kFunctionTexts[] = {
-    {'0', " VFO-A  "}, {'1', " VFO-B  "}, {'2', "MEMO    "}, {'3', " COM    "}, {0, nullptr},
+constexpr char kMemoryFunction = '2';
+struct FunctionKind {
+  char code;
+  Channel::Kind kind;
+};
+const FunctionKind kFunctions[] = {
+    {'0', Channel::Kind::vfo_a},
+    {'1', Channel::Kind::vfo_b},
+    {'3', Channel::Kind::com},
 };
 
 }  // namespace
@@ -62,42 +76,28 @@ bool is_status_reply(const uint8_t* bytes, int length) {
   return length == kStatusReplyLength && bytes[0] == 'I' && bytes[1] == 'F' && answer_complete(bytes, length);
 }
 
-StatusTexts decode_status(const uint8_t* reply, int length) {
-  StatusTexts t = blank_status_texts();
-  if (reply == nullptr || length < kStatusReplyLength || !is_status_reply(reply, kStatusReplyLength)) return t;
+Reading decode_status(const uint8_t* reply, int length) {
+  Reading r;
+  if (reply == nullptr || length < kStatusReplyLength || !is_status_reply(reply, kStatusReplyLength)) return r;
   auto at = [reply](int i) { return static_cast<char>(reply[i]); };
 
-  // Below 100 MHz: two MHz digits, three kHz digits, hundreds and tens of
-  // hertz. From 100 MHz on: three MHz digits and the hundreds of hertz.
-  int f = 0;
-  if (at(k100MHzDigit) != '0') {
-    for (int i = 4; i <= 6; ++i) t.freq[f++] = at(i);
-    t.freq[f++] = '.';
-    for (int i = 7; i <= 9; ++i) t.freq[f++] = at(i);
-    t.freq[f++] = '.';
-    t.freq[f++] = at(10);
+  // The display shows the characters as they came.
+  FrequencyDigits d = zero_digits(kLayout);
+  for (int p = 0; p < FrequencyDigits::kPlaces; ++p) d.at(p) = at(kHzPos - p);
+  put_frequency(r, d);
+  put_mode(r, kModes, at(kModePos));
+  const char function = at(kFunctionPos);
+  if (function == kMemoryFunction) {
+    // A channel below 10 shows its units digit alone.
+    ChannelDigits c{{at(kChannelTens), at(kChannelUnits)}, 2, true};
+    if (c.digit[0] == '0') c = {{c.digit[1]}, 1, true};
+    put_memory(r, c);
   } else {
-    for (int i = 5; i <= 6; ++i) t.freq[f++] = at(i);
-    t.freq[f++] = '.';
-    for (int i = 7; i <= 9; ++i) t.freq[f++] = at(i);
-    t.freq[f++] = '.';
-    for (int i = 10; i <= 11; ++i) t.freq[f++] = at(i);
-  }
-  t.freq[f] = '\0';
-  if (t.freq[0] == '0') t.freq[0] = ' ';
-
-  set_text(t.mode, text_for_code(kModeTexts, at(kModePos), "    "));
-  set_text(t.channel, text_for_code(kFunctionTexts, at(kFunctionPos), "        "));
-  if (at(kFunctionPos) == '2') {
-    if (at(kChannelTens) == '0') {
-      t.channel[5] = at(kChannelUnits);
-      t.channel[6] = ' ';
-    } else {
-      t.channel[5] = at(kChannelTens);
-      t.channel[6] = at(kChannelUnits);
+    for (const FunctionKind& f : kFunctions) {
+      if (f.code == function) r.channel.kind = f.kind;
     }
   }
-  return t;
+  return r;
 }
 
 }  // namespace kenwood

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "radio/status_texts.h"
 #include "state/values.h"
 
 namespace kenwood {
@@ -36,8 +35,8 @@ bool answer_complete(const uint8_t* bytes, int length);
 // is none).
 bool is_status_reply(const uint8_t* bytes, int length);
 
-// The three texts from a reply of `length` bytes; anything but a whole
-// status reply blanks them.
-StatusTexts decode_status(const uint8_t* reply, int length);
+// What a reply of `length` bytes tells; anything but a whole status reply
+// tells nothing (the display is blank).
+Reading decode_status(const uint8_t* reply, int length);
 
 }  // namespace kenwood

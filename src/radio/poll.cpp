@@ -7,7 +7,7 @@
 #include "radio/family.h"
 #include "radio/port_watch.h"
 #include "radio/radio.h"
-#include "radio/status_texts.h"
+#include "radio/reading.h"
 
 Hook<bool()> poll_yield_hook{"poll_yield_hook"};
 
@@ -33,13 +33,8 @@ state::StateReset registered([] {
   g_silent_polls = 0;
 });
 
-// What every family's decoding leaves when no reply came: nine blanks.
-bool frequency_blank() {
-  for (const char* p = radio_state.freq_text; *p != '\0'; ++p) {
-    if (*p != ' ') return false;
-  }
-  return radio_state.freq_text[0] != '\0';
-}
+// What every family's decoding leaves when no reply came: no frequency.
+bool frequency_said() { return radio_state.reading.frequency_digits.said; }
 
 }  // namespace
 
@@ -47,7 +42,7 @@ void poll_radio_status() {
   // Without a working port nothing answers: the display shows a silent
   // radio instead of the last texts, and no poll waits on the line.
   if (!radio_port_ready()) {
-    show_status_texts(blank_status_texts());
+    take_reading(Reading{}, kAllParts);
     g_poll.next = 0;
     g_silent_polls = 0;
     return;
@@ -73,7 +68,7 @@ void poll_radio_status() {
   }
   if (g_poll.asking) {
     ++g_poll.asked;
-    g_silent_polls = frequency_blank() ? std::min(g_silent_polls + 1, kSilentPollsTold) : 0;
+    g_silent_polls = frequency_said() ? 0 : std::min(g_silent_polls + 1, kSilentPollsTold);
   }
   g_poll.next = 0;
   g_poll.asking = false;

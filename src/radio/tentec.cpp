@@ -5,6 +5,7 @@
 #include "radio/family.h"
 #include "radio/modes.h"
 #include "radio/radio.h"
+#include "radio/reading.h"
 #include "radio/tentec_frames.h"
 
 namespace {
@@ -35,7 +36,13 @@ void poll() {
   send_byte(tentec::kStatusRequest);
   uint8_t reply[tentec::kStatusReplyLength];
   int n = read_reply(reply, tentec::kStatusReplyLength, kStatusWaitMs);
-  show_status_texts(tentec::decode_status(reply, n));
+  Reading read = tentec::decode_status(reply, n);
+  take_reading(read, kAllParts);
+  // VFO selection is a toggle on this radio: the letter follows the VFO
+  // the reply names.
+  if (read.channel.kind == Channel::Kind::vfo_a || read.channel.kind == Channel::Kind::vfo_b) {
+    radio_state.vfo_letter = read.channel.kind == Channel::Kind::vfo_b ? 'B' : 'A';
+  }
 }
 
 // One status read. A model that has no status reply cannot be asked.

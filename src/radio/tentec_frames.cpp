@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "radio/decoding.h"
+
 namespace tentec {
 
 namespace {
@@ -16,10 +18,14 @@ constexpr int kChannelPos = 11;
 constexpr uint8_t kVfoA = 0x08, kVfoB = 0x04, kMemory = 0x10;
 constexpr uint8_t kModeMask = 0x7F;  // bit 7 carries no mode
 
-const CodeText kModes[] = {
-    {0x01, "TUNE"}, {0x02, "CW  "}, {0x04, "USB "}, {0x08, "LSB "},
-    {0x10, "AM  "}, {0x20, "FM  "}, {0x40, "RTTY"}, {0, nullptr},
+const ModeCode kModes[] = {
+    {0x01, ReportedMode::tune, false}, {0x02, ReportedMode::cw, false}, {0x04, ReportedMode::usb, false},
+    {0x08, ReportedMode::lsb, false},  {0x10, ReportedMode::am, false}, {0x20, ReportedMode::fm, false},
+    {0x40, ReportedMode::rtty, false},
 };
+
+// Two MHz digits, the zero of the tens of MHz shown.
+constexpr FrequencyLayout kLayout{.zero_below_10mhz = true};
 
 }  // namespace
 
@@ -32,23 +38,24 @@ Run freq_run(Frequency frequency) {
 
 Run memory_run(uint16_t channel) { return {{kMemoryRecall, digit(channel, 1), digit(channel, 0)}, 3}; }
 
-StatusTexts decode_status(const uint8_t* r, int length) {
-  StatusTexts t = blank_status_texts();
+Reading decode_status(const uint8_t* r, int length) {
+  Reading t;
   if (r == nullptr || length < kStatusReplyLength) return t;
-  // Digit values become ASCII digits by setting bits 0x30; leading zeros stay.
-  const int layout[9] = {0, 1, -1, 2, 3, 4, -1, 5, 6};
-  for (int i = 0; i < 9; ++i) t.freq[i] = layout[i] < 0 ? '.' : static_cast<char>(r[layout[i]] | 0x30);
-  t.freq[9] = '\0';
-  set_text(t.mode, text_for_code(kModes, r[kModePos] & kModeMask, "    "));
+  // Digit values become ASCII digits by setting bits 0x30: 10 MHz down to
+  // 10 Hz at positions 0 to 6; leading zeros stay.
+  FrequencyDigits d = zero_digits(kLayout);
+  for (int i = 0; i < 7; ++i) d.at(7 - i) = static_cast<char>(r[i] | 0x30);
+  put_frequency(t, d);
+  put_mode(t, kModes, r[kModePos] & kModeMask);
   uint8_t state = r[kStatePos];
   if (state & kVfoA) {
-    set_text(t.channel, " VFO-A  ");
-    t.vfo_letter = 'A';
+    t.channel = Channel::of(Vfo::a);
   } else if (state & kVfoB) {
-    set_text(t.channel, " VFO-B  ");
-    t.vfo_letter = 'B';
+    t.channel = Channel::of(Vfo::b);
   } else if (state & kMemory) {
-    std::snprintf(t.channel, sizeof t.channel, "MEMO %02X", r[kChannelPos]);
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", r[kChannelPos]);
+    put_memory(t, channel_digits(digits, false));
   }
   return t;
 }

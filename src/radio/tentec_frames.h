@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "radio/status_texts.h"
 #include "state/values.h"
 
 namespace tentec {
@@ -29,7 +28,8 @@ Run memory_run(uint16_t channel);
 
 constexpr int kStatusReplyLength = 30;
 
-// The three texts and the VFO letter from a reply of `length` bytes.
-StatusTexts decode_status(const uint8_t* reply, int length);
+// What a reply of `length` bytes tells; a short one tells nothing (the
+// display is blank).
+Reading decode_status(const uint8_t* reply, int length);
 
 }  // namespace tentec

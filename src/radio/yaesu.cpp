@@ -4,6 +4,7 @@
 #include "pc/machine.h"
 #include "radio/family.h"
 #include "radio/radio.h"
+#include "radio/reading.h"
 #include "radio/yaesu_frames.h"
 #include "screen/screen.h"
 
@@ -45,7 +46,7 @@ void poll() {
   send(yaesu::status_request());
   uint8_t reply[32];
   int n = read_reply(reply, v->status_read, static_cast<int16_t>(v->status_wait_ms));
-  show_status_texts(v->decode(reply, n));
+  take_reading(v->decode(reply, n), kAllParts);
 }
 
 // One status read, at once: the poll's pacing of the FT-990 and FT-1000

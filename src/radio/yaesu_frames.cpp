@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "radio/decoding.h"
+
 namespace yaesu {
 
 namespace {
@@ -28,19 +30,38 @@ constexpr int kFt757Read = 10;
 constexpr int kFt990Read = 19;
 
 // clang-format off
-const CodeText kFt747Modes[] = {
-    {0x01, "FM  "}, {0x02, "AM  "}, {0x04, "CW  "}, {0x08, "USB "}, {0x10, "LSB "},
-    {0x81, "FMN "}, {0x82, "AMN "}, {0x84, "CWN "}, {0x88, "USBN"}, {0x90, "LSBN"}, {0, nullptr},
+const ModeCode kFt747Modes[] = {
+    {0x01, ReportedMode::fm, false}, {0x02, ReportedMode::am, false}, {0x04, ReportedMode::cw, false},
+    {0x08, ReportedMode::usb, false}, {0x10, ReportedMode::lsb, false},
+    {0x81, ReportedMode::fm, true}, {0x82, ReportedMode::am, true}, {0x84, ReportedMode::cw, true},
+    {0x88, ReportedMode::usb, true}, {0x90, ReportedMode::lsb, true},
+};
+const ModeCode kFt757Modes[] = {
+    {0, ReportedMode::lsb, false}, {1, ReportedMode::usb, false}, {2, ReportedMode::cw, false},
+    {3, ReportedMode::cw, true},   {4, ReportedMode::am, false},  {5, ReportedMode::fm, false},
+};
+const ModeCode kFt990Modes[] = {
+    {0, ReportedMode::lsb, false}, {1, ReportedMode::usb, false},  {2, ReportedMode::cw, false},
+    {3, ReportedMode::am, false},  {4, ReportedMode::fm, false},   {5, ReportedMode::rtty, false},
+    {6, ReportedMode::packet, false},
 };
 // clang-format on
-const CodeText kFt757Modes[] = {
-    {0, "LSB "}, {1, "USB "}, {2, "CW  "}, {3, "CWN "}, {4, "AM  "}, {5, "FM  "}, {0, nullptr},
-};
-const CodeText kFt990Modes[] = {
-    {0, "LSB "}, {1, "USB "}, {2, "CW  "}, {3, "AM  "}, {4, "FM  "}, {5, "RTTY"}, {6, "PKT "}, {0, nullptr},
-};
 
-void vfo_channel(StatusTexts& t, bool vfo_b) { set_text(t.channel, vfo_b ? " VFO-B  " : " VFO-A  "); }
+// The FT-747 and FT-757 digits are BCD nibbles, above 9 shown as upper-case
+// letters, a zero tens of MHz as a blank; the FT-990 and FT-1000 send a
+// binary number, shown with its leading zero.
+constexpr FrequencyLayout kBcdLayout{};
+constexpr FrequencyLayout kFt990Layout{.zero_below_10mhz = true};
+
+void vfo_channel(Reading& r, bool vfo_b) { r.channel = Channel::of(vfo_b ? Vfo::b : Vfo::a); }
+
+// A channel number as the FT-747 and FT-990 show it: decimal, no blank
+// after it.
+void decimal_channel(Reading& r, uint8_t number) {
+  char digits[4];
+  std::snprintf(digits, sizeof digits, "%d", number);
+  put_memory(r, channel_digits(digits, false));
+}
 
 const Variant kVariants[] = {
     {3, &ModeEntry::ft747_code, 220, kFt747Read, false, decode_ft747},
@@ -63,63 +84,58 @@ Block memory_block(uint16_t channel) { return block(static_cast<uint8_t>(bcd(cha
 Block vfo_block(char letter) { return block(letter == 'B' ? 0x01 : 0x00, kSelectVfo); }
 Block status_request() { return block(0x00, kStatus); }
 
-StatusTexts decode_ft747(const uint8_t* r, int length) {
-  StatusTexts t = blank_status_texts();
+Reading decode_ft747(const uint8_t* r, int length) {
+  Reading t;
   if (r == nullptr || length < kFt747Short) return t;
   // Position 2: tens and units of MHz; 3: hundreds and tens of kHz; 4: units
   // of kHz and hundreds of hertz; 5 (high nibble): tens of hertz.
-  std::snprintf(t.freq, sizeof t.freq, "%2X.%03X.%02X", r[2], (r[3] << 4) | (r[4] >> 4),
-                ((r[4] & 0x0F) << 4) | (r[5] >> 4));
-  set_text(t.mode, length > kFt747ModePos ? text_for_code(kFt747Modes, r[kFt747ModePos], "    ") : "    ");
+  FrequencyDigits d = zero_digits(kBcdLayout);
+  put_bcd_byte(d, 7, r[2], true);
+  put_bcd_byte(d, 5, r[3], true);
+  put_bcd_byte(d, 3, r[4], true);
+  d.at(1) = nibble_char(r[5] >> 4, true);
+  put_frequency(t, d);
+  if (length > kFt747ModePos) put_mode(t, kFt747Modes, r[kFt747ModePos]);
   if (r[0] & kFt747Memory) {
-    std::snprintf(t.channel, sizeof t.channel, "MEMO %-2d", r[kFt747ChannelPos]);
+    decimal_channel(t, r[kFt747ChannelPos]);
   } else {
     vfo_channel(t, r[0] & kFt747VfoB);
   }
   return t;
 }
 
-StatusTexts decode_ft757(const uint8_t* r, int length) {
-  StatusTexts t = blank_status_texts();
+Reading decode_ft757(const uint8_t* r, int length) {
+  Reading t;
   if (r == nullptr || length < kFt757Read) return t;
   // Bytes 5 to 8 hold the frequency as packed BCD, least significant first,
   // laid out as in the set-frequency block: 5 hundreds and tens of hertz,
   // 6 tens and units of kHz, 7 units of MHz and hundreds of kHz, 8 hundreds
-  // and tens of MHz. The Hz field is two digits; from 100 MHz on the cut to
-  // nine characters leaves the hundreds of hertz, as the other families show.
-  unsigned mhz = (static_cast<unsigned>(r[8]) << 4) | (r[7] >> 4);
-  unsigned khz = (static_cast<unsigned>(r[7] & 0x0F) << 8) | r[6];
-  int width = (r[8] >> 4) != 0 ? 3 : 2;
-  char text[32];
-  std::snprintf(text, sizeof text, "%*X.%03X.%02X", width, mhz, khz, r[5]);
-  set_text(t.freq, text);
-  set_text(t.mode, text_for_code(kFt757Modes, r[9], "    "));
+  // and tens of MHz.
+  FrequencyDigits d = zero_digits(kBcdLayout);
+  put_bcd_byte(d, 2, r[5], true);
+  put_bcd_byte(d, 4, r[6], true);
+  put_bcd_byte(d, 6, r[7], true);
+  put_bcd_byte(d, 8, r[8], true);
+  put_frequency(t, d);
+  put_mode(t, kFt757Modes, r[9]);
   if (r[0] & kFt757Memory) {
-    set_text(t.channel, "MEMO    ");
-    t.channel[5] = static_cast<char>('0' + r[4]);
+    // The channel is one digit, at position 4; a blank follows it.
+    put_memory(t, ChannelDigits{{static_cast<char>('0' + r[4])}, 1, true});
   } else {
     vfo_channel(t, r[0] & kFt757VfoB);
   }
   return t;
 }
 
-StatusTexts decode_ft990(const uint8_t* r, int length) {
-  StatusTexts t = blank_status_texts();
+Reading decode_ft990(const uint8_t* r, int length) {
+  Reading t;
   if (r == nullptr || length < kFt990Read) return t;
   // Positions 5-7: the frequency in units of 10 Hz, most significant first.
   unsigned long tens_of_hz = (static_cast<unsigned long>(r[5]) << 16) | (r[6] << 8) | r[7];
-  char d[16];
-  std::snprintf(d, sizeof d, "%7.7lu", tens_of_hz);
-  if (tens_of_hz < 10000000UL) {
-    std::snprintf(t.freq, sizeof t.freq, "%.2s.%.3s.%.2s", d, d + 2, d + 5);
-  } else {
-    // From 100 MHz on the number has eight digits: three MHz digits and
-    // the hundreds of hertz.
-    std::snprintf(t.freq, sizeof t.freq, "%.3s.%.3s.%.1s", d, d + 3, d + 6);
-  }
-  set_text(t.mode, text_for_code(kFt990Modes, r[11], "    "));
+  put_frequency(t, digits_of(tens_of_hz * 10, kFt990Layout));
+  put_mode(t, kFt990Modes, r[11]);
   if (r[1] & kFt990Memory) {
-    std::snprintf(t.channel, sizeof t.channel, "MEMO %-2d", r[3]);
+    decimal_channel(t, r[3]);
   } else {
     vfo_channel(t, r[0] & kFt990VfoB);
   }

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "radio/modes.h"
-#include "radio/status_texts.h"
 #include "state/values.h"
 
 namespace yaesu {
@@ -20,9 +19,11 @@ Block memory_block(uint16_t channel);  // 00 00 00 channel 02: its two low digit
 Block vfo_block(char letter);          // 00 00 00 00|01 05
 Block status_request();                // 00 00 00 00 10
 
-StatusTexts decode_ft747(const uint8_t* reply, int length);
-StatusTexts decode_ft757(const uint8_t* reply, int length);
-StatusTexts decode_ft990(const uint8_t* reply, int length);
+// What a status block of `length` bytes tells; a short one tells nothing
+// (the display is blank).
+Reading decode_ft747(const uint8_t* reply, int length);
+Reading decode_ft757(const uint8_t* reply, int length);
+Reading decode_ft990(const uint8_t* reply, int length);
 
 // What differs between the variants, chosen by the low byte of the radio
 // code: 3 FT-747 (and SB-1400), 4 FT-757, 5 and 6 FT-990/FT-1000.
@@ -32,7 +33,7 @@ struct Variant {
   int status_wait_ms;
   int status_read;           // bytes read at most
   bool every_fourth_second;  // polled only while the seconds are a multiple of 4
-  StatusTexts (*decode)(const uint8_t* reply, int length);
+  Reading (*decode)(const uint8_t* reply, int length);
 };
 
 // The variant for this low byte of the radio code, or nullptr.

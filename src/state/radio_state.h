@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "state/values.h"
+
 struct SerialPort;
 
 struct RadioState {
@@ -13,6 +15,12 @@ struct RadioState {
   uint16_t vfo_letter;      // 'A', 'B', or 0 when no VFO is known to be selected
   uint16_t memory_channel;  // digits as nibbles
   uint16_t mode_index;      // into the mode table
+  // What the status poll last read, updated by what the commands have sent
+  // since (radio/reading.h).
+  Reading reading;
+  // The display form of the reading, which every front end shows; the
+  // channel text also shows what some commands write there (a macro's
+  // name, the CI-V commands' VFO and channel).
   char freq_text[9 + 1];
   char mode_text[4 + 1];
   char channel_text[9 + 1];

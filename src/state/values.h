@@ -6,6 +6,8 @@
 #include <compare>
 #include <cstdint>
 
+#include "state/shown_digits.h"
+
 // A frequency in hertz. The radios take 10 Hz steps at best: each family's
 // frame carries the digits it has room for.
 class Frequency {
@@ -46,15 +48,19 @@ enum class Mode : uint8_t { am, fm, cw, lsb, usb };
 constexpr int kModeCount = 5;
 
 // A mode as a radio reports it: the five the program sets, in the order of
-// Mode, and those only the radio's own keys select.
-enum class ReportedMode : uint8_t { am, fm, cw, lsb, usb, rtty, packet, tune, none };
+// Mode, and those only the radio's own keys select. Two name what a reply
+// leaves open or names its own way: ssb a sideband the reply does not tell
+// (a CI-V mode 05 with a 00 after it), fsk the RTTY of a Kenwood radio,
+// which calls it FSK.
+enum class ReportedMode : uint8_t { am, fm, cw, lsb, usb, rtty, packet, tune, ssb, fsk, none };
 
 // One of the radio's two VFOs, by the letter the operator knows it by.
 enum class Vfo : char { a = 'A', b = 'B' };
 
 // Where the radio is tuned: one of its VFOs, or a memory channel.
 struct Channel {
-  enum class Kind : uint8_t { none, vfo_a, vfo_b, memory };
+  // com: the Kenwood radios' COM function, neither VFO nor a memory.
+  enum class Kind : uint8_t { none, vfo_a, vfo_b, memory, com };
   Kind kind = Kind::none;  // none: the radio does not say
   uint16_t memory = 0;     // the channel number (12 is twelve) when kind is memory
 
@@ -70,6 +76,10 @@ struct Reading {
   ReportedMode mode = ReportedMode::none;
   bool narrow = false;                    // the mode's narrow filter (CWN, USBN)
   Channel channel;
+  // The radio's own digits of the frequency and the memory channel, which
+  // the display shows (state/shown_digits.h says why).
+  FrequencyDigits frequency_digits;
+  ChannelDigits channel_digits;
   bool scanning = false;
   uint64_t read_us = 0;  // the machine's clock when it was read, in microseconds
   // Read back from the radio by the poll at read_us; false while it holds

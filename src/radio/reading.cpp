@@ -1,0 +1,78 @@
+#include "radio/reading.h"
+
+#include "pc/machine.h"
+#include "radio/decoding.h"
+#include "radio/display_form.h"
+#include "radio/radio.h"
+#include "state/radio_state.h"
+#include "state/state_reset.h"
+
+namespace {
+
+uint32_t g_taken = 0;
+state::StateReset registered([] { g_taken = 0; });
+
+// What the commands send shows as the language writes it: a leading blank
+// below 10 MHz, the hundreds of hertz from 100 MHz on.
+constexpr FrequencyLayout kSentLayout{};
+
+void show_frequency(const Reading& r) { frequency_text(r.frequency_digits, radio_state.freq_text); }
+
+void show_mode(const Reading& r) { set_text(radio_state.mode_text, mode_text(r.mode, r.narrow)); }
+
+// Digit words hold decimal digits as nibbles (0x250 is 250).
+uint32_t nibbles_value(uint16_t nibbles) {
+  uint32_t value = 0;
+  for (int shift = 12; shift >= 0; shift -= 4) value = value * 10 + ((nibbles >> shift) & 0xFu);
+  return value;
+}
+
+}  // namespace
+
+void take_reading(const Reading& read, unsigned parts) {
+  Reading& r = radio_state.reading;
+  if (parts & kFrequencyPart) {
+    r.frequency = read.frequency;
+    r.frequency_digits = read.frequency_digits;
+    show_frequency(r);
+  }
+  if (parts & kModePart) {
+    r.mode = read.mode;
+    r.narrow = read.narrow;
+    show_mode(r);
+  }
+  if (parts & kChannelPart) {
+    r.channel = read.channel;
+    r.channel_digits = read.channel_digits;
+    channel_text(r.channel, r.channel_digits, radio_state.channel_text);
+  }
+  r.read_us = pc::machine().now_us();
+  r.fresh = r.frequency_digits.said;
+  ++g_taken;
+}
+
+uint32_t readings_taken() { return g_taken; }
+
+void show_sent(Frequency frequency) {
+  if (!last_send_reached_radio()) return;
+  Reading& r = radio_state.reading;
+  put_frequency(r, digits_of(frequency.hz(), kSentLayout));
+  r.fresh = false;
+  show_frequency(r);
+}
+
+void show_sent(Mode mode) {
+  if (!last_send_reached_radio()) return;
+  Reading& r = radio_state.reading;
+  r.mode = static_cast<ReportedMode>(mode);
+  r.narrow = false;
+  r.fresh = false;
+  show_mode(r);
+}
+
+void show_frequency_sent() {
+  show_sent(Frequency(nibbles_value(radio_state.freq_mhz) * 1000000 + nibbles_value(radio_state.freq_khz) * 1000 +
+                      nibbles_value(radio_state.freq_hz) * 10));
+}
+
+void show_mode_sent() { show_sent(static_cast<Mode>(radio_state.mode_index % kModeCount)); }
