@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "pc/uart.h"
 #include "radio/ptt.h"
 #include "radio/radio.h"
+#include "radio/decoding.h"
+#include "radio/reading.h"
 #include "serial/serial.h"
 #include "state/catalogue.h"
 #include "screen/keyboard.h"
@@ -295,15 +298,40 @@ TEST_F(ControlPortTest, FrequencyTextsTheLanguageCannotTakeAreRefused) {
   }
 }
 
-TEST_F(ControlPortTest, DisplayTextsReadBackAsHertz) {
-  EXPECT_EQ(control::frequency_of_text("14.250.00"), 14250000);
-  EXPECT_EQ(control::frequency_of_text(" 7.050.10"), 7050100);
-  EXPECT_EQ(control::frequency_of_text("07.050.10"), 7050100);
-  EXPECT_EQ(control::frequency_of_text("144.250.5"), 144250500);
-  EXPECT_EQ(control::frequency_of_text("         "), -1);
-  EXPECT_EQ(control::frequency_of_text(""), -1);
-  EXPECT_EQ(control::frequency_of_text("14.2A0.00"), -1);
-  EXPECT_EQ(control::frequency_of_text("0.000.00"), -1);
+// A get of the frequency answers the Reading's hertz, never its display
+// text, which from 100 MHz on has room for the hundreds of hertz only.
+TEST_F(ControlPortTest, FrequencyGetAnswersTheReadingsHertz) {
+  auto get_freq = [] {
+    std::deque<control::Request> requests;
+    control::parse_line("f", requests);
+    std::string out;
+    control::answer(requests.front(), out);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::optional<FrequencyDigits> digits;  // none: the radio did not say
+    const char* answer;
+  };
+  FrequencyDigits garbled = digits_of(14250000, {});
+  garbled.at(4) = 'A';
+  const Case cases[] = {
+      {"BelowHundredMHz", digits_of(14250000, {}), "14250000\n"},
+      {"BelowTenMHz", digits_of(7050100, {}), "7050100\n"},
+      {"TensOfHertzFromHundredMHz", digits_of(144250050, {}), "144250050\n"},
+      {"ToTheHertz", digits_of(14250007, {}), "14250007\n"},
+      {"NotSaid", std::nullopt, "RPRT -5\n"},
+      {"Zero", digits_of(0, {}), "RPRT -5\n"},
+      {"NotDecimal", garbled, "RPRT -5\n"},
+  };
+  for (const Case& c : cases) {
+    Reading r;
+    if (c.digits) put_frequency(r, *c.digits);
+    r.mode = ReportedMode::usb;
+    take_reading(r, kAllParts);
+    set_text(radio_state.freq_text, "         ");
+    EXPECT_EQ(get_freq(), c.answer) << c.name;
+  }
 }
 
 // ---- the radio's own answers, across the families

@@ -1,5 +1,5 @@
 // The protocol's modes: their names, the command language's, the passbands,
-// and how the status poll's mode texts read back.
+// and how the modes the status poll reads are answered.
 #include <strings.h>
 
 #include <cstring>
@@ -30,11 +30,14 @@ struct ModeAlias {
 const ModeAlias kModeAliases[] = {{"PKTUSB", "USB"}, {"PKTLSB", "LSB"}, {"PKTFM", "FM"}, {"CWR", "CW"}};
 
 // clang-format off
-const ModeText kModeTexts[] = {
-    {"AM  ", "AM", 6000},    {"AMN ", "AM", 2400},   {"FM  ", "FM", 15000},  {"FMN ", "FM", 6000},
-    {"CW  ", "CW", 500},     {"CWN ", "CW", 250},    {"LSB ", "LSB", 2400},  {"LSBN", "LSB", 1800},
-    {"USB ", "USB", 2400},   {"USBN", "USB", 1800},  {"SSB ", "USB", 2400},  {"FSK ", "RTTY", 500},
-    {"RTTY", "RTTY", 500},   {"PKT ", "PKTUSB", 2400},
+const ModeRead kModesRead[] = {
+    {ReportedMode::am, false, "AM", 6000},     {ReportedMode::am, true, "AM", 2400},
+    {ReportedMode::fm, false, "FM", 15000},    {ReportedMode::fm, true, "FM", 6000},
+    {ReportedMode::cw, false, "CW", 500},      {ReportedMode::cw, true, "CW", 250},
+    {ReportedMode::lsb, false, "LSB", 2400},   {ReportedMode::lsb, true, "LSB", 1800},
+    {ReportedMode::usb, false, "USB", 2400},   {ReportedMode::usb, true, "USB", 1800},
+    {ReportedMode::ssb, false, "USB", 2400},   {ReportedMode::fsk, false, "RTTY", 500},
+    {ReportedMode::rtty, false, "RTTY", 500},  {ReportedMode::packet, false, "PKTUSB", 2400},
 };
 // clang-format on
 
@@ -68,9 +71,9 @@ unsigned mode_bits() {
   return modes;
 }
 
-const ModeText* mode_of_text(const char* text) {
-  for (const ModeText& m : kModeTexts) {
-    if (std::strcmp(text, m.text) == 0) return &m;
+const ModeRead* mode_read(ReportedMode mode, bool narrow) {
+  for (const ModeRead& m : kModesRead) {
+    if (m.mode == mode && m.narrow == narrow) return &m;
   }
   return nullptr;
 }

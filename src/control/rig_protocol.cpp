@@ -99,7 +99,7 @@ void answer(const Request& r, std::string& out) {
   Reply reply;
   if (static_cast<int>(r.args.size()) < c.required_args) {
     reply.status = kInvalid;
-  } else if (c.reads == Reads::radio && shown_hz() < 0) {
+  } else if (c.reads == Reads::radio && !reading_has_frequency()) {
     // The radio did not answer the last poll (or its port is gone): what
     // the display showed before is no longer known to be true.
     reply.status = kTimeout;

@@ -36,7 +36,7 @@ struct Request {
 void parse_line(std::string_view line, std::deque<Request>& into);
 
 // What the request needs before it can be answered.
-bool reads_radio(const Request& request);  // the texts of a status poll
+bool reads_radio(const Request& request);  // the Reading of a status poll
 bool is_set(const Request& request);       // a command of the language
 bool is_quit(const Request& request);
 
@@ -64,8 +64,5 @@ std::string dump_caps();
 // none when it is no number or lies outside what the radio's frequency
 // frame carries.
 std::optional<Frequency> frequency_of_request(std::string_view hz);
-// The frequency in Hz of a display text ("14.250.00", "144.250.0",
-// " 7.050.00"), or -1 when it holds none (a radio that did not answer).
-long long frequency_of_text(const char* text);
 
 }  // namespace control

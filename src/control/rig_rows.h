@@ -32,8 +32,8 @@ enum class Kind {
 };
 
 // What a get's answer is read from: nothing that must be current, or the
-// texts of a status poll, which must be fresh (the get waits for the next
-// poll when they are not).
+// Reading of a status poll, which must be fresh (the get waits for the next
+// poll when it is not).
 enum class Reads { nothing, radio };
 
 struct RigCommand {
@@ -73,16 +73,18 @@ std::string mode_list();
 // The bits of all the modes.
 unsigned mode_bits();
 
-// A mode text of the status poll, and what it reads back as.
-struct ModeText {
-  const char* text;  // as the poll writes it
+// A mode the status poll reads, and what it is answered as.
+struct ModeRead {
+  ReportedMode mode;
+  bool narrow;
   const char* name;
   int passband_hz;
 };
-// The reading of a poll's mode text, or nullptr for none it writes.
-const ModeText* mode_of_text(const char* text);
+// How a mode the radio reports is answered, or nullptr for one the
+// protocol has no name for (the Paragon's TUNE, none).
+const ModeRead* mode_read(ReportedMode mode, bool narrow);
 
-// ---- reading back what the status poll shows (rig_readback.cpp)
+// ---- reading back what the status poll read (rig_readback.cpp)
 
 // The VFO in use as the protocol names it ("VFOA", "VFOB", "MEM").
 const char* current_vfo();
@@ -90,8 +92,9 @@ const char* current_vfo();
 std::string vfo_list();
 // The memory channel in use.
 int current_channel();
-// The frequency the display shows, in Hz, or -1 when it shows none.
-long long shown_hz();
+// Whether the reading holds a frequency (the radio answered the last poll,
+// or a command has set one since).
+bool reading_has_frequency();
 
 // The answers from the poll.
 Reply get_freq(const Request&);
