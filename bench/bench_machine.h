@@ -6,16 +6,19 @@
 
 #include "pc/machine.h"
 #include "state/state_reset.h"
+#include "state/station.h"
 
 struct BenchMachine {
   explicit BenchMachine(std::unique_ptr<pc::Clock> clock) : machine(std::move(clock)) {
     pc::set_machine(&machine);
+    set_station(&station);
     state::reset_program_state();
     machine.set_display(&display);
     machine.dos().set_output(&sink);
   }
   ~BenchMachine() {
     machine.set_display(nullptr);
+    set_station(nullptr);
     pc::set_machine(nullptr);
   }
   BenchMachine(const BenchMachine&) = delete;
@@ -24,4 +27,5 @@ struct BenchMachine {
   pc::NullDisplay display;
   pc::NullSink sink;
   pc::Machine machine;
+  Station station{machine};
 };

@@ -31,6 +31,7 @@
 #include "sim/sim_radio.h"
 
 #include "whole_run.h"
+#include "state/station.h"
 
 namespace {
 
@@ -60,11 +61,11 @@ int main(int argc, char** argv) {
   pc::set_machine(&machine);
   StderrSink sink;
   machine.dos().set_output(&sink);
-  std::unique_ptr<sim::SimRadio> radio = sim::make_sim_radio(settings.radio_code);
+  std::unique_ptr<sim::SimRadio> radio = sim::make_sim_radio(station().settings.radio_code);
   machine.com(0).set_backend(radio.get());
   delay_ms(0);
-  radio_state.port =
-      serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, 2048);
+  station().radio.port =
+      serial_open(station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
   AudienceScope batch(Audience::batch);
 
   std::vector<double> in_process;
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     if (radio->frequency_hz() != 14250000) std::fprintf(stderr, "run %d: the radio was not tuned\n", i);
     machine.wait_us(100000);  // the radio's answer is over before the next run
   }
-  serial_close(radio_state.port);
+  serial_close(station().radio.port);
   machine.com(0).set_backend(nullptr);
   radio.reset();
   pc::set_machine(nullptr);

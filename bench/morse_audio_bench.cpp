@@ -29,6 +29,7 @@
 #include "pc/delay.h"
 #include "pc/machine.h"
 #include "state/state_reset.h"
+#include "state/station.h"
 #include "timekeeping/morse.h"
 
 namespace {
@@ -63,12 +64,15 @@ Cost send_text(const std::string& text) {
 int measure(const char* driver, int trials, int words) {
   pc::Machine machine(std::make_unique<pc::RealClock>());
   pc::set_machine(&machine);
+  Station station(machine);
+  set_station(&station);
   state::reset_program_state();
   delay_ms(0);
 
   host::SdlSpeaker speaker(machine.clock());
   if (!speaker.ok()) {
     std::printf("  %-8s no device opens: %s\n", driver, speaker.error().c_str());
+    set_station(nullptr);
     pc::set_machine(nullptr);
     return 1;
   }
@@ -124,6 +128,7 @@ int measure(const char* driver, int trials, int words) {
   std::printf(
       "           sending %.1f s of Morse: %.2f%% of a core with the sound card, %.2f%% with the speaker unbound\n",
       with_sound.wall_s, 100 * with_sound.cpu_s / with_sound.wall_s, 100 * silent.cpu_s / silent.wall_s);
+  set_station(nullptr);
   pc::set_machine(nullptr);
   return 0;
 }
@@ -150,11 +155,14 @@ int main(int argc, char** argv) {
     // The program alone: no SDL in this process.
     pc::Machine machine(std::make_unique<pc::RealClock>());
     pc::set_machine(&machine);
+    Station station(machine);
+    set_station(&station);
     state::reset_program_state();
     delay_ms(0);
     Cost alone = send_text(text_of(words));
     std::printf("  sending %.1f s of Morse with no sound card open: %.2f%% of a core\n", alone.wall_s,
                 100 * alone.cpu_s / alone.wall_s);
+    set_station(nullptr);
     pc::set_machine(nullptr);
   }
   for (const std::string& d : drivers) {

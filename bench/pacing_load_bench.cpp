@@ -35,6 +35,7 @@
 #include "pc/uart.h"
 #include "radio/radio.h"
 #include "serial/serial.h"
+#include "state/station.h"
 
 namespace {
 
@@ -151,9 +152,9 @@ int main(int argc, char** argv) {
       Stamped line(device);
       machine.com(0).set_backend(&line);
       delay_ms(0);
-      radio_state = RadioState{};
-      settings.radio_code = f.radio_code;
-      radio_state.port = serial_open(0x3F8, 4, family.baud_divisor, family.serial_options, 2048);
+      station().radio = RadioState{};
+      station().settings.radio_code = f.radio_code;
+      station().radio.port = serial_open(0x3F8, 4, family.baud_divisor, family.serial_options, 2048);
       FarEnd far(master, civ);
       std::vector<uint8_t> frame(f.length, 0x11);
       frame.front() = 0xFE;
@@ -161,8 +162,8 @@ int main(int argc, char** argv) {
       for (int i = 0; i < sends; ++i) send_to_radio(frame.data(), f.length);
       double character_ms = static_cast<double>(machine.com(0).format().char_time_us()) / 1000.0;
       machine.wait_us(50000);
-      serial_close(radio_state.port);
-      radio_state.port = nullptr;
+      serial_close(station().radio.port);
+      station().radio.port = nullptr;
       machine.com(0).set_backend(nullptr);
       pc::set_machine(nullptr);
       std::vector<Clock::time_point> at = far.arrivals();

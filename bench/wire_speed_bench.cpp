@@ -30,6 +30,7 @@
 #include "state/family_table.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
+#include "state/station.h"
 
 namespace {
 
@@ -58,12 +59,12 @@ class Tap final : public pc::SerialBackend {
   pc::LineFormat format_;
 };
 
-struct Station {
+struct BenchStation {
   BenchMachine bench{std::make_unique<pc::VirtualClock>()};
   pc::Machine& machine = bench.machine;
   std::unique_ptr<sim::SimRadio> radio;
   std::unique_ptr<Tap> tap;
-  explicit Station(const char* model) {
+  explicit BenchStation(const char* model) {
     machine.dos().set_wall_clock(1797768000);
     int code = find_radio_model(model);
     radio = sim::make_sim_radio(static_cast<uint16_t>(code));
@@ -71,7 +72,7 @@ struct Station {
     machine.com(0).set_backend(tap.get());
     radio->attach(&machine.com(0));
   }
-  ~Station() { machine.com(0).set_backend(nullptr); }
+  ~BenchStation() { machine.com(0).set_backend(nullptr); }
   // The program with these commands until it ends; station time in ms.
   double run(const std::vector<std::string>& commands, bool confirm) {
     RunOptions options;
@@ -113,7 +114,7 @@ constexpr uint64_t kSecond = 1000000;
 // Up at random moments on the main screen; ESC at the end. Per press, from
 // the press to the first byte of the frame it sends.
 std::vector<double> key_to_wire(const char* model) {
-  Station st(model);
+  BenchStation st(model);
   Family family = radio_family(static_cast<uint16_t>(find_radio_model(model)));
   std::mt19937 random(11);
   std::uniform_int_distribution<uint64_t> phase(0, kSecond);
@@ -143,14 +144,14 @@ std::vector<double> key_to_wire(const char* model) {
 // The radio's dial turned at random moments, to the frequency text showing
 // it (watched every millisecond).
 std::vector<double> knob_to_screen(const char* model) {
-  Station st(model);
+  BenchStation st(model);
   std::mt19937 random(13);
   std::uniform_int_distribution<uint64_t> phase(0, kSecond);
   std::vector<double> waits;
   uint64_t turned = 0;
   const char* expected = nullptr;
   std::function<void()> watch = [&] {
-    if (expected != nullptr && std::string(radio_state.freq_text) == expected) {
+    if (expected != nullptr && std::string(station().radio.freq_text) == expected) {
       waits.push_back(static_cast<double>(st.machine.now_us() - turned) / 1000.0);
       expected = nullptr;
     }
@@ -179,7 +180,7 @@ std::vector<double> knob_to_screen(const char* model) {
 // A client's gets and sets at random moments while the display runs: from
 // its line to the whole answer.
 void network(const char* model, std::vector<double>& gets, std::vector<double>& sets) {
-  Station st(model);
+  BenchStation st(model);
   control::SessionId id = -1;
   std::mt19937 random(17);
   std::uniform_int_distribution<uint64_t> phase(0, kSecond);
@@ -217,9 +218,9 @@ void network(const char* model, std::vector<double>& gets, std::vector<double>& 
 // line rate with the family's pause after each (CI-V: the block and the 16 ms
 // after it), and the confirming answer's bytes.
 double floor_ms(const char* model, const std::vector<std::string>& commands, bool confirm) {
-  Station st(model);
+  BenchStation st(model);
   st.run(commands, confirm);
-  const FamilyTraits& family = family_traits(settings.radio_code);
+  const FamilyTraits& family = family_traits(station().settings.radio_code);
   const Pacing& p = family.pacing;
   double char_ms = 11.0 * family.baud_divisor / 115200.0 * 1000.0;
   if (family.serial_options >> 8 == 0x03) char_ms = 10.0 * family.baud_divisor / 115200.0 * 1000.0;
@@ -245,7 +246,7 @@ double floor_ms(const char* model, const std::vector<std::string>& commands, boo
     switch (family.family) {
       case Family::civ: answer = memo_reads ? 5 + (current_model()->four_byte_freq ? 4 : 5) + 1 : 6; break;
       case Family::kenwood: answer = 38; break;
-      case Family::yaesu: answer = settings.radio_code == 0x204 ? 10 : (settings.radio_code == 0x203 ? 23 : 19); break;
+      case Family::yaesu: answer = station().settings.radio_code == 0x204 ? 10 : (station().settings.radio_code == 0x203 ? 23 : 19); break;
       case Family::tentec: answer = 30; break;
     }
     // It comes during the pause after the request's last byte (CI-V: the
@@ -281,8 +282,8 @@ int main(int argc, char** argv) {
     for (size_t r = 0; r < runs.size(); ++r) {
       std::vector<std::string> commands = {std::string("RADIO=") + models[m]};
       commands.insert(commands.end(), runs[r].begin(), runs[r].end());
-      double checked = Station(models[m]).run(commands, true);
-      double unchecked = Station(models[m]).run(commands, false);
+      double checked = BenchStation(models[m]).run(commands, true);
+      double unchecked = BenchStation(models[m]).run(commands, false);
       std::printf("  %s %4.0f (%4.0f) / %4.0f (%4.0f)", names[r], checked, floor_ms(models[m], commands, true),
                   unchecked, floor_ms(models[m], commands, false));
     }

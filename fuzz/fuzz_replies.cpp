@@ -20,6 +20,7 @@
 #include "state/settings.h"
 #include "ui/main_screen.h"
 #include "state/radio_state.h"
+#include "state/station.h"
 
 namespace {
 
@@ -74,19 +75,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session.machine().com(0).set_backend(&radio);
   session.run([&] {
     find_radio_model(model.name);
-    settings.radio_code = model.code;
-    settings.baud_divisor = model.baud_divisor;
-    settings.serial_options = model.serial_options;
-    radio_state.port =
-        serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, 2048);
+    station().settings.radio_code = model.code;
+    station().settings.baud_divisor = model.baud_divisor;
+    station().settings.serial_options = model.serial_options;
+    station().radio.port =
+        serial_open(station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
     AudienceScope main_screen(Audience::main_screen);
     for (int i = 0; i < 2; ++i) {
       poll_radio_status();
       update_status();
       session.machine().wait_us(4000000);  // the FT-990's next polling second
     }
-    serial_close(radio_state.port);
-    radio_state.port = nullptr;
+    serial_close(station().radio.port);
+    station().radio.port = nullptr;
   });
   session.machine().com(0).set_backend(nullptr);
   return 0;

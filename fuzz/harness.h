@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "state/station.h"
 
 namespace fuzz {
 
@@ -37,6 +38,7 @@ class Session {
   struct Parts;
   std::unique_ptr<Parts> parts_;
   std::unique_ptr<pc::Machine> machine_;
+  std::unique_ptr<Station> station_;
 };
 
 // Splits the input into at most `max` lines of at most `width` characters.

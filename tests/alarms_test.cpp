@@ -22,6 +22,7 @@
 #include "support/morse_listener.h"
 #include "support/sim_fixture.h"
 #include "support/speaker_log.h"
+#include "state/station.h"
 
 namespace {
 
@@ -46,9 +47,9 @@ std::time_t pc_time(int day, int hour, int minute, int second) {
 class AlarmsTest : public SimRadioTest {
  protected:
   AlarmsTest() {
-    settings.text_color = kText;
-    settings.hilite_color = kHilite;
-    set_text(settings.callsign, "W1AW");
+    station().settings.text_color = kText;
+    station().settings.hilite_color = kHilite;
+    set_text(station().settings.callsign, "W1AW");
   }
 
   void start_at(std::time_t t) {
@@ -80,7 +81,7 @@ class AlarmsTest : public SimRadioTest {
 };
 
 TEST_F(AlarmsTest, IdentificationEveryTenMinutesOnTheSecond) {
-  settings.id_timer = 1;
+  station().settings.id_timer = 1;
   start_at(pc_time(0, 12, 9, 58));
   run_loop(11min);  // to 12:20:58, past 12:15:00
   EXPECT_EQ(morse_.texts(), (std::vector<std::string>{"W1AW", "W1AW"}));
@@ -96,7 +97,7 @@ TEST_F(AlarmsTest, IdentificationEveryTenMinutesOnTheSecond) {
 }
 
 TEST_F(AlarmsTest, WwvAtFifteenSixteenAndSeventeenPastNotEighteen) {
-  settings.wwv_report = 1;
+  station().settings.wwv_report = 1;
   start_at(pc_time(0, 12, 14, 58));
   run_loop(4min);  // to 12:18:58
   EXPECT_EQ(morse_.texts(), (std::vector<std::string>{"WWV", "WWV", "WWV"}));
@@ -108,8 +109,8 @@ TEST_F(AlarmsTest, WwvAtFifteenSixteenAndSeventeenPastNotEighteen) {
 }
 
 TEST_F(AlarmsTest, BothFlagsAtHalfPastGiveTheIdentificationOnly) {
-  settings.id_timer = 1;
-  settings.wwv_report = 1;
+  station().settings.id_timer = 1;
+  station().settings.wwv_report = 1;
   start_at(pc_time(0, 12, 29, 58));
   run_loop(1min);
   EXPECT_EQ(morse_.texts(), std::vector<std::string>{"W1AW"});
@@ -122,8 +123,8 @@ TEST_F(AlarmsTest, FlagsOffNothingFires) {
 }
 
 TEST_F(AlarmsTest, AnAnnouncementOfNoTimeFiresOnceInItsMinute) {
-  settings.id_timer = 1;
-  settings.callsign[0] = '\0';
+  station().settings.id_timer = 1;
+  station().settings.callsign[0] = '\0';
   write_file("tovril.sch", "0 12:10 E 0\n");
   load_schedule();
   start_at(pc_time(0, 12, 9, 59));
@@ -132,7 +133,7 @@ TEST_F(AlarmsTest, AnAnnouncementOfNoTimeFiresOnceInItsMinute) {
 }
 
 TEST_F(AlarmsTest, OnePassFiresIdentificationThenEveryEntryOfTheMinuteInFileOrder) {
-  settings.id_timer = 1;
+  station().settings.id_timer = 1;
   write_file("tovril.sch", "0 12:10 LAST 0\n0 12:11 OTHER 0\n0 12:10 FIRST 0\n");
   load_schedule();
   // Each announcement takes 1.5 s: the later ones still belong to 12:10:00.
@@ -181,7 +182,7 @@ TEST_F(AlarmsTest, TuesdayEntryRunsItsMacroAndLeavesItsNameInTheChannelColumn) {
 }
 
 TEST_F(AlarmsTest, TheHourOffsetMovesTheHourButNotTheWeekday) {
-  settings.hour_offset = 8;
+  station().settings.hour_offset = 8;
   write_file("tovril.sch", "3 0:00 STATION 0\n2 0:00 X 0\n");
   load_schedule();
   start_at(pc_time(kMonday, 15, 59, 58));  // station time Tuesday 00:00
@@ -205,7 +206,7 @@ TEST_F(AlarmsTest, AKeyDuringTheNameCancelsTheMacroAndIsUsedUp) {
 }
 
 TEST_F(AlarmsTest, NothingFiresWhileTheSetupMenuIsOpenNorLaterInThatMinute) {
-  settings.id_timer = 1;
+  station().settings.id_timer = 1;
   write_file("tovril.sch", "0 12:10 NET 0\n");
   load_schedule();
   start_at(pc_time(0, 12, 9, 50));
@@ -226,26 +227,26 @@ TEST_F(AlarmsTest, ScheduledMacroEndingWithARadioChoiceBlanksTheChannelText) {
   write_file("tovril.sch", "0 12:01 RIG 1\n0 12:01 HOLD 1\n");
   write_file("RIG.TVX", "MODE=USB\nRADIO=IC-735\n");
   load_schedule();
-  set_text(radio_state.channel_text, " VFO-A  ");
-  radio_state.program_ran = 1;
+  set_text(station().radio.channel_text, " VFO-A  ");
+  station().radio.program_ran = 1;
   start_at(pc_time(0, 12, 1, 0));
   machine().dos().set_wall_clock(pc_time(0, 12, 1, 0));
   check_alarms();
   // RIG: the radio changed, the text is blanked; HOLD.TVX does not exist,
   // and its name is shown all the same. The program ran flag is the F6
   // picker's: the schedule leaves it.
-  EXPECT_EQ(std::string(radio_state.channel_text), "HOLD");
-  EXPECT_EQ(radio_state.channel_hold, 1);
-  EXPECT_EQ(radio_state.program_ran, 1);
-  EXPECT_EQ(radio_state.radio_changed, 0);
-  EXPECT_STREQ(settings.radio_name, "IC-735");
+  EXPECT_EQ(std::string(station().radio.channel_text), "HOLD");
+  EXPECT_EQ(station().radio.channel_hold, 1);
+  EXPECT_EQ(station().radio.program_ran, 1);
+  EXPECT_EQ(station().radio.radio_changed, 0);
+  EXPECT_STREQ(station().settings.radio_name, "IC-735");
 
   write_file("tovril.sch", "0 12:02 RIG 1\n");
   load_schedule();
   start_at(pc_time(0, 12, 2, 0));
   check_alarms();
-  EXPECT_EQ(std::string(radio_state.channel_text), "        ");
-  EXPECT_EQ(radio_state.radio_changed, 0);
+  EXPECT_EQ(std::string(station().radio.channel_text), "        ");
+  EXPECT_EQ(station().radio.radio_changed, 0);
 }
 
 // Every loop that waits for a key keeps the alarms: the main loop, the
@@ -260,7 +261,7 @@ std::ostream& operator<<(std::ostream& os, const WaitingPlace& p) { return os <<
 class AlarmsWhileWaitingTest : public AlarmsTest, public ::testing::WithParamInterface<WaitingPlace> {};
 
 TEST_P(AlarmsWhileWaitingTest, IdentificationFiresOnTheSecond) {
-  settings.id_timer = 1;
+  station().settings.id_timer = 1;
   write_file("CQ.TVX", "MODE=CW\n");
   AudienceScope main_screen(Audience::main_screen);
   start_at(pc_time(0, 12, 9, 59));
@@ -327,7 +328,7 @@ class AlarmsEveryRadioTest : public AlarmsTest, public ::testing::WithParamInter
 TEST_P(AlarmsEveryRadioTest, IdentificationNeverMissed) {
   use_radio(GetParam().model);
   radio().faults.silent = GetParam().silent;
-  settings.id_timer = 1;
+  station().settings.id_timer = 1;
   start_at(pc_time(0, 12, 0, 30));
   run_loop(60min);
   EXPECT_EQ(times(),
@@ -353,8 +354,8 @@ class AlarmsSpeakerTest : public SimRadioTest {
 };
 
 TEST_F(AlarmsSpeakerTest, IdentificationAndScheduleAreHeardOnTheSecond) {
-  set_text(settings.callsign, "W1AW");
-  settings.id_timer = 1;
+  set_text(station().settings.callsign, "W1AW");
+  station().settings.id_timer = 1;
   write_file("tovril.sch", "0 12:10 NET 0\n");
   load_schedule();
   machine().dos().set_wall_clock(pc_time(0, 12, 9, 59));

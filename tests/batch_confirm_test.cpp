@@ -14,6 +14,7 @@
 #include "state/radio_state.h"
 #include "support/run_binary.h"
 #include "support/sim_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -82,8 +83,8 @@ TEST_P(BatchConfirm, LineThatOnlyEchoesIsNoReply) {
   EXPECT_EQ(program_main({std::string("RADIO=") + GetParam().model}, RunOptions{.report_status = true}), 1);
   EXPECT_EQ(output_.text(), "ERROR! - No reply from radio\n");
   poll_radio_status();
-  EXPECT_STREQ(radio_state.freq_text, "         ");
-  EXPECT_STREQ(radio_state.mode_text, "    ");
+  EXPECT_STREQ(station().radio.freq_text, "         ");
+  EXPECT_STREQ(station().radio.mode_text, "    ");
   machine().com(0).set_backend(nullptr);
 }
 

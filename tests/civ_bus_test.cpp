@@ -16,6 +16,7 @@
 #include "state/settings.h"
 #include "support/sim_fixture.h"
 #include "ui/main_screen.h"
+#include "state/station.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ std::ostream& operator<<(std::ostream& os, const BatchCase& c) { return os << c.
 class CivBusBatch : public SimRadioTest, public ::testing::WithParamInterface<BatchCase> {};
 
 TEST_P(CivBusBatch, EveryFrameGoesOnceAndTheRunSucceeds) {
-  serial_close(radio_state.port);  // start-up opens it
-  radio_state.port = nullptr;
+  serial_close(station().radio.port);  // start-up opens it
+  station().radio.port = nullptr;
   EXPECT_EQ(run_program(GetParam().args), 0) << output_.text();
   EXPECT_EQ(output_.text(), "");
   std::vector<Bytes> frames = frames_of(take_heard());
@@ -70,7 +71,7 @@ TEST_F(SimRadioTest, PollAfterAFrequencyShowsTheNewFrequency) {
   use_radio("IC-735");
   command("FREQ=7.050.00");
   poll_radio_status();
-  EXPECT_STREQ(radio_state.freq_text, " 7.050.00");
+  EXPECT_STREQ(station().radio.freq_text, " 7.050.00");
 }
 
 }  // namespace
@@ -112,8 +113,8 @@ TEST_F(SimRadioTest, LineThatNeverGoesQuietIsWaitedOnAQuarterSecondAtMost) {
   EXPECT_EQ(r, SendResult::abandoned);
   EXPECT_LE(machine().now_us() - t0, 3u * (20000 + 250000 + 10000 + 6 * 8334 + 16000 + 1000));
   bus.stopped = true;
-  serial_close(radio_state.port);
-  radio_state.port = nullptr;
+  serial_close(station().radio.port);
+  station().radio.port = nullptr;
   machine().com(0).set_backend(nullptr);
 }
 
@@ -174,7 +175,7 @@ class CivQuietLine : public SimRadioTest, public ::testing::WithParamInterface<Q
 // the frequency.
 TEST_P(CivQuietLine, FrameWaitsUntilTheAnswerHasEnded) {
   const QuietCase& c = GetParam();
-  const uint8_t address = static_cast<uint8_t>(settings.radio_code & 0xFF);
+  const uint8_t address = static_cast<uint8_t>(station().settings.radio_code & 0xFF);
   civ::Frame mode = civ::command_frame(address, civ::kSetMode, 0x01);
   civ::Frame request = civ::command_frame(address, civ::kReadFrequency);
   ASSERT_EQ(send_to_radio(mode.data(), mode.length), SendResult::sent);

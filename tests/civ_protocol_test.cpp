@@ -12,6 +12,7 @@
 #include "sim/civ_sim.h"
 #include "support/sim_fixture.h"
 #include "ui/main_screen.h"
+#include "state/station.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ class CivTest : public SimRadioTest {
 };
 
 TEST_F(CivTest, BatchFreqAndModeTuneTheRadioAndExitZero) {
-  serial_close(radio_state.port);  // start-up opens it
-  radio_state.port = nullptr;
+  serial_close(station().radio.port);  // start-up opens it
+  station().radio.port = nullptr;
   EXPECT_EQ(run_program({"FREQ=14.250.00", "MODE=USB"}), 0) << output_.text();
   EXPECT_EQ(radio().frequency_hz(), 14250000u);
   EXPECT_EQ(radio().mode(), sim::Mode::usb);
@@ -53,12 +54,12 @@ TEST_F(CivTest, FreqFrameOnTheWireAndLineUp) {
 }
 
 TEST_F(CivTest, FreqClearsAMemoryChannelText) {
-  set_text(radio_state.channel_text, "memo 5  ");
+  set_text(station().radio.channel_text, "memo 5  ");
   command("FREQ=14.250.00");
-  EXPECT_STREQ(radio_state.channel_text, "        ");
-  set_text(radio_state.channel_text, " VFO-A  ");
+  EXPECT_STREQ(station().radio.channel_text, "        ");
+  set_text(station().radio.channel_text, " VFO-A  ");
   command("FREQ=14.250.00");
-  EXPECT_STREQ(radio_state.channel_text, " VFO-A  ");
+  EXPECT_STREQ(station().radio.channel_text, " VFO-A  ");
 }
 
 TEST_F(CivTest, VfoTextsFollowTheSingleVfoFlag) {
@@ -67,29 +68,29 @@ TEST_F(CivTest, VfoTextsFollowTheSingleVfoFlag) {
   for (auto [model, cmd, text] : cases) {
     use_radio(model);
     command(cmd);
-    EXPECT_STREQ(radio_state.channel_text, text) << model;
-    EXPECT_EQ(radio_state.vfo_letter, cmd[4]) << model;
+    EXPECT_STREQ(station().radio.channel_text, text) << model;
+    EXPECT_EQ(station().radio.vfo_letter, cmd[4]) << model;
     EXPECT_EQ(radio().vfo(), cmd[4] == 'B' ? 1 : 0) << model;
   }
 }
 
 TEST_F(CivTest, MemoReadsTheAnswerToTheChannelFrame) {
   command("MEMO=5");  // a programmed channel: FB
-  EXPECT_STREQ(radio_state.channel_text, "MEMO 5  ");
+  EXPECT_STREQ(station().radio.channel_text, "MEMO 5  ");
   EXPECT_TRUE(radio().memory_mode());
   EXPECT_EQ(radio().channel(), 5);
   command("MEMO=4");  // empty: FA, the text stays
-  EXPECT_STREQ(radio_state.channel_text, "MEMO 5  ");
-  EXPECT_EQ(radio_state.vfo_letter, 0);
+  EXPECT_STREQ(station().radio.channel_text, "MEMO 5  ");
+  EXPECT_EQ(station().radio.vfo_letter, 0);
   radio().faults.silent = true;  // no answer at all stands as FF bytes
   command("MEMO=12");
-  EXPECT_STREQ(radio_state.channel_text, "MEMO 5  ");
+  EXPECT_STREQ(station().radio.channel_text, "MEMO 5  ");
 }
 
 TEST_F(CivTest, MemoZeroSendsNothingAndBecomesOne) {
   command("MEMO=0");
   EXPECT_TRUE(take_heard().empty());
-  EXPECT_EQ(radio_state.memory_channel, 1);
+  EXPECT_EQ(station().radio.memory_channel, 1);
 }
 
 // The frames on the wire, a frame repeated after a bus collision counted once.
@@ -111,7 +112,7 @@ TEST_F(CivTest, MemoOnArgonautSendsThreeFramesAndReadsNoReply) {
   EXPECT_EQ(distinct_frames(take_heard()), (std::vector<Bytes>{{0xFE, 0xFE, 0x64, 0xE0, 0x08, 0xFD},
                                                                {0xFE, 0xFE, 0x64, 0xE0, 0x08, 0x12, 0xFD},
                                                                {0xFE, 0xFE, 0x64, 0xE0, 0x0A, 0xFD}}));
-  EXPECT_STREQ(radio_state.channel_text, "MEMO 12 ");
+  EXPECT_STREQ(station().radio.channel_text, "MEMO 12 ");
 }
 
 TEST_F(CivTest, ScanSendsItsFrameTwice) {
@@ -133,34 +134,34 @@ TEST_F(CivTest, PollReadsFrequencyAndModeBack) {
   radio().set_frequency_hz(144250500);
   radio().set_mode(sim::Mode::cw);
   poll_radio_status();
-  EXPECT_STREQ(radio_state.freq_text, "144.250.5");
-  EXPECT_STREQ(radio_state.mode_text, "CW  ");
+  EXPECT_STREQ(station().radio.freq_text, "144.250.5");
+  EXPECT_STREQ(station().radio.mode_text, "CW  ");
   civ().sends_filter_byte = false;
   radio().set_mode(sim::Mode::fm);
   poll_radio_status();
-  EXPECT_STREQ(radio_state.mode_text, "FM  ");
-  EXPECT_STREQ(radio_state.channel_text, "");  // the poll never writes it
+  EXPECT_STREQ(station().radio.mode_text, "FM  ");
+  EXPECT_STREQ(station().radio.channel_text, "");  // the poll never writes it
 }
 
 TEST_F(CivTest, PollOfASilentOrMissingRadioGivesBlankTexts) {
   radio().faults.silent = true;
   poll_radio_status();
-  EXPECT_STREQ(radio_state.freq_text, "         ");
-  EXPECT_STREQ(radio_state.mode_text, "    ");
+  EXPECT_STREQ(station().radio.freq_text, "         ");
+  EXPECT_STREQ(station().radio.mode_text, "    ");
   take_heard();
-  serial_close(radio_state.port);
-  radio_state.port = nullptr;
-  settings.port_irq = 0;  // and it cannot be opened again
+  serial_close(station().radio.port);
+  station().radio.port = nullptr;
+  station().settings.port_irq = 0;  // and it cannot be opened again
   radio().faults.silent = false;
-  set_text(radio_state.freq_text, "14.250.00");
+  set_text(station().radio.freq_text, "14.250.00");
   poll_radio_status();
-  EXPECT_STREQ(radio_state.freq_text, "         ");
+  EXPECT_STREQ(station().radio.freq_text, "         ");
   EXPECT_TRUE(take_heard().empty());
 }
 
 TEST_F(CivTest, NoPortSendsNothingQuietly) {
-  serial_close(radio_state.port);
-  radio_state.port = nullptr;
+  serial_close(station().radio.port);
+  station().radio.port = nullptr;
   EXPECT_EQ(command("FREQ=14.250.00"), std::nullopt);
   EXPECT_EQ(output_.text(), "");
   EXPECT_TRUE(take_heard().empty());
@@ -228,7 +229,7 @@ TEST_F(CivTest, RadioCommandReopensWithTheFamilyLineSettings) {
   EXPECT_EQ(radio().format(), (pc::LineFormat{4800, 8, 'N', 2}));
   command("RADIO=IC-735");
   EXPECT_EQ(radio().format(), (pc::LineFormat{1200, 8, 'N', 1}));
-  EXPECT_EQ(radio_state.four_byte_freq, 1);
+  EXPECT_EQ(station().radio.four_byte_freq, 1);
 }
 
 // Every CI-V model of the catalogue: tune, set the mode, read both back.
@@ -248,8 +249,8 @@ TEST_P(CivModelTest, TunesAndReadsBack) {
   EXPECT_EQ(radio().mode(), sim::Mode::lsb);
   EXPECT_EQ(take_heard()[2], GetParam().address);
   poll_radio_status();
-  EXPECT_STREQ(radio_state.freq_text, "14.070.50");
-  EXPECT_STREQ(radio_state.mode_text, "LSB ");
+  EXPECT_STREQ(station().radio.freq_text, "14.070.50");
+  EXPECT_STREQ(station().radio.mode_text, "LSB ");
 }
 
 std::vector<ModelCase> all_civ_models() {

@@ -28,6 +28,7 @@
 #include "state/settings.h"
 #include "support/run_binary.h"
 #include "support/sim_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -329,7 +330,7 @@ TEST_F(ControlPortTest, FrequencyGetAnswersTheReadingsHertz) {
     if (c.digits) put_frequency(r, *c.digits);
     r.mode = ReportedMode::usb;
     take_reading(r, kAllParts);
-    set_text(radio_state.freq_text, "         ");
+    set_text(station().radio.freq_text, "         ");
     EXPECT_EQ(get_freq(), c.answer) << c.name;
   }
 }
@@ -361,7 +362,7 @@ TEST_P(EveryFamilyControl, SetsTuneTheRadioAndGetsReadTheDisplay) {
   // The display shows what the client set.
   run_loop(4500);
   EXPECT_EQ(text_at(16, 32, 4), "CW  ");
-  EXPECT_NE(std::string(radio_state.channel_text).find("VFO-B"), std::string::npos);
+  EXPECT_NE(std::string(station().radio.channel_text).find("VFO-B"), std::string::npos);
 }
 
 // A radio that goes quiet is not hidden behind the last values: every get
@@ -555,8 +556,8 @@ TEST_P(PttControl, ClosingThePortUnkeys) {
   SessionId id = connect();
   run_loop(1000);
   EXPECT_EQ(ask(id, "T 1"), "RPRT 0\n");
-  serial_close(radio_state.port);
-  radio_state.port = nullptr;
+  serial_close(station().radio.port);
+  station().radio.port = nullptr;
   EXPECT_FALSE(keyed());
 }
 
@@ -978,7 +979,7 @@ class RedrawTest : public BatchHandoverTest, public ::testing::WithParamInterfac
 
 TEST_P(RedrawTest, TheMainScreenShowsWhatTheCommandsChanged) {
   const RedrawCase& c = GetParam();
-  set_text(settings.callsign, "AA6A");
+  set_text(station().settings.callsign, "AA6A");
   run_loop(1000);
   ASSERT_EQ(text_at(5, 42, 6), "  AA6A");
   if (c.by_macro) {
@@ -997,10 +998,10 @@ TEST_P(RedrawTest, TheMainScreenShowsWhatTheCommandsChanged) {
   }
   run_loop(2000);
   EXPECT_EQ(text_at(5, 42, 6), " K1ABC");
-  EXPECT_EQ(attr(5, 42), settings.text_color);
-  EXPECT_EQ(attr(3, 2), settings.text_color) << "cleared in the text colour";
-  EXPECT_EQ(attr(2, 1), settings.border_color);
-  EXPECT_EQ(attr(1, 1), settings.hilite_color);
+  EXPECT_EQ(attr(5, 42), station().settings.text_color);
+  EXPECT_EQ(attr(3, 2), station().settings.text_color) << "cleared in the text colour";
+  EXPECT_EQ(attr(2, 1), station().settings.border_color);
+  EXPECT_EQ(attr(1, 1), station().settings.hilite_color);
   EXPECT_EQ(text_at(16, 23, 6), "IC-271") << "the status row is there at once";
 }
 
@@ -1023,7 +1024,7 @@ TEST_F(BatchHandoverTest, ARunThatNamesAnotherModelIsRefused) {
                   3) +
           "tovril: the radio on this port is the IC-271 of the running Tovril: RADIO=FT-990 is not handed over\n");
   EXPECT_EQ(radio().frequency_hz(), 14250000u) << "nothing of the run ran";
-  EXPECT_STREQ(settings.radio_name, "IC-271");
+  EXPECT_STREQ(station().settings.radio_name, "IC-271");
   EXPECT_EQ(hand_over({"radio=ic-271", "FREQ=7.050.00"}), std::string("\0"
                                                                       "0\n",
                                                                       3))

@@ -14,6 +14,7 @@
 #include "ui/dialogs.h"
 #include "ui/main_screen.h"
 #include "support/program_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ constexpr uint8_t kScanUp = 0x48, kScanF7 = 0x41;
 // The built-in radio (an ICOM on COM1) answered by its simulated radio.
 class DialogsRadioTest : public ProgramTest {
  protected:
-  DialogsRadioTest() : radio_(sim::make_sim_radio(settings.radio_code)) {
-    settings.text_color = kText;
-    settings.border_color = kBorder;
+  DialogsRadioTest() : radio_(sim::make_sim_radio(station().settings.radio_code)) {
+    station().settings.text_color = kText;
+    station().settings.border_color = kBorder;
     machine().com(0).set_backend(radio_.get());
     reopen_serial_port();
   }
@@ -77,7 +78,7 @@ TEST_F(DialogsRadioTest, ScanWindowScansUntilEscOrF7AndTheDisplayFollows) {
       // The poll runs in the window's loop: the frequency text follows the
       // radio, a poll or so behind it.
       int shown_khz = 0;
-      ASSERT_EQ(std::sscanf(radio_state.freq_text, "14.%d.00", &shown_khz), 1) << radio_state.freq_text;
+      ASSERT_EQ(std::sscanf(station().radio.freq_text, "14.%d.00", &shown_khz), 1) << station().radio.freq_text;
       EXPECT_LE(shown_khz, static_cast<int>(radio_->frequency_hz() / 1000 % 1000));
       EXPECT_GT(shown_khz, 0);
       if (by_f7) {
@@ -91,7 +92,7 @@ TEST_F(DialogsRadioTest, ScanWindowScansUntilEscOrF7AndTheDisplayFollows) {
     EXPECT_FALSE(radio_->scanning());
     // The status update after the last poll drew the text in big digits.
     for (int i = 3; i <= 5; ++i) {
-      EXPECT_EQ(glyph_middle(i), kGlyphSecondRows[radio_state.freq_text[i] - '0']) << radio_state.freq_text;
+      EXPECT_EQ(glyph_middle(i), kGlyphSecondRows[station().radio.freq_text[i] - '0']) << station().radio.freq_text;
     }
     EXPECT_EQ(display_.bells, 0);
     expect_blank(20, 36, 22, 44);

@@ -10,6 +10,7 @@
 #include "screen/screen.h"
 #include "ui/dialogs.h"
 #include "support/program_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -22,9 +23,9 @@ constexpr uint16_t kNoMode = 0xFFFF;
 class DialogsTest : public ProgramTest {
  protected:
   DialogsTest() {
-    settings.text_color = kText;
-    settings.hilite_color = kHilite;
-    settings.border_color = kBorder;
+    station().settings.text_color = kText;
+    station().settings.hilite_color = kHilite;
+    station().settings.border_color = kBorder;
   }
   // `action` runs while the window waits for a key, `ms` from now.
   void later(uint64_t ms, std::function<void()> action) { machine().schedule_in(ms * 1000, std::move(action)); }
@@ -39,7 +40,7 @@ class DialogsTest : public ProgramTest {
 };
 
 TEST_F(DialogsTest, FrequencyWindowExecutesTheTypedFrequency) {
-  set_text(radio_state.freq_text, " 7.050.00");
+  set_text(station().radio.freq_text, " 7.050.00");
   later(1, [&] {
     EXPECT_EQ(cell(20, 29), (kBorder << 8) | 0xC9);
     EXPECT_EQ(cell(22, 51), (kBorder << 8) | 0xBC);
@@ -50,9 +51,9 @@ TEST_F(DialogsTest, FrequencyWindowExecutesTheTypedFrequency) {
     type("14.250.00\r");
   });
   enter_frequency();
-  EXPECT_EQ(radio_state.freq_mhz, 0x14);
-  EXPECT_EQ(radio_state.freq_khz, 0x250);
-  EXPECT_EQ(radio_state.freq_hz, 0x00);
+  EXPECT_EQ(station().radio.freq_mhz, 0x14);
+  EXPECT_EQ(station().radio.freq_khz, 0x250);
+  EXPECT_EQ(station().radio.freq_hz, 0x00);
   EXPECT_TRUE(audience_open(Audience::batch));  // FREQ ran
   EXPECT_EQ(display_.bells, 0);
   EXPECT_FALSE(num_lock());
@@ -96,8 +97,8 @@ class ModePickerTest : public DialogsTest, public ::testing::WithParamInterface<
 
 TEST_P(ModePickerTest, ExecutesTheSelectedMode) {
   const ModePick& p = GetParam();
-  set_text(radio_state.mode_text, p.mode_text);
-  radio_state.mode_index = kNoMode;
+  set_text(station().radio.mode_text, p.mode_text);
+  station().radio.mode_index = kNoMode;
   later(1, [&] {
     for (const char* k = p.keys; *k != '\0'; ++k) {
       if (*k == 'u') {
@@ -110,7 +111,7 @@ TEST_P(ModePickerTest, ExecutesTheSelectedMode) {
     }
   });
   pick_mode();
-  EXPECT_EQ(radio_state.mode_index, p.mode_index);
+  EXPECT_EQ(station().radio.mode_index, p.mode_index);
   EXPECT_EQ(audience_open(Audience::batch), p.mode_index != kNoMode);
   EXPECT_EQ(display_.bells, p.bells);
   expect_blank(10, 7, 16, 13);
@@ -130,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Picks, ModePickerTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DialogsTest, ModePickerHighlightsThePreselectedEntry) {
-  set_text(radio_state.mode_text, "LSBN");
+  set_text(station().radio.mode_text, "LSBN");
   later(1, [&] {
     EXPECT_EQ(cell(10, 7), (kBorder << 8) | 0xC9);
     EXPECT_EQ(cell(16, 13), (kBorder << 8) | 0xBC);
@@ -153,7 +154,7 @@ TEST_F(DialogsTest, ModePickerHighlightsThePreselectedEntry) {
 }
 
 TEST_F(DialogsTest, MemoryWindowExecutesTheChannelAndHoldsTheChannelText) {
-  set_text(radio_state.channel_text, "MEMO 12");
+  set_text(station().radio.channel_text, "MEMO 12");
   later(1, [&] {
     EXPECT_EQ(cell(20, 35), (kBorder << 8) | 0xC9);
     EXPECT_EQ(cell(22, 45), (kBorder << 8) | 0xBC);
@@ -163,8 +164,8 @@ TEST_F(DialogsTest, MemoryWindowExecutesTheChannelAndHoldsTheChannelText) {
     type("7\r");
   });
   enter_memory();
-  EXPECT_EQ(radio_state.memory_channel, 0x7);
-  EXPECT_EQ(radio_state.channel_hold, 1);
+  EXPECT_EQ(station().radio.memory_channel, 0x7);
+  EXPECT_EQ(station().radio.channel_hold, 1);
   EXPECT_TRUE(audience_open(Audience::batch));
   EXPECT_FALSE(num_lock());
   expect_blank(20, 35, 22, 45);
@@ -173,7 +174,7 @@ TEST_F(DialogsTest, MemoryWindowExecutesTheChannelAndHoldsTheChannelText) {
 TEST_F(DialogsTest, MemoryWindowStartsEmptyOnAVfoAndSendsNothingUntyped) {
   const char* channel_texts[] = {" VFO-A  ", "MEMO 12"};
   for (const char* text : channel_texts) {
-    set_text(radio_state.channel_text, text);
+    set_text(station().radio.channel_text, text);
     later(1, [&] {
       if (text[0] == ' ') {
         EXPECT_EQ(text_at(21, 42, 2), "  ");
@@ -182,7 +183,7 @@ TEST_F(DialogsTest, MemoryWindowStartsEmptyOnAVfoAndSendsNothingUntyped) {
     });
     enter_memory();
     EXPECT_FALSE(audience_open(Audience::batch)) << text;
-    EXPECT_EQ(radio_state.channel_hold, 0) << text;
+    EXPECT_EQ(station().radio.channel_hold, 0) << text;
   }
   // A digit that does not fit, and a letter, are refused in the field.
   later(1, [&] { type("123a\x1b"); });

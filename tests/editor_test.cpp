@@ -10,6 +10,7 @@
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "support/program_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ std::ostream& operator<<(std::ostream& os, const EditCase& c) { return os << c.n
 class EditFieldTest : public ProgramTest, public ::testing::WithParamInterface<EditCase> {
  protected:
   EditFieldTest() {
-    settings.text_color = kText;
-    settings.hilite_color = kHilite;
+    station().settings.text_color = kText;
+    station().settings.hilite_color = kHilite;
     fill_cells(1, 1, kText, '.', 2000);
   }
   void push(Key k) { machine().keyboard().push({k.ascii, k.scan}); }
@@ -133,7 +134,7 @@ TEST(CharFilters, AcceptExactlyTheirCharacters) {
 
 class EditorIdleTest : public ProgramTest {
  protected:
-  EditorIdleTest() { set_text(radio_state.freq_text, "14.250.00"); }
+  EditorIdleTest() { set_text(station().radio.freq_text, "14.250.00"); }
   // Types `keys` 200 ms into the edit, noting where the cursor is then.
   void type_later(std::string keys) {
     machine().schedule_in(200000, [this, keys] {

@@ -12,6 +12,7 @@
 #include "state/settings.h"
 #include "radio/radio.h"
 #include "support/sim_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -28,9 +29,9 @@ class FamilyTest : public SimRadioTest {
     poll_radio_status();
   }
   void expect_texts(const char* freq, const char* mode, const char* channel) {
-    EXPECT_STREQ(radio_state.freq_text, freq);
-    EXPECT_STREQ(radio_state.mode_text, mode);
-    EXPECT_STREQ(radio_state.channel_text, channel);
+    EXPECT_STREQ(station().radio.freq_text, freq);
+    EXPECT_STREQ(station().radio.mode_text, mode);
+    EXPECT_STREQ(station().radio.channel_text, channel);
   }
 };
 
@@ -65,13 +66,13 @@ TEST_P(EveryFamily, PollShowsWhatTheRadioIsOn) {
 TEST_P(EveryFamily, PollTakesTheRadiosValues) {
   command("FREQ=21.305.50");
   command("MODE=CW");
-  EXPECT_FALSE(radio_state.reading.fresh) << "what was sent, not read back yet";
+  EXPECT_FALSE(station().radio.reading.fresh) << "what was sent, not read back yet";
   radio().faults.silent = true;
   poll();
-  EXPECT_EQ(radio_state.reading.frequency, Frequency());
+  EXPECT_EQ(station().radio.reading.frequency, Frequency());
   radio().faults.silent = false;
   poll();
-  const Reading& r = radio_state.reading;
+  const Reading& r = station().radio.reading;
   EXPECT_EQ(r.frequency, Frequency(21305500));
   EXPECT_EQ(r.mode, ReportedMode::cw);
   EXPECT_EQ(r.channel, Channel::of(Vfo::a));
@@ -83,15 +84,15 @@ TEST_P(EveryFamily, PollTakesTheRadiosValues) {
 // VFO letter which one the radio is on.
 TEST_P(EveryFamily, OnlyAToggledVfoTakesItsLetterFromThePoll) {
   radio().select_vfo(1);
-  radio_state.vfo_letter = 0;
+  station().radio.vfo_letter = 0;
   poll();
-  EXPECT_STREQ(radio_state.channel_text, " VFO-B  ");
-  EXPECT_EQ(radio_state.vfo_letter, std::string(GetParam().name) == "Paragon" ? 'B' : 0);
+  EXPECT_STREQ(station().radio.channel_text, " VFO-B  ");
+  EXPECT_EQ(station().radio.vfo_letter, std::string(GetParam().name) == "Paragon" ? 'B' : 0);
 }
 
 TEST_P(EveryFamily, SilentRadioBlanksTheDisplay) {
   poll();
-  ASSERT_STRNE(radio_state.freq_text, "         ");
+  ASSERT_STRNE(station().radio.freq_text, "         ");
   radio().faults.silent = true;
   poll();
   expect_texts("         ", "    ", "        ");
@@ -104,12 +105,12 @@ TEST_P(EveryFamily, ShortOrBrokenRepliesNeverShowAFrequency) {
   radio().faults = {};
   radio().faults.broken_replies = true;
   poll();  // decoded as it comes; only that it is safe matters here
-  EXPECT_LE(std::strlen(radio_state.freq_text), 9u);
+  EXPECT_LE(std::strlen(station().radio.freq_text), 9u);
 }
 
 TEST_P(EveryFamily, NoPortMeansBlankTextsAndNothingSent) {
   use_radio(GetParam().name, /*open=*/false);
-  settings.port_irq = 0;  // a port the driver cannot open
+  station().settings.port_irq = 0;  // a port the driver cannot open
   command("FREQ=14.250.00");
   poll();
   EXPECT_TRUE(take_heard().empty());

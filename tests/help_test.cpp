@@ -8,6 +8,7 @@
 #include "ui/help.h"
 #include "ui/help_screen.h"
 #include "support/program_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -19,9 +20,9 @@ constexpr uint8_t kScanF3 = 0x3D, kScanUp = 0x48;
 class HelpTest : public ProgramTest {
  protected:
   HelpTest() {
-    settings.text_color = kText;
-    settings.hilite_color = kHilite;
-    settings.border_color = kBorder;
+    station().settings.text_color = kText;
+    station().settings.hilite_color = kHilite;
+    station().settings.border_color = kBorder;
     fill_cells(1, 1, 0x07, 'Z', 2000);
   }
   // `action` runs while the program waits for a key, `ms` from now.

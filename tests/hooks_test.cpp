@@ -15,7 +15,7 @@ using HooksTest = ProgramTest;
 
 TEST_F(HooksTest, StartUpSetsEveryHookOfTheProgram) {
   for (bool line_front_end : {false, true}) {
-    state::reset_program_state();
+    restart_program();
     install_program_hooks({}, line_front_end);
     ASSERT_FALSE(HookBase::all().empty());
     for (const HookBase* hook : HookBase::all()) EXPECT_TRUE(hook->is_set()) << hook->name() << " " << line_front_end;

@@ -6,6 +6,7 @@
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "support/program_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -71,9 +72,9 @@ TEST_F(InterpreterTest, FrequencyFieldsLandAsNibbles) {
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(command(c.command).has_value()) << c.command;
-    EXPECT_EQ(radio_state.freq_mhz, c.mhz) << c.command;
-    EXPECT_EQ(radio_state.freq_khz, c.khz) << c.command;
-    EXPECT_EQ(radio_state.freq_hz, c.hz) << c.command;
+    EXPECT_EQ(station().radio.freq_mhz, c.mhz) << c.command;
+    EXPECT_EQ(station().radio.freq_khz, c.khz) << c.command;
+    EXPECT_EQ(station().radio.freq_hz, c.hz) << c.command;
   }
 }
 
@@ -87,7 +88,7 @@ TEST_F(InterpreterTest, MemoryChannelLandsAsNibbles) {
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(command(c.command).has_value()) << c.command;
-    EXPECT_EQ(radio_state.memory_channel, c.channel) << c.command;
+    EXPECT_EQ(station().radio.memory_channel, c.channel) << c.command;
   }
   EXPECT_EQ(output_.text(), "");
 }
@@ -96,56 +97,56 @@ TEST_F(InterpreterTest, ModeLookupComparesOverTheNameLength) {
   const std::pair<const char*, int> cases[] = {{"MODE=lsb", 3}, {"MODE=LSBX", 3}, {"MODE=FMN", 1}, {"MODE=usb", 4}};
   for (auto [text, index] : cases) {
     EXPECT_FALSE(command(text).has_value()) << text;
-    EXPECT_EQ(radio_state.mode_index, index) << text;
+    EXPECT_EQ(station().radio.mode_index, index) << text;
   }
 }
 
 TEST_F(InterpreterTest, ColourCommands) {
   command("FREQ_COLOR=YELLOW,BLUE");
-  EXPECT_EQ(settings.freq_color, 0x1E);
+  EXPECT_EQ(station().settings.freq_color, 0x1E);
   command("TEXT_COLOR=LT.WHITE,LT.BLUE");
-  EXPECT_EQ(settings.text_color, 0x1F);
+  EXPECT_EQ(station().settings.text_color, 0x1F);
   command("BORDER_COLOR=YELLOW,YELLOW");
-  EXPECT_EQ(settings.border_color, 0x6E);
+  EXPECT_EQ(station().settings.border_color, 0x6E);
   command("HILITE_COLOR=BLUEISH,nonsense");
-  EXPECT_EQ(settings.hilite_color, 0x01);
+  EXPECT_EQ(station().settings.hilite_color, 0x01);
   command("HILITE_COLOR=,RED");  // no foreground name: unchanged
-  EXPECT_EQ(settings.hilite_color, 0x01);
+  EXPECT_EQ(station().settings.hilite_color, 0x01);
   EXPECT_EQ(current_audience(), Audience::start_up);
 }
 
 TEST_F(InterpreterTest, TimeZoneAndCallsign) {
   command("TIME_ZONE=EST,-5");
-  EXPECT_STREQ(settings.zone_name, "EST");
-  EXPECT_EQ(settings.hour_offset, -5);
+  EXPECT_STREQ(station().settings.zone_name, "EST");
+  EXPECT_EQ(station().settings.hour_offset, -5);
   command("TIME_ZONE=ET,3");  // the comma goes into the name, the offset stays
-  EXPECT_STREQ(settings.zone_name, "ET,");
-  EXPECT_EQ(settings.hour_offset, -5);
+  EXPECT_STREQ(station().settings.zone_name, "ET,");
+  EXPECT_EQ(station().settings.hour_offset, -5);
   command("CALLSIGN=w1aw/portable extra");
-  EXPECT_STREQ(settings.callsign, "W1AW/P");
+  EXPECT_STREQ(station().settings.callsign, "W1AW/P");
   command("CALLSIGN=");
-  EXPECT_STREQ(settings.callsign, "W1AW/P");
+  EXPECT_STREQ(station().settings.callsign, "W1AW/P");
 }
 
 TEST_F(InterpreterTest, RadioSelectsModelAndLineSettings) {
   command("RADIO=ts-440");
-  EXPECT_STREQ(settings.radio_name, "TS-440");
-  EXPECT_EQ(settings.radio_code, 0x0100);
-  EXPECT_EQ(settings.baud_divisor, 24);
-  EXPECT_EQ(settings.serial_options, 0x0731);
-  EXPECT_EQ(radio_state.radio_changed, 1);
+  EXPECT_STREQ(station().settings.radio_name, "TS-440");
+  EXPECT_EQ(station().settings.radio_code, 0x0100);
+  EXPECT_EQ(station().settings.baud_divisor, 24);
+  EXPECT_EQ(station().settings.serial_options, 0x0731);
+  EXPECT_EQ(station().radio.radio_changed, 1);
   command("RADIO=DELTA II");
-  EXPECT_STREQ(settings.radio_name, "Delta II");
-  EXPECT_EQ(settings.baud_divisor, 96);
-  EXPECT_EQ(settings.serial_options, 0x0331);
-  EXPECT_EQ(radio_state.four_byte_freq, 1);
+  EXPECT_STREQ(station().settings.radio_name, "Delta II");
+  EXPECT_EQ(station().settings.baud_divisor, 96);
+  EXPECT_EQ(station().settings.serial_options, 0x0331);
+  EXPECT_EQ(station().radio.four_byte_freq, 1);
 }
 
 TEST_F(InterpreterTest, UnknownRadioChangesNothing) {
   command("RADIO=TS-440 ");
-  EXPECT_STREQ(settings.radio_name, "IC-271");
-  EXPECT_EQ(settings.radio_code, 0x0020);
-  EXPECT_EQ(radio_state.radio_changed, 0);
+  EXPECT_STREQ(station().settings.radio_name, "IC-271");
+  EXPECT_EQ(station().settings.radio_code, 0x0020);
+  EXPECT_EQ(station().radio.radio_changed, 0);
   // Interactive: the message shows on the message bar, and the program goes on.
   EXPECT_EQ(display_.bells, 1);
 }
@@ -172,30 +173,32 @@ TEST_F(InterpreterTest, ExecRunsTheShellWithTheTextAsWritten) {
   ASSERT_EQ(runner_.runs.size(), 1u);
   EXPECT_EQ(runner_.runs[0].program, "/bin/sh");
   EXPECT_EQ(runner_.runs[0].args, (std::vector<std::string>{"/c", "ls -l MyFile"}));
-  EXPECT_EQ(radio_state.program_ran, 1);
+  EXPECT_EQ(station().radio.program_ran, 1);
   command("EXEC=");
   EXPECT_EQ(runner_.runs.size(), 1u);
 }
 
 TEST_F(InterpreterTest, PortSelectsTableEntry) {
-  settings.com_address[2] = 0x3E0;
+  station().settings.com_address[2] = 0x3E0;
   command("PORT=com3");
-  EXPECT_STREQ(settings.port_name, "COM3");
-  EXPECT_EQ(settings.port_address, 0x3E0);
-  EXPECT_EQ(settings.port_irq, 2);
+  EXPECT_STREQ(station().settings.port_name, "COM3");
+  EXPECT_EQ(station().settings.port_address, 0x3E0);
+  EXPECT_EQ(station().settings.port_irq, 2);
   int bells = display_.bells;
   command("PORT=COM5");
-  EXPECT_STREQ(settings.port_name, "COM3");
+  EXPECT_STREQ(station().settings.port_name, "COM3");
   EXPECT_GT(display_.bells, bells);
 }
 
-TEST(Catalogue, HoldsFortyModelsAndFlags) {
+using Catalogue = ProgramTest;
+
+TEST_F(Catalogue, HoldsFortyModelsAndFlags) {
   EXPECT_EQ(kRadioModelCount, 40);
   EXPECT_EQ(find_radio_model("IC-27"), -1);
   EXPECT_EQ(find_radio_model("IC-R7000"), 0x0008);
-  EXPECT_EQ(radio_state.single_vfo_receiver, 1);
+  EXPECT_EQ(station().radio.single_vfo_receiver, 1);
   EXPECT_EQ(find_radio_model("ic-r7100"), 0x0034);
-  EXPECT_EQ(radio_state.single_vfo_receiver, 0);
+  EXPECT_EQ(station().radio.single_vfo_receiver, 0);
   EXPECT_EQ(find_radio_model("Paragon"), 0x0302);
 }
 

@@ -5,6 +5,7 @@
 #include "state/radio_state.h"
 #include "radio/radio.h"
 #include "support/sim_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -46,11 +47,11 @@ TEST_F(KenwoodTest, CommandTextsOnTheWire) {
 TEST_F(KenwoodTest, FreqAfterMemoSelectsVfoAFirst) {
   command("MEMO=5");
   EXPECT_EQ(heard(), "FN2;MC105;");
-  EXPECT_EQ(radio_state.vfo_letter, 0);
+  EXPECT_EQ(station().radio.vfo_letter, 0);
   EXPECT_EQ(radio().channel(), 5);
   command("FREQ=14.250.00");
   EXPECT_EQ(heard(), "FN0;FA00014250000;");
-  EXPECT_EQ(radio_state.vfo_letter, 'A');
+  EXPECT_EQ(station().radio.vfo_letter, 'A');
   EXPECT_FALSE(radio().memory_mode());
   EXPECT_EQ(radio().frequency_hz(), 14250000u);
 }
@@ -61,7 +62,7 @@ TEST_F(KenwoodTest, RefusedMemoryWalksDownAsAPlainNumber) {
   EXPECT_EQ(heard(),
             "FN2;MC110;FN2;MC10f;FN2;MC10e;FN2;MC10d;FN2;MC10c;FN2;MC10b;FN2;MC10a;"
             "FN2;MC109;FN2;MC108;FN2;MC107;");
-  EXPECT_EQ(radio_state.memory_channel, 0x07);
+  EXPECT_EQ(station().radio.memory_channel, 0x07);
   EXPECT_EQ(radio().channel(), 7);
   EXPECT_TRUE(radio().memory_mode());
 }
@@ -71,7 +72,7 @@ TEST_F(KenwoodTest, RefusalOfChannelZeroEndsTheWalk) {
   radio().memory(2).used = false;
   command("MEMO=2");
   EXPECT_EQ(heard(), "FN2;MC102;FN2;MC101;FN2;MC100;");
-  EXPECT_EQ(radio_state.memory_channel, 0);
+  EXPECT_EQ(station().radio.memory_channel, 0);
 }
 
 // A radio that refuses everything (or is not a Kenwood): the walk stops
@@ -85,7 +86,7 @@ TEST_F(KenwoodTest, WalkDownIsBoundedByTheModelsChannels) {
   for (size_t at = wire.find("FN2;MC1"); at != std::string::npos; at = wire.find("FN2;MC1", at + 1)) ++sends;
   EXPECT_EQ(sends, 100u);
   EXPECT_EQ(wire.substr(0, 30), "FN2;MC199;FN2;MC198;FN2;MC197;");
-  EXPECT_EQ(radio_state.memory_channel, 0x99 - 99);
+  EXPECT_EQ(station().radio.memory_channel, 0x99 - 99);
   EXPECT_LT(machine().now_us() - start, 30u * 1000000u);
 }
 
@@ -97,7 +98,7 @@ TEST_F(KenwoodTest, SilentRadioEndsTheMemoryCommand) {
 
 TEST_F(KenwoodTest, ScanFollowsThePolledChannelText) {
   poll_radio_status();
-  EXPECT_STREQ(radio_state.channel_text, " VFO-A  ");
+  EXPECT_STREQ(station().radio.channel_text, " VFO-A  ");
   heard();
   command("SCAN=ON");
   EXPECT_EQ(heard(), "SC1;");
@@ -107,8 +108,8 @@ TEST_F(KenwoodTest, ScanFollowsThePolledChannelText) {
 
   command("MEMO=12");
   poll_radio_status();
-  EXPECT_STREQ(radio_state.channel_text, "MEMO 12 ");
-  EXPECT_STREQ(radio_state.freq_text, "28.400.00");
+  EXPECT_STREQ(station().radio.channel_text, "MEMO 12 ");
+  EXPECT_STREQ(station().radio.freq_text, "28.400.00");
   heard();
   command("SCAN=ON");
   EXPECT_EQ(heard(), "MS1;");
@@ -123,9 +124,9 @@ TEST_F(KenwoodTest, PollAsksIfAndReadsTheAnswer) {
   heard();
   poll_radio_status();
   EXPECT_EQ(heard(), "IF;");
-  EXPECT_STREQ(radio_state.freq_text, "144.250.0");
-  EXPECT_STREQ(radio_state.mode_text, "FM  ");
-  EXPECT_STREQ(radio_state.channel_text, " VFO-B  ");
+  EXPECT_STREQ(station().radio.freq_text, "144.250.0");
+  EXPECT_STREQ(station().radio.mode_text, "FM  ");
+  EXPECT_STREQ(station().radio.channel_text, " VFO-B  ");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "support/morse_listener.h"
 #include "support/pluggable_device.h"
 #include "support/program_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -33,17 +34,17 @@ class LinesTest : public ProgramTest {
   LinesTest() {
     install_program_hooks({}, true);
     device.attach_to(machine().com(0));
-    radio_state.port =
-        serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, 2048);
+    station().radio.port =
+        serial_open(station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
     // Sunday 11:59:00: the identification falls due a minute into the run.
     machine().dos().set_wall_clock(1797768000 - 60);
-    set_text(settings.callsign, "W1AW");
-    settings.id_timer = 1;
-    settings.wwv_report = 0;
+    set_text(station().settings.callsign, "W1AW");
+    station().settings.id_timer = 1;
+    station().settings.wwv_report = 0;
   }
   ~LinesTest() override {
-    if (radio_state.port != nullptr) serial_close(radio_state.port);
-    radio_state.port = nullptr;
+    if (station().radio.port != nullptr) serial_close(station().radio.port);
+    station().radio.port = nullptr;
     machine().com(0).set_backend(nullptr);
   }
   void at(std::chrono::milliseconds t, std::function<void()> action) {
@@ -176,7 +177,7 @@ std::ostream& operator<<(std::ostream& os, const ScheduleCase& c) { return os <<
 class LinesScheduleTest : public LinesTest, public ::testing::WithParamInterface<ScheduleCase> {};
 
 TEST_P(LinesScheduleTest, ALineTypedDuringTheAnnouncementCancelsTheMacro) {
-  settings.id_timer = 0;
+  station().settings.id_timer = 0;
   write_file("tovril.sch", "0 12:00 NET 1\n");
   write_file("NET.TVX", "FREQ=7.040.00\n");
   load_schedule();
@@ -249,7 +250,7 @@ TEST_F(LinesTest, MacrosAreListedAndRunAndTheInputsEndEndsTheProgram) {
 }
 
 TEST_F(LinesTest, WithMorseFeedbackTheWordsAreAnnouncedAsTheirKeys) {
-  settings.morse_feedback = 1;
+  station().settings.morse_feedback = 1;
   testing_support::MorseListener listener;
   line_at(2s, "help");
   line_at(20s, "quit");

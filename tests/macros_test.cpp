@@ -21,6 +21,7 @@
 #include "support/morse_listener.h"
 #include "support/program_fixture.h"
 #include "support/sim_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -107,9 +108,9 @@ TEST_F(ProgramTest, MacroFileFoundWithoutRegardToCase) {
 class MacroPickerTest : public SimRadioTest {
  protected:
   MacroPickerTest() {
-    settings.text_color = kText;
-    settings.hilite_color = kHilite;
-    settings.border_color = kBorder;
+    station().settings.text_color = kText;
+    station().settings.hilite_color = kHilite;
+    station().settings.border_color = kBorder;
   }
   AudienceScope main_screen_{Audience::main_screen};
   // Keys `ms` apart while the picker waits; `check` runs before each.
@@ -269,7 +270,7 @@ TEST_F(MacroPickerTest, F6AndEnterRunNetAndTheStatusRowShowsIt) {
   write_file("AM.TVX", "MODE=AM\n");
   radio().set_frequency_hz(7030000);
   radio().set_mode(sim::Mode::lsb);
-  settings.morse_feedback = 1;
+  station().settings.morse_feedback = 1;
   machine().schedule_in(1500000, [this] { press(kScanF6); });
   // F6 is announced first ("MACRO", about 3 s): the list opens after it.
   machine().schedule_in(6000000, [this] { press(kScanDown); });
@@ -296,16 +297,16 @@ TEST_P(MacroChannelTest, TheRunLeavesTheChannelTextHeld) {
   if (GetParam().macro != nullptr) write_file("CQTEST.TVX", GetParam().macro);
   write_file("ZZ.TVX", "");
   keys({check([this] {
-    set_text(radio_state.channel_text, "MEMO 12 ");
+    set_text(station().radio.channel_text, "MEMO 12 ");
     // The file may vanish while the list is shown.
     if (GetParam().macro == nullptr) std::filesystem::remove(dir() / "ZZ.TVX");
     type("\r");
   })});
   pick_macro();
-  EXPECT_EQ(std::string(radio_state.channel_text), GetParam().channel_after);
-  EXPECT_EQ(radio_state.channel_hold, 1);
-  EXPECT_EQ(radio_state.radio_changed, 0);
-  EXPECT_EQ(radio_state.program_ran, 0);
+  EXPECT_EQ(std::string(station().radio.channel_text), GetParam().channel_after);
+  EXPECT_EQ(station().radio.channel_hold, 1);
+  EXPECT_EQ(station().radio.radio_changed, 0);
+  EXPECT_EQ(station().radio.program_ran, 0);
   expect_closed();
 }
 
@@ -323,20 +324,20 @@ TEST_F(MacroPickerTest, ProgramRanFlagAfterAScheduledExecIsClearedByTheNextF6Run
   load_schedule();
   machine().dos().set_wall_clock(1797768000 + 5 * 60);  // 12:05:00
   check_alarms();
-  EXPECT_EQ(std::string(radio_state.channel_text), "LOGGER");
-  EXPECT_EQ(radio_state.program_ran, 1) << "the schedule leaves the flag";
+  EXPECT_EQ(std::string(station().radio.channel_text), "LOGGER");
+  EXPECT_EQ(station().radio.program_ran, 1) << "the schedule leaves the flag";
 
   keys({check([this] {
-    set_text(radio_state.channel_text, " VFO-A  ");
+    set_text(station().radio.channel_text, " VFO-A  ");
     type("\r");  // CQ, the first entry
   })});
   pick_macro();
-  EXPECT_EQ(std::string(radio_state.channel_text), " VFO-A  ");
-  EXPECT_EQ(radio_state.program_ran, 0);
+  EXPECT_EQ(std::string(station().radio.channel_text), " VFO-A  ");
+  EXPECT_EQ(station().radio.program_ran, 0);
 
   keys({ch("\r")});
   pick_macro();
-  EXPECT_EQ(std::string(radio_state.channel_text), "CQ      ");
+  EXPECT_EQ(std::string(station().radio.channel_text), "CQ      ");
 }
 
 }  // namespace

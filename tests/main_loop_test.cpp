@@ -18,6 +18,7 @@
 #include "sim/sim_radio.h"
 #include "support/program_fixture.h"
 #include "ui/main_screen.h"
+#include "state/station.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ class MainLoopTest : public ProgramTest {
 
 TEST_F(MainLoopTest, OpensTheMainScreenWithTheCursorHidden) {
   paint_screen();
-  settings.text_color = 0x1F;
+  station().settings.text_color = 0x1F;
   machine().schedule_in(500000, [] { EXPECT_EQ(current_audience(), Audience::main_screen); });
   EXPECT_EQ(run_loop(1000ms), std::nullopt);
   EXPECT_EQ(text_at(1, 1, 13), " Tovril v1.00");
@@ -70,7 +71,7 @@ TEST_F(MainLoopTest, EscAndAltXRestoreTheScreenAndCursorAndExitZero) {
   for (pc::Keystroke leave : {ch('\x1B'), ext(key::kAltX)}) {
     paint_screen();
     std::array<uint16_t, 2000> before = screen();
-    at(300, [] { settings.text_color = 0x4F; });  // colours changed meanwhile
+    at(300, [this] { station().settings.text_color = 0x4F; });  // colours changed meanwhile
     key_at(600, leave);
     EXPECT_EQ(run_loop(5000ms), 0);
     EXPECT_EQ(screen(), before);
@@ -101,7 +102,7 @@ class NotingShell final : public pc::ProcessRunner {
     prompt = p == environment.end() ? "" : p->second;
     const uint16_t* shown = machine_.video().shown();
     blank = true;
-    for (int i = 0; i < 2000; ++i) blank = blank && (shown[i] & 0xFF) == ' ' && (shown[i] >> 8) == settings.text_color;
+    for (int i = 0; i < 2000; ++i) blank = blank && (shown[i] & 0xFF) == ' ' && (shown[i] >> 8) == station().settings.text_color;
     cursor_row = machine_.video().cursor_row();
     cursor_column = machine_.video().cursor_column();
     return result;
@@ -189,7 +190,7 @@ class LiveDisplayTest : public ProgramTest {
   };
   void look_at(uint64_t ms, Seen& seen) {
     at(ms, [this, &seen] {
-      seen = {radio_state.freq_text, text_at(10, 23, 36), text_at(13, 23, 36), text_at(16, 32, 4), text_at(16, 37, 8)};
+      seen = {station().radio.freq_text, text_at(10, 23, 36), text_at(13, 23, 36), text_at(16, 32, 4), text_at(16, 37, 8)};
     });
   }
   int run_until_esc(uint64_t ms) {
@@ -229,8 +230,8 @@ TEST_F(LiveDisplayTest, SilentRadioBlanksDigitsAndModeButTheVfoTextStays) {
   look_at(4000, silent);
   std::string mode, channel, row;
   at(4000, [&] {
-    mode = radio_state.mode_text;
-    channel = radio_state.channel_text;
+    mode = station().radio.mode_text;
+    channel = station().radio.channel_text;
     row = text_at(16, 23, 24);
   });
   EXPECT_EQ(run_until_esc(4200), 0);

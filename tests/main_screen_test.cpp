@@ -9,6 +9,7 @@
 #include "screen/screen.h"
 #include "support/program_fixture.h"
 #include "ui/main_screen.h"
+#include "state/station.h"
 
 namespace {
 
@@ -19,17 +20,17 @@ constexpr int kText = 0x0F, kHilite = 0x4E, kFreq = 0x0A, kBorder = 0x09;
 class MainScreenTest : public ProgramTest {
  protected:
   MainScreenTest() {
-    settings.text_color = kText;
-    settings.hilite_color = kHilite;
-    settings.freq_color = kFreq;
-    settings.border_color = kBorder;
-    set_text(settings.callsign, "W1XYZ");
+    station().settings.text_color = kText;
+    station().settings.hilite_color = kHilite;
+    station().settings.freq_color = kFreq;
+    station().settings.border_color = kBorder;
+    set_text(station().settings.callsign, "W1XYZ");
     fill_cells(1, 1, kText, ' ', 2000);
   }
   void show(const char* freq, const char* mode, const char* channel) {
-    set_text(radio_state.freq_text, freq);
-    set_text(radio_state.mode_text, mode);
-    set_text(radio_state.channel_text, channel);
+    set_text(station().radio.freq_text, freq);
+    set_text(station().radio.mode_text, mode);
+    set_text(station().radio.channel_text, channel);
     update_status();
   }
   // Moves the wall clock so that the PC's time of day reads h:m:s.
@@ -68,7 +69,7 @@ TEST_F(MainScreenTest, TitleBarNameEndsAtColumn79) {
 
 TEST_F(MainScreenTest, StatusRowAndBigDigits) {
   draw_main_screen();
-  settings.hour_offset = 0;
+  station().settings.hour_offset = 0;
   set_pc_time(9, 5, 7);
   show("14.250.00", "USB ", " VFO-A  ");
   EXPECT_EQ(row_text(16), "\xB3" + std::string(18, ' ') + "\xBA \xB3IC-271   USB   VFO-A    09:05:07 PST\xB3 \xBA" +
@@ -99,12 +100,12 @@ TEST_F(MainScreenTest, SilentRadioBlanksTheDigitsAndColonDrawsItsGlyph) {
 TEST_F(MainScreenTest, BadFrequencyTextIsRefusedWhole) {
   show("14.250.00", "USB ", "MEMO 12 ");
   std::string before = row_text(10) + row_text(13);
-  radio_state.channel_hold = 1;
+  station().radio.channel_hold = 1;
   for (const char* bad : {"14.2A0.00", "14.250.0f", "-7.050.00", "14,250,00"}) {
     show(bad, "USB ", "MEMO 12 ");
     EXPECT_EQ(row_text(10) + row_text(13), before) << bad;
-    EXPECT_STREQ(radio_state.channel_text, "MEMO 12 ") << bad;
-    EXPECT_EQ(radio_state.channel_hold, 1) << "nothing else changes: " << bad;
+    EXPECT_STREQ(station().radio.channel_text, "MEMO 12 ") << bad;
+    EXPECT_EQ(station().radio.channel_hold, 1) << "nothing else changes: " << bad;
   }
 }
 
@@ -127,12 +128,12 @@ class ChannelTextTest : public MainScreenTest, public ::testing::WithParamInterf
 TEST_P(ChannelTextTest, FrequencyChangeBlanksItUnlessHeldOrVfo) {
   int i = 0;
   for (const ChannelStep& s : GetParam().steps) {
-    if (s.channel_before != nullptr) set_text(radio_state.channel_text, s.channel_before);
-    radio_state.channel_hold = s.hold;
-    set_text(radio_state.freq_text, s.freq);
+    if (s.channel_before != nullptr) set_text(station().radio.channel_text, s.channel_before);
+    station().radio.channel_hold = s.hold;
+    set_text(station().radio.freq_text, s.freq);
     update_status();
-    EXPECT_STREQ(radio_state.channel_text, s.channel_after) << "step " << i;
-    EXPECT_EQ(radio_state.channel_hold, 0) << "step " << i;
+    EXPECT_STREQ(station().radio.channel_text, s.channel_after) << "step " << i;
+    EXPECT_EQ(station().radio.channel_hold, 0) << "step " << i;
     ++i;
   }
 }
@@ -158,13 +159,13 @@ INSTANTIATE_TEST_SUITE_P(Rules, ChannelTextTest,
     [](const ::testing::TestParamInfo<ChannelScenario>& info) { return std::string(info.param.name); });
 
 TEST_F(MainScreenTest, VfoLetterClearedUnlessChannelShowsVfo) {
-  radio_state.vfo_letter = 'B';
+  station().radio.vfo_letter = 'B';
   show("14.250.00", "USB ", " VFO-B  ");
-  EXPECT_EQ(radio_state.vfo_letter, 'B');
-  radio_state.vfo_letter = 'A';
-  radio_state.channel_hold = 1;
+  EXPECT_EQ(station().radio.vfo_letter, 'B');
+  station().radio.vfo_letter = 'A';
+  station().radio.channel_hold = 1;
   show("14.255.00", "USB ", "MEMO 12 ");
-  EXPECT_EQ(radio_state.vfo_letter, 0);
+  EXPECT_EQ(station().radio.vfo_letter, 0);
 }
 // clang-format on
 
@@ -175,7 +176,7 @@ TEST_F(MainScreenTest, StationTimeAddsTheHourOffset) {
   };
   for (const Case& c : {Case{8, 16, 30, 5, "00:30:05"}, Case{-5, 3, 10, 0, "22:10:00"}, Case{0, 23, 59, 59, "23:59:59"},
                         Case{-12, 0, 0, 1, "12:00:01"}, Case{11, 13, 0, 0, "00:00:00"}}) {
-    settings.hour_offset = static_cast<int16_t>(c.offset);
+    station().settings.hour_offset = static_cast<int16_t>(c.offset);
     set_pc_time(c.h, c.m, c.s);
     update_status();
     EXPECT_EQ(text_at(16, 47, 8), c.shown) << c.offset;
@@ -186,9 +187,9 @@ TEST_F(MainScreenTest, StationTimeAddsTheHourOffset) {
 // than show as another value (ARGONAUT9 cut is the model Argonaut); the
 // program's own texts are cut.
 TEST_F(MainScreenTest, LongValuesStayInTheirColumns) {
-  set_text(settings.radio_name, "ARGONAUT9");
-  std::memcpy(settings.zone_name, "ABCD", 4);  // a file's 4 bytes, no terminator
-  radio_state.channel_hold = 1;
+  set_text(station().settings.radio_name, "ARGONAUT9");
+  std::memcpy(station().settings.zone_name, "ABCD", 4);  // a file's 4 bytes, no terminator
+  station().radio.channel_hold = 1;
   show("14.250.00", "USB ", "MEMO 12 X");
   EXPECT_EQ(text_at(16, 23, 8), "********");
   EXPECT_EQ(text_at(16, 37, 8), "MEMO 12 ");

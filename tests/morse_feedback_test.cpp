@@ -19,6 +19,7 @@
 #include "support/program_fixture.h"
 #include "support/speaker_log.h"
 #include "timekeeping/morse.h"
+#include "state/station.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ TEST_F(MorseFeedbackTest, EachAnnouncementEndsBeforeItsActionBegins) {
   ASSERT_EQ(seen.size(), 32u);
   EXPECT_EQ(seen[12], "vfo not sent, row 1  Tovril v1.00") << "F4 announces before it sends VFO=A";
   EXPECT_EQ(seen[25], "vfo sent, row 1  Tovril v1.00") << "F1 announces before the help screen";
-  EXPECT_EQ(radio_state.vfo_letter, 'A');
+  EXPECT_EQ(station().radio.vfo_letter, 'A');
 }
 
 TEST_F(MorseFeedbackTest, TheSetupWindowsFieldsAreSilent) {
@@ -172,14 +173,14 @@ TEST_F(MorseFeedbackTest, TheSetupWindowsFieldsAreSilent) {
   // F8, the callsign window, Enter to edit, W1, Enter; out of the window,
   // the menu and the program.
   EXPECT_EQ(run_keys({ext(key::kF8), ch('\r'), ch('\r'), ch('W'), ch('1'), ch('\r'), kEsc, kEsc, kEsc}), 0);
-  EXPECT_STREQ(settings.callsign, "W1") << "the keys reached the callsign field";
+  EXPECT_STREQ(station().settings.callsign, "W1") << "the keys reached the callsign field";
   EXPECT_EQ(announcements(), (std::vector<std::string>{"... . - ..- .--.", kEndOfWork}));
 }
 
 TEST_F(MorseFeedbackTest, TheFieldEditorIsSilentWhileTheSetupMenuIsOpen) {
   write_settings(true);
   load_settings();
-  ASSERT_EQ(settings.morse_feedback, 1);
+  ASSERT_EQ(station().settings.morse_feedback, 1);
   char buffer[8] = "";
   type("AB\r");
   setup_active = 1;

@@ -15,6 +15,7 @@
 #include "radio/radio.h"
 #include "serial/serial.h"
 #include "support/wire.h"
+#include "state/station.h"
 
 namespace {
 
@@ -64,17 +65,20 @@ class PacingUnderLoad : public ::testing::TestWithParam<LoadCase> {
  protected:
   PacingUnderLoad() : machine_(std::make_unique<LateClock>()) {
     pc::set_machine(&machine_);
+    set_station(&station_);
     state::reset_program_state();
     delay_ms(0);
   }
   ~PacingUnderLoad() override {
-    serial_close(radio_state.port);
-    radio_state.port = nullptr;
+    serial_close(station().radio.port);
+    station().radio.port = nullptr;
     machine_.com(0).set_backend(nullptr);
     state::reset_program_state();
+    set_station(nullptr);
     pc::set_machine(nullptr);
   }
   pc::Machine machine_;
+  Station station_{machine_};
 };
 
 TEST_P(PacingUnderLoad, NoPauseComesOutShort) {
@@ -82,8 +86,8 @@ TEST_P(PacingUnderLoad, NoPauseComesOutShort) {
   bool civ = c.radio_code >> 8 == 0;
   TimedLine line(civ);
   machine_.com(0).set_backend(&line);
-  settings.radio_code = c.radio_code;
-  radio_state.port = serial_open(0x3F8, 4, c.divisor, c.options, 2048);
+  station().settings.radio_code = c.radio_code;
+  station().radio.port = serial_open(0x3F8, 4, c.divisor, c.options, 2048);
   std::vector<uint8_t> frame(c.length, 0x11);
   frame.front() = 0xFE;
   frame.back() = 0xFD;
@@ -95,8 +99,8 @@ TEST_P(PacingUnderLoad, NoPauseComesOutShort) {
     shortest = std::min(shortest, line.at_us[i] - line.at_us[i - 1]);
   }
   EXPECT_GE(shortest, c.min_gap_us);
-  serial_close(radio_state.port);  // while the line is still there
-  radio_state.port = nullptr;
+  serial_close(station().radio.port);  // while the line is still there
+  station().radio.port = nullptr;
   machine_.com(0).set_backend(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "radio/radio.h"
 #include "state/radio_state.h"
 #include "support/sim_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST_F(PollExchanges, WaitingWorkGoesFirstAndThePollResumes) {
   g_other_work = true;
   poll_radio_status();
   EXPECT_EQ(take_heard(), kReadFrequency);
-  EXPECT_STREQ(radio_state.freq_text, "14.250.00");
+  EXPECT_STREQ(station().radio.freq_text, "14.250.00");
   EXPECT_TRUE(status_poll_under_way());
   EXPECT_EQ(status_polls_asked(), asked);
   g_other_work = false;
@@ -54,8 +55,8 @@ TEST_F(PollExchanges, ACommandSentMeanwhileStartsThePollOver) {
   Bytes both = kReadFrequency;
   both.insert(both.end(), kReadMode.begin(), kReadMode.end());
   EXPECT_EQ(take_heard(), both);
-  EXPECT_STREQ(radio_state.freq_text, " 7.050.00");
-  EXPECT_STREQ(radio_state.mode_text, "LSB ");
+  EXPECT_STREQ(station().radio.freq_text, " 7.050.00");
+  EXPECT_STREQ(station().radio.mode_text, "LSB ");
 }
 
 TEST_F(PollExchanges, AKeyWaitingIsWorkThatGoesFirst) {

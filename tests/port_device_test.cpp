@@ -13,6 +13,7 @@
 #include "ui/main_screen.h"
 #include "ui/setup_windows.h"
 #include "setup_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ class PortDeviceTest : public SetupFixture {
 };
 
 TEST_F(PortDeviceTest, FirstStatusRowsNameTheDeviceForAboutThreeSeconds) {
-  set_text(radio_state.mode_text, "USB ");
-  set_text(radio_state.channel_text, " VFO-A  ");
+  set_text(station().radio.mode_text, "USB ");
+  set_text(station().radio.channel_text, " VFO-A  ");
   update_status();
   EXPECT_EQ(status_items(), "COM1: ttyUSB0           ");
   machine().wait_us(2500000);

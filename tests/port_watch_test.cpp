@@ -15,6 +15,7 @@
 #include "state/settings.h"
 #include "support/pluggable_device.h"
 #include "support/program_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -25,13 +26,13 @@ class PortWatchTest : public ProgramTest {
  protected:
   PortWatchTest() { device.attach_to(machine().com(0)); }
   ~PortWatchTest() override {
-    if (radio_state.port != nullptr) serial_close(radio_state.port);
-    radio_state.port = nullptr;
+    if (station().radio.port != nullptr) serial_close(station().radio.port);
+    station().radio.port = nullptr;
     machine().com(0).set_backend(nullptr);
   }
   void open_port() {
-    radio_state.port =
-        serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, 2048);
+    station().radio.port =
+        serial_open(station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
   }
   // Runs the main loop until `ms` of station time from now.
   void run_until(uint64_t ms) {
@@ -59,16 +60,16 @@ class PortWatchTest : public ProgramTest {
 TEST_F(PortWatchTest, PulledAdapterIsNoticedRetriedEverySecondAndComesBack) {
   device.radio().set_frequency_hz(14250000);
   open_port();
-  ASSERT_NE(radio_state.port, nullptr);
+  ASSERT_NE(station().radio.port, nullptr);
   run_until(2000);
-  EXPECT_STREQ(radio_state.freq_text, "14.250.00");
+  EXPECT_STREQ(station().radio.freq_text, "14.250.00");
   EXPECT_EQ(notice().substr(0, 6), "IC-271");
 
   device.pull();
   int attempts = device.open_attempts;
   run_until(1000);
   EXPECT_EQ(notice(), "Radio port lost: ttyUSB0");
-  EXPECT_STREQ(radio_state.freq_text, "         ") << "no digits from a radio that is not there";
+  EXPECT_STREQ(station().radio.freq_text, "         ") << "no digits from a radio that is not there";
   std::string before = clock();
   run_until(10000);
   EXPECT_EQ(notice(), "Radio port lost: ttyUSB0") << "said once, and it stays";
@@ -83,7 +84,7 @@ TEST_F(PortWatchTest, PulledAdapterIsNoticedRetriedEverySecondAndComesBack) {
   EXPECT_EQ(notice().substr(0, 6), "IC-271") << "the notice goes when the device is back";
   for (int column : {31, 36, 45, 46})
     EXPECT_EQ(text_at(16, column, 1), " ") << "no piece of it stays, column " << column;
-  EXPECT_STREQ(radio_state.freq_text, "14.250.00") << "polling resumed";
+  EXPECT_STREQ(station().radio.freq_text, "14.250.00") << "polling resumed";
 }
 
 // A client of the control port is told at once that the radio cannot be
@@ -127,7 +128,7 @@ TEST_F(PortWatchTest, DeviceMissingAtStartComesAliveWhenPluggedIn) {
   EXPECT_TRUE(seen_report);
   EXPECT_EQ(reason, "ttyUSB0: not found      ");
   EXPECT_EQ(device.radio().heard().empty(), false) << "polled once it was plugged in";
-  EXPECT_STREQ(radio_state.freq_text, " 7.050.00");
+  EXPECT_STREQ(station().radio.freq_text, " 7.050.00");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "support/run_binary.h"
 #include "ui/setup_windows.h"
 #include "setup_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -151,13 +152,13 @@ class RadioLineSetup : public SetupFixture {
 TEST_F(RadioLineSetup, SerialPortWindowKeepsTheOwnersLineAndTheFileHoldsIt) {
   line_override = {.baud_divisor = 12, .bus_address = 0x58};
   command("RADIO=IC-735");
-  EXPECT_EQ(settings.radio_code, 0x0058);
-  EXPECT_EQ(settings.baud_divisor, 12);
+  EXPECT_EQ(station().settings.radio_code, 0x0058);
+  EXPECT_EQ(station().settings.baud_divisor, 12);
   line_override = {};
   steps({[&] { type("\x1b"); }});
   serial_port_window();
-  EXPECT_EQ(settings.radio_code, 0x0058);
-  EXPECT_EQ(settings.baud_divisor, 12);
+  EXPECT_EQ(station().settings.radio_code, 0x0058);
+  EXPECT_EQ(station().settings.baud_divisor, 12);
   ASSERT_TRUE(save_settings());
   std::string file = read_file(kSettingsFileName);
   ASSERT_EQ(file.size(), 74u);
@@ -181,13 +182,13 @@ class RadioLineModels : public SetupFixture, public ::testing::WithParamInterfac
 
 // IC-735 at 9600 bit/s and address 58h in use when RADIO= runs.
 TEST_P(RadioLineModels, RadioCommandSetsTheLine) {
-  settings.radio_code = 0x0058;
-  settings.baud_divisor = 12;
-  set_text(settings.radio_name, "IC-735");
+  station().settings.radio_code = 0x0058;
+  station().settings.baud_divisor = 12;
+  set_text(station().settings.radio_name, "IC-735");
   line_override = GetParam().line;
   command(GetParam().command);
-  EXPECT_EQ(settings.radio_code, GetParam().code);
-  EXPECT_EQ(settings.baud_divisor, GetParam().divisor);
+  EXPECT_EQ(station().settings.radio_code, GetParam().code);
+  EXPECT_EQ(station().settings.baud_divisor, GetParam().divisor);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -17,6 +17,7 @@
 #include "state/radio_state.h"
 #include "support/sim_fixture.h"
 #include "ui/dialogs.h"
+#include "state/station.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ class FrequencyFrames : public RadioValuesTest, public ::testing::WithParamInter
   FrequencyFrames() { use_radio(GetParam().model); }
   // The bytes `set` puts on the line, from a fresh operating state.
   Bytes heard(const std::function<void()>& set) {
-    radio_state.vfo_letter = 0;
+    station().radio.vfo_letter = 0;
     take_heard();
     set();
     return take_heard();
@@ -239,7 +240,7 @@ TEST_F(RadioValuesTest, UnitsOfHertzAreNotSent) {
   Bytes ten_hz_step = take_heard();
   set_frequency(Frequency(14250009));
   EXPECT_EQ(take_heard(), ten_hz_step);
-  EXPECT_EQ(radio_state.freq_hz, 0x00);
+  EXPECT_EQ(station().radio.freq_hz, 0x00);
 }
 
 }  // namespace

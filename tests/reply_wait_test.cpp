@@ -11,6 +11,7 @@
 #include "serial/serial.h"
 #include "state/radio_state.h"
 #include "support/sim_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -36,21 +37,21 @@ class ReplyWait : public SimRadioTest, public ::testing::WithParamInterface<Mode
 // comes within the pause after the request's last byte, with that pause),
 // well before a fixed wait and a read time-out would.
 bool ended_with_the_reply() {
-  return pc::machine().now_us() - radio_state.port->last_received_us <
-         serial_read_timeout_us(radio_state.port->divisor);
+  return pc::machine().now_us() - station().radio.port->last_received_us <
+         serial_read_timeout_us(station().radio.port->divisor);
 }
 
 TEST_P(ReplyWait, PollEndsWithAWholeReply) {
   poll();
-  EXPECT_STRNE(radio_state.freq_text, "         ");
+  EXPECT_STRNE(station().radio.freq_text, "         ");
   EXPECT_TRUE(ended_with_the_reply());
 }
 
 TEST_P(ReplyWait, PartOfAReplyWaitsTheFixedTimeAndOneReadTimeOut) {
   radio().faults.short_replies = true;
   poll();
-  EXPECT_STREQ(radio_state.freq_text, "         ");
-  EXPECT_GE(machine().now_us() - radio_state.port->last_received_us, serial_read_timeout_us(radio_state.port->divisor));
+  EXPECT_STREQ(station().radio.freq_text, "         ");
+  EXPECT_GE(machine().now_us() - station().radio.port->last_received_us, serial_read_timeout_us(station().radio.port->divisor));
 }
 
 TEST_P(ReplyWait, ConfirmingReadEndsWithTheAnswer) {

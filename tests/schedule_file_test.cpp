@@ -94,7 +94,7 @@ TEST_F(ScheduleLoadTest, ReadWhenTheDisplayOpensOnly) {
   write_file("tovril.sch", "1 20:00 NET 1\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    state::reset_program_state();
+    restart_program();
     type("\x1b");  // leaves the display
     RunOptions options;
     options.report_status = c.report_status;

@@ -9,6 +9,7 @@
 #include "serial/serial.h"
 #include "sim/civ_sim.h"
 #include "support/program_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_F(SerialBindingTest, SimLineFollowsTheSelectedModelAtEachOpen) {
   host::SerialBindings b(machine(), env({{"TOVRIL_COM1", "sim"}}));
   auto* line = dynamic_cast<host::SimLine*>(b.backend(0));
   ASSERT_NE(line, nullptr);
-  radio_state.port = nullptr;
+  station().radio.port = nullptr;
   command("PORT=COM1");
   AudienceScope batch(Audience::batch);
   EXPECT_EQ(command("FREQ=14.250.00"), std::nullopt) << output_.text();
@@ -62,15 +63,15 @@ TEST_F(SerialBindingTest, SimLineFollowsTheSelectedModelAtEachOpen) {
   EXPECT_TRUE(civ->four_byte_freq());
   EXPECT_EQ(command("FREQ=7.050.00"), std::nullopt) << output_.text();
   EXPECT_EQ(civ->frequency_hz(), 7050000u);
-  serial_close(radio_state.port);
-  radio_state.port = nullptr;
+  serial_close(station().radio.port);
+  station().radio.port = nullptr;
 }
 
 TEST_F(SerialBindingTest, PortThatCannotBeOpenedIsReported) {
-  settings.com_irq[1] = 9;      // the driver serves lines 1 to 7
+  station().settings.com_irq[1] = 9;      // the driver serves lines 1 to 7
   AudienceScope batch(Audience::batch);  // printed, so the test can read it
   EXPECT_EQ(command("PORT=COM2"), 1);
-  EXPECT_EQ(radio_state.port, nullptr);
+  EXPECT_EQ(station().radio.port, nullptr);
   EXPECT_EQ(output_.text(), "ERROR! - Can't open com_port\n");
 }
 

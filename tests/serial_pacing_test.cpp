@@ -7,6 +7,7 @@
 #include "serial/serial.h"
 #include "support/program_fixture.h"
 #include "support/wire.h"
+#include "state/station.h"
 
 namespace {
 
@@ -26,13 +27,13 @@ class PacingTest : public ProgramTest, public ::testing::WithParamInterface<Paci
  protected:
   PacingTest() {
     const PacingCase& c = GetParam();
-    settings.radio_code = c.radio_code;
+    station().settings.radio_code = c.radio_code;
     machine().com(0).set_backend(&wire);
-    radio_state.port = serial_open(0x3F8, 4, c.divisor, c.options, 2048);
+    station().radio.port = serial_open(0x3F8, 4, c.divisor, c.options, 2048);
   }
   ~PacingTest() override {
-    serial_close(radio_state.port);
-    radio_state.port = nullptr;
+    serial_close(station().radio.port);
+    station().radio.port = nullptr;
     machine().com(0).set_backend(nullptr);
   }
   Wire wire;
@@ -78,7 +79,7 @@ class CivPacingTest : public ProgramTest {};
 TEST_F(CivPacingTest, BlockThenSixteenMillisecondsThenTheEcho) {
   EchoBus bus;
   machine().com(0).set_backend(&bus);
-  radio_state.port = serial_open(0x3F8, 4, 96, 0x0331, 2048);
+  station().radio.port = serial_open(0x3F8, 4, 96, 0x0331, 2048);
   const uint8_t frame[] = {0xFE, 0xFE, 0x20, 0xE0, 0x03, 0xFD};
   uint64_t t0 = machine().now_us();
   EXPECT_EQ(send_to_radio(frame, 6), SendResult::sent);
@@ -86,8 +87,8 @@ TEST_F(CivPacingTest, BlockThenSixteenMillisecondsThenTheEcho) {
   // quiet line costs nothing more); the 16 ms run from the end of the
   // block's last byte, and the echo is in by then.
   EXPECT_EQ(machine().now_us() - t0, 20000u + 6 * 8334 + 16000);
-  serial_close(radio_state.port);
-  radio_state.port = nullptr;
+  serial_close(station().radio.port);
+  station().radio.port = nullptr;
   machine().com(0).set_backend(nullptr);
 }
 
@@ -99,18 +100,18 @@ namespace {
 // nothing on the line CTS never comes, and the pause after a byte must not
 // wait for ever for the byte to leave.
 TEST_F(CivPacingTest, ByteHeldBackByAHandshakeDoesNotHangTheSend) {
-  settings.radio_code = 0x0100;  // Kenwood: a pause after each byte
+  station().settings.radio_code = 0x0100;  // Kenwood: a pause after each byte
   machine().com(0).set_backend(nullptr);
   using namespace serial_option;
-  radio_state.port = serial_open(
+  station().radio.port = serial_open(
       0x3F8, 4, 24, 0x0700 | kReceiveQueue | kTransmitQueue | kModemStatusIrq | kDtr | kRts | kNeedCts, 2048);
-  ASSERT_NE(radio_state.port, nullptr);
+  ASSERT_NE(station().radio.port, nullptr);
   const uint8_t bytes[] = {'I', 'F', ';'};
   uint64_t t0 = machine().now_us();
   EXPECT_EQ(send_to_radio(bytes, 3), SendResult::sent);
   EXPECT_LT(machine().now_us() - t0, 500000u);
-  serial_close(radio_state.port);
-  radio_state.port = nullptr;
+  serial_close(station().radio.port);
+  station().radio.port = nullptr;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ui/setup.h"
 #include "faulty_files.h"
 #include "support/program_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -26,10 +27,10 @@ class SettingsSaveTest : public ProgramTest {
   SettingsSaveTest() {
     old_ = std::string(74, '\0');
     for (int i = 0; i < 74; ++i) old_[i] = static_cast<char>(0x80 + i);
-    std::strcpy(settings.callsign, "N0CALL");
-    settings.reserved[3] = 0x5A;  // kept as read
-    settings.id_timer = 1;
-    SettingsImage image = settings_to_image(settings);
+    std::strcpy(station().settings.callsign, "N0CALL");
+    station().settings.reserved[3] = 0x5A;  // kept as read
+    station().settings.id_timer = 1;
+    SettingsImage image = settings_to_image(station().settings);
     new_ = std::string(image.begin(), image.end());
   }
   fs::path cfg() const { return dir() / "tovril.cfg"; }
@@ -276,7 +277,7 @@ TEST_F(SettingsSaveTest, AReadOnlyFileIsNotReplaced) {
 
 TEST_F(SettingsSaveTest, AReadOnlyDirectoryGivesTheMessageAndKeepsTheOldFile) {
   write_file("tovril.cfg", old_);
-  settings_changed = 1;
+  station().settings_changed = 1;
   fs::permissions(dir(), fs::perms(0555));
   int status = in_child([&] {
     // The superuser may write anywhere: the save runs as nobody.
@@ -295,17 +296,17 @@ TEST_F(SettingsSaveTest, AReadOnlyDirectoryGivesTheMessageAndKeepsTheOldFile) {
 }
 
 TEST_F(SettingsSaveTest, AFreshStartReadsTheSavedRecordBack) {
-  settings.hour_offset = -5;
-  settings.com_address[2] = 0x2A8;
-  settings.text_color = 0x1E;
+  station().settings.hour_offset = -5;
+  station().settings.com_address[2] = 0x2A8;
+  station().settings.text_color = 0x1E;
   ASSERT_TRUE(save_settings());
   ASSERT_EQ(fs::file_size(cfg()), 74u);
-  state::reset_program_state();
+  restart_program();
   load_settings();
-  SettingsImage image = settings_to_image(settings);
+  SettingsImage image = settings_to_image(station().settings);
   EXPECT_EQ(std::string(image.begin(), image.end()), read_file("tovril.cfg"));
-  EXPECT_EQ(settings.hour_offset, -5);
-  EXPECT_EQ(settings.reserved[3], 0x5A);
+  EXPECT_EQ(station().settings.hour_offset, -5);
+  EXPECT_EQ(station().settings.reserved[3], 0x5A);
 }
 
 TEST_F(SettingsSaveTest, DosRenamesAndDeletesOnlyItsOwnTemporaryFiles) {

@@ -7,6 +7,7 @@
 #include "state/settings.h"
 #include "state/state_reset.h"
 #include "support/program_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ TEST_F(SettingsTest, UnterminatedTextStaysInsideItsField) {
   std::memset(&bytes[28], 'Z', 4);  // zone name with no terminator
   write_file("tovril.cfg", bytes);
   load_settings();
-  EXPECT_EQ(std::string(settings.callsign), "KKKKKKK");
-  EXPECT_EQ(std::string(settings.zone_name), "ZZZZ");
+  EXPECT_EQ(std::string(station().settings.callsign), "KKKKKKK");
+  EXPECT_EQ(std::string(station().settings.zone_name), "ZZZZ");
 }
 
 TEST_F(SettingsTest, ShortFileOverlaysOnlyWhatItHolds) {
@@ -57,32 +58,32 @@ TEST_F(SettingsTest, ShortFileOverlaysOnlyWhatItHolds) {
   bytes[35] = 0x01;
   write_file("tovril.cfg", bytes.substr(0, 35));  // ends inside radio_code
   load_settings();
-  EXPECT_EQ(settings.radio_code, 0x0034);  // the high byte keeps its built-in value
-  EXPECT_EQ(settings.port_address, 0x03F8);
+  EXPECT_EQ(station().settings.radio_code, 0x0034);  // the high byte keeps its built-in value
+  EXPECT_EQ(station().settings.port_address, 0x03F8);
   write_file("tovril.cfg", bytes.substr(0, 36));
   load_settings();
-  EXPECT_EQ(settings.radio_code, 0x0134);
-  EXPECT_EQ(settings.text_color, 0x07);  // present file: no colour defaults
+  EXPECT_EQ(station().settings.radio_code, 0x0134);
+  EXPECT_EQ(station().settings.text_color, 0x07);  // present file: no colour defaults
 }
 
 TEST_F(SettingsTest, ColourDefaultsOnlyWithoutAFileOnAColourDisplay) {
   load_settings();
-  EXPECT_EQ(settings.text_color, 0x0F);
-  EXPECT_EQ(settings.hilite_color, 0x4E);
-  EXPECT_EQ(settings.freq_color, 0x0A);
-  EXPECT_EQ(settings.border_color, 0x09);
+  EXPECT_EQ(station().settings.text_color, 0x0F);
+  EXPECT_EQ(station().settings.hilite_color, 0x4E);
+  EXPECT_EQ(station().settings.freq_color, 0x0A);
+  EXPECT_EQ(station().settings.border_color, 0x09);
 
-  settings = builtin_settings();
+  station().settings = builtin_settings();
   machine().video().set_mode(7);
   load_settings();
-  EXPECT_EQ(settings.text_color, 0x07);
-  EXPECT_EQ(settings.hilite_color, 0x70);
+  EXPECT_EQ(station().settings.text_color, 0x07);
+  EXPECT_EQ(station().settings.hilite_color, 0x70);
 
-  settings = builtin_settings();
+  station().settings = builtin_settings();
   machine().video().set_mode(3);
   write_file("tovril.cfg", "");  // an empty file counts as present
   load_settings();
-  EXPECT_EQ(settings.text_color, 0x07);
+  EXPECT_EQ(station().settings.text_color, 0x07);
 }
 
 // With no settings file the clock's label is the host's name for its local
@@ -103,7 +104,7 @@ TEST_F(SettingsTest, TheZoneLabelComesFromTheHostWithoutAFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    state::reset_program_state();
+    restart_program();
     std::filesystem::remove(dir() / "tovril.cfg");
     if (c.file) {
       SettingsRecord s = builtin_settings();
@@ -114,8 +115,8 @@ TEST_F(SettingsTest, TheZoneLabelComesFromTheHostWithoutAFile) {
     }
     machine().dos().set_zone_name(c.host_zone);
     load_settings();
-    EXPECT_STREQ(settings.zone_name, c.label);
-    EXPECT_EQ(settings.hour_offset, c.offset);
+    EXPECT_STREQ(station().settings.zone_name, c.label);
+    EXPECT_EQ(station().settings.hour_offset, c.offset);
   }
 }
 
@@ -125,7 +126,7 @@ TEST_F(SettingsTest, LongAndGarbageFilesStartWithoutACrash) {
   write_file("tovril.cfg", garbage);
   type("\x1B");  // the main screen opens; ESC leaves it
   EXPECT_EQ(run_program({"TEXT_COLOR=YELLOW,BLUE"}), 0);
-  EXPECT_LT(std::strlen(settings.radio_name), sizeof settings.radio_name);
+  EXPECT_LT(std::strlen(station().settings.radio_name), sizeof station().settings.radio_name);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "screen/editor.h"
 #include "state/settings.h"
 #include "support/sim_fixture.h"
+#include "state/station.h"
 
 namespace setup_testing {
 
@@ -22,9 +23,9 @@ constexpr uint8_t kF1 = 0x3B, kF8 = 0x42, kF9 = 0x43, kHome = 0x47, kUp = 0x48, 
 class SetupFixture : public testing_support::SimRadioTest {
  protected:
   SetupFixture() {
-    settings.text_color = kText;
-    settings.hilite_color = kHilite;
-    settings.border_color = kBorder;
+    station().settings.text_color = kText;
+    station().settings.hilite_color = kHilite;
+    station().settings.border_color = kBorder;
   }
 
   // Runs the steps one after the other, each `gap_ms` after the one before,
@@ -44,7 +45,7 @@ class SetupFixture : public testing_support::SimRadioTest {
   void expect_blank(int top, int left, int bottom, int right) {
     for (int row = top; row <= bottom; ++row) {
       for (int column = left; column <= right; ++column) {
-        ASSERT_EQ(cell(row, column), (settings.text_color << 8) | 0x20) << row << "," << column;
+        ASSERT_EQ(cell(row, column), (station().settings.text_color << 8) | 0x20) << row << "," << column;
       }
     }
   }

@@ -10,6 +10,7 @@
 #include "ui/setup.h"
 #include "faulty_files.h"
 #include "setup_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -185,8 +186,8 @@ TEST_F(SetupMenuTest, AfterTheColoursWindowTheScreenIsDrawnInTheNewColours) {
            type("\x1b");
          }});
   run_setup_menu();
-  EXPECT_EQ(settings.border_color, 0x0A);
-  EXPECT_EQ(settings.text_color, 0x2F);
+  EXPECT_EQ(station().settings.border_color, 0x0A);
+  EXPECT_EQ(station().settings.text_color, 0x2F);
 }
 
 TEST_F(SetupMenuTest, F8OnTheMainScreenOpensTheMenuAndTheRadioRestsMeanwhile) {
@@ -265,7 +266,7 @@ TEST_F(SetupMenuTest, AFailedSaveRingsAndSaysSoOnTheMainScreen) {
   EXPECT_EQ(message_bar(), std::string(36, ' '));
   EXPECT_EQ(display_.bells, 1);
   EXPECT_EQ(read_file("tovril.cfg"), std::string(74, 'k'));
-  EXPECT_EQ(settings.id_timer, 1);  // the change holds for the run
+  EXPECT_EQ(station().settings.id_timer, 1);  // the change holds for the run
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir()), std::filesystem::directory_iterator()), 1);
 }
 

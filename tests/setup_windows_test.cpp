@@ -10,6 +10,7 @@
 #include "state/radio_state.h"
 #include "ui/setup_windows.h"
 #include "setup_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class SetupWindowsTest : public SetupFixture {
 // ---- radio model window
 
 TEST_F(SetupWindowsTest, RadioListScrollsTheModelInUseIntoViewAndKeepsItsPlace) {
-  std::strcpy(settings.radio_name, "IC-R7100");  // entry 19
+  std::strcpy(station().settings.radio_name, "IC-R7100");  // entry 19
   steps({[&] {
     EXPECT_EQ(cell(3, 10), (kBorder << 8) | 0xC9);
     EXPECT_EQ(cell(23, 21), (kBorder << 8) | 0xBC);
@@ -41,11 +42,11 @@ TEST_F(SetupWindowsTest, RadioListScrollsTheModelInUseIntoViewAndKeepsItsPlace) 
     type("\x1b");
   }});
   radio_model_window();
-  EXPECT_EQ(settings_changed, 0);
+  EXPECT_EQ(station().settings_changed, 0);
   expect_blank(3, 10, 23, 21);
 
   // The list reopens where it was left, with the model in use selected.
-  std::strcpy(settings.radio_name, "ic-751");  // any letter case: entry 9
+  std::strcpy(station().settings.radio_name, "ic-751");  // any letter case: entry 9
   steps({[&] {
     EXPECT_EQ(list_name(4), model(1));
     EXPECT_TRUE(highlighted(4 + 9 - 1));
@@ -79,27 +80,27 @@ TEST_F(SetupWindowsTest, RadioListKeysMoveTheSelectionAndScrollOnlyAsFarAsNeeded
   steps(script);
   radio_model_window();
   EXPECT_EQ(display_.bells, 0);
-  EXPECT_EQ(settings.radio_code, 0x0020);
+  EXPECT_EQ(station().settings.radio_code, 0x0020);
 }
 
 TEST_F(SetupWindowsTest, EnterSelectsTheModelThroughTheRadioCommand) {
-  set_text(radio_state.channel_text, " VFO-A  ");
+  set_text(station().radio.channel_text, " VFO-A  ");
   press(scan::kEnd);                               // Paragon, entry 39
   for (int i = 39; i > 34; --i) press(scan::kUp);  // FT-990
   type("\r");
   radio_model_window();
-  EXPECT_STREQ(settings.radio_name, "FT-990");
-  EXPECT_EQ(settings.radio_code, 0x0205);
-  EXPECT_EQ(settings.baud_divisor, 24);  // the command set the line up for a Yaesu
-  EXPECT_EQ(radio_state.radio_changed, 1);
-  EXPECT_STREQ(radio_state.channel_text, "        ");
-  EXPECT_EQ(settings_changed, 1);
+  EXPECT_STREQ(station().settings.radio_name, "FT-990");
+  EXPECT_EQ(station().settings.radio_code, 0x0205);
+  EXPECT_EQ(station().settings.baud_divisor, 24);  // the command set the line up for a Yaesu
+  EXPECT_EQ(station().radio.radio_changed, 1);
+  EXPECT_STREQ(station().radio.channel_text, "        ");
+  EXPECT_EQ(station().settings_changed, 1);
   expect_blank(3, 10, 23, 21);
 }
 
 TEST_F(SetupWindowsTest, ModelOfNoCatalogueEntryOpensOnTheFirstAndAppliesNothing) {
-  std::strcpy(settings.radio_name, "XR-9");
-  settings.radio_code = 0x0077;
+  std::strcpy(station().settings.radio_name, "XR-9");
+  station().settings.radio_code = 0x0077;
   steps({[&] {
     EXPECT_TRUE(highlighted(4));
     EXPECT_EQ(list_name(4), model(0));
@@ -107,9 +108,9 @@ TEST_F(SetupWindowsTest, ModelOfNoCatalogueEntryOpensOnTheFirstAndAppliesNothing
   }});
   radio_model_window();
   EXPECT_EQ(display_.bells, 1);  // x
-  EXPECT_EQ(settings.radio_code, 0x0077);
-  EXPECT_STREQ(settings.radio_name, "XR-9");
-  EXPECT_EQ(settings_changed, 0);
+  EXPECT_EQ(station().settings.radio_code, 0x0077);
+  EXPECT_STREQ(station().settings.radio_name, "XR-9");
+  EXPECT_EQ(station().settings_changed, 0);
 }
 
 // ---- serial port window
@@ -127,12 +128,12 @@ TEST_F(SetupWindowsTest, PortWindowAppliesTheHighlightedPortOnEsc) {
   }});
   serial_port_window();
   // PORT=COM2 took the table's entry, then RADIO=IC-271 opened it again.
-  EXPECT_STREQ(settings.port_name, "COM2");
-  EXPECT_EQ(settings.port_address, 0x2F8);
-  EXPECT_EQ(settings.port_irq, 3);
-  EXPECT_EQ(radio_state.radio_changed, 1);
-  EXPECT_NE(radio_state.port, nullptr);
-  EXPECT_EQ(settings_changed, 1);  // another port chosen: saved on leaving setup
+  EXPECT_STREQ(station().settings.port_name, "COM2");
+  EXPECT_EQ(station().settings.port_address, 0x2F8);
+  EXPECT_EQ(station().settings.port_irq, 3);
+  EXPECT_EQ(station().radio.radio_changed, 1);
+  EXPECT_NE(station().radio.port, nullptr);
+  EXPECT_EQ(station().settings_changed, 1);  // another port chosen: saved on leaving setup
   expect_blank(17, 32, 22, 48);
 }
 
@@ -145,16 +146,16 @@ TEST_F(SetupWindowsTest, PortEditsTakeEffectWhenTheWindowCloses) {
          },
          [&] {
            EXPECT_EQ(text_at(18, 34, 14), "COM1 2F8 IRQ3 ");
-           EXPECT_EQ(settings.port_address, 0x3F8);  // the port in use is still the old one
+           EXPECT_EQ(station().settings.port_address, 0x3F8);  // the port in use is still the old one
            expect_attributes(18, 33, 15, kHilite);
            type("\x1b");
          }});
   serial_port_window();
-  EXPECT_EQ(settings.com_address[0], 0x2F8);
-  EXPECT_EQ(settings.com_irq[0], 3);
-  EXPECT_EQ(settings.port_address, 0x2F8);
-  EXPECT_EQ(settings.port_irq, 3);
-  EXPECT_EQ(settings_changed, 1);
+  EXPECT_EQ(station().settings.com_address[0], 0x2F8);
+  EXPECT_EQ(station().settings.com_irq[0], 3);
+  EXPECT_EQ(station().settings.port_address, 0x2F8);
+  EXPECT_EQ(station().settings.port_irq, 3);
+  EXPECT_EQ(station().settings_changed, 1);
 }
 
 TEST_F(SetupWindowsTest, EscInTheFieldsKeepsTheWindowOpenAndTheValues) {
@@ -166,25 +167,25 @@ TEST_F(SetupWindowsTest, EscInTheFieldsKeepsTheWindowOpenAndTheValues) {
            type("\x1b");
          }});
   serial_port_window();
-  EXPECT_EQ(settings.com_address[0], 0x3F8);
-  EXPECT_EQ(settings.com_irq[0], 4);
-  EXPECT_EQ(settings_changed, 0);  // the same port, nothing edited
+  EXPECT_EQ(station().settings.com_address[0], 0x3F8);
+  EXPECT_EQ(station().settings.com_irq[0], 4);
+  EXPECT_EQ(station().settings_changed, 0);  // the same port, nothing edited
 
   type("\r\r0\r\x1b");  // the address kept, interrupt line 0 taken as typed
   serial_port_window();
-  EXPECT_EQ(settings.com_irq[0], 0);
-  EXPECT_EQ(settings.com_address[0], 0x3F8);
+  EXPECT_EQ(station().settings.com_irq[0], 0);
+  EXPECT_EQ(station().settings.com_address[0], 0x3F8);
 }
 
 TEST_F(SetupWindowsTest, PortNameOfNoPortOpensOnCom1) {
-  std::strcpy(settings.port_name, "LPT1");
+  std::strcpy(station().settings.port_name, "LPT1");
   steps({[&] {
     expect_attributes(18, 33, 15, kHilite);
     type("\x1b");
   }});
   serial_port_window();
-  EXPECT_STREQ(settings.port_name, "COM1");
-  EXPECT_EQ(settings_changed, 1);
+  EXPECT_STREQ(station().settings.port_name, "COM1");
+  EXPECT_EQ(station().settings_changed, 1);
 }
 
 // ---- values too wide for their fields
@@ -206,27 +207,27 @@ TEST_F(SetupWindowsTest, ATooWideValueShowsAsStarsAndIsKept) {
   const Case cases[] = {
       {"interrupt line 12",
        [] {
-         settings.com_irq[1] = 12;
-         std::strcpy(settings.port_name, "COM2");
+         ::station().settings.com_irq[1] = 12;
+         std::strcpy(::station().settings.port_name, "COM2");
        },
-       serial_port_window, 0, 19, 34, "COM2 2F8 IRQ* ", [] { return int{settings.com_irq[1]}; }, 12},
-      {"port address 1000h", [] { settings.com_address[0] = 0x1000; }, serial_port_window, 0, 18, 34, "COM1 *** IRQ4 ",
-       [] { return int{settings.com_address[0]}; }, 0x1000},
-      {"hour offset 1000", [] { settings.hour_offset = 1000; }, time_alarms_window, 1, 11, 57, " Time Offset *** ",
-       [] { return int{settings.hour_offset}; }, 1000},
-      {"hour offset -100", [] { settings.hour_offset = -100; }, time_alarms_window, 1, 11, 57, " Time Offset *** ",
-       [] { return int{settings.hour_offset}; }, -100},
-      {"four-letter zone", [] { std::memcpy(settings.zone_name, "EEST", 4); }, time_alarms_window, 0, 10, 57,
-       " Time Zone   *** ", [] { return std::strcmp(settings.zone_name, "EEST"); }, 0},
-      {"seven-letter callsign", [] { std::strcpy(settings.callsign, "AB1CDEF"); }, callsign_window, 0, 5, 44, "****** ",
-       [] { return std::strcmp(settings.callsign, "AB1CDEF"); }, 0},
+       serial_port_window, 0, 19, 34, "COM2 2F8 IRQ* ", [] { return int{::station().settings.com_irq[1]}; }, 12},
+      {"port address 1000h", [] { ::station().settings.com_address[0] = 0x1000; }, serial_port_window, 0, 18, 34, "COM1 *** IRQ4 ",
+       [] { return int{::station().settings.com_address[0]}; }, 0x1000},
+      {"hour offset 1000", [] { ::station().settings.hour_offset = 1000; }, time_alarms_window, 1, 11, 57, " Time Offset *** ",
+       [] { return int{::station().settings.hour_offset}; }, 1000},
+      {"hour offset -100", [] { ::station().settings.hour_offset = -100; }, time_alarms_window, 1, 11, 57, " Time Offset *** ",
+       [] { return int{::station().settings.hour_offset}; }, -100},
+      {"four-letter zone", [] { std::memcpy(::station().settings.zone_name, "EEST", 4); }, time_alarms_window, 0, 10, 57,
+       " Time Zone   *** ", [] { return std::strcmp(::station().settings.zone_name, "EEST"); }, 0},
+      {"seven-letter callsign", [] { std::strcpy(::station().settings.callsign, "AB1CDEF"); }, callsign_window, 0, 5, 44, "****** ",
+       [] { return std::strcmp(::station().settings.callsign, "AB1CDEF"); }, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    settings = builtin_settings();
-    settings.text_color = kText;
-    settings.hilite_color = kHilite;
-    settings_changed = 0;
+    station().settings = builtin_settings();
+    station().settings.text_color = kText;
+    station().settings.hilite_color = kHilite;
+    station().settings_changed = 0;
     c.write();
     std::string field;
     steps({[&] {
@@ -242,15 +243,15 @@ TEST_F(SetupWindowsTest, ATooWideValueShowsAsStarsAndIsKept) {
     c.window();
     EXPECT_NE(field.find('*'), std::string::npos) << field;
     EXPECT_EQ(c.value(), c.kept);
-    EXPECT_EQ(settings_changed, 0);
+    EXPECT_EQ(station().settings_changed, 0);
   }
 }
 
 // ---- time and alarms window
 
 TEST_F(SetupWindowsTest, TimeWindowShowsItsRowsAndTheBarOverTheSelectedOne) {
-  settings.hour_offset = -5;
-  settings.wwv_report = 7;  // any value but 0 is on
+  station().settings.hour_offset = -5;
+  station().settings.wwv_report = 7;  // any value but 0 is on
   steps({[&] {
            EXPECT_EQ(cell(9, 56), (kBorder << 8) | 0xC9);
            EXPECT_EQ(cell(15, 74), (kBorder << 8) | 0xBC);
@@ -277,7 +278,7 @@ TEST_F(SetupWindowsTest, TimeWindowShowsItsRowsAndTheBarOverTheSelectedOne) {
 TEST_F(SetupWindowsTest, TimeZoneIsStoredInUpperCase) {
   steps({[&] { type("\rz\r"); },
          [&] {
-           EXPECT_STREQ(settings.zone_name, "Z");
+           EXPECT_STREQ(station().settings.zone_name, "Z");
            EXPECT_EQ(text_at(10, 57, 17), " Time Zone   Z   ");
            press(scan::kDown);
          },
@@ -286,7 +287,7 @@ TEST_F(SetupWindowsTest, TimeZoneIsStoredInUpperCase) {
            type("\x1b");
          }});
   time_alarms_window();
-  EXPECT_EQ(settings_changed, 1);
+  EXPECT_EQ(station().settings_changed, 1);
 }
 
 TEST_F(SetupWindowsTest, TimeOffsetTakesWholeHoursFromMinus12To11) {
@@ -299,15 +300,15 @@ TEST_F(SetupWindowsTest, TimeOffsetTakesWholeHoursFromMinus12To11) {
       {"-12", -12, 0}, {"11", 11, 0}, {"12", 3, 1}, {"+5", 5, 0}, {"5-", 5, 0}, {"+", 0, 0}, {"-", 0, 0},
   };
   for (const Case& c : cases) {
-    settings.hour_offset = 3;
-    settings_changed = 0;
+    station().settings.hour_offset = 3;
+    station().settings_changed = 0;
     display_.bells = 0;
     press(scan::kDown);
     type(std::string("\r") + c.typed + "\r\x1b");
     time_alarms_window();
-    EXPECT_EQ(settings.hour_offset, c.stored) << c.typed;
+    EXPECT_EQ(station().settings.hour_offset, c.stored) << c.typed;
     EXPECT_EQ(display_.bells, c.bells) << c.typed;
-    EXPECT_EQ(settings_changed, c.bells == 0 ? 1 : 0) << c.typed;
+    EXPECT_EQ(station().settings_changed, c.bells == 0 ? 1 : 0) << c.typed;
   }
   steps({[&] {
     EXPECT_EQ(text_at(11, 57, 17), " Time Offset +0  ");
@@ -321,21 +322,21 @@ TEST_F(SetupWindowsTest, EnterTogglesTheOptions) {
   steps({[&] { type("\r"); },
          [&] {
            EXPECT_EQ(text_at(13, 57, 17), " WWV Report  ON  ");
-           EXPECT_EQ(settings.wwv_report, 1);
-           EXPECT_EQ(settings_changed, 1);
-           settings_changed = 0;
+           EXPECT_EQ(station().settings.wwv_report, 1);
+           EXPECT_EQ(station().settings_changed, 1);
+           station().settings_changed = 0;
            type("\r");
          },
          [&] {
            EXPECT_EQ(text_at(13, 57, 17), " WWV Report  OFF ");
-           EXPECT_EQ(settings_changed, 1);
+           EXPECT_EQ(station().settings_changed, 1);
            press(scan::kDown);
            type("\r\x1b");
          }});
   time_alarms_window();
-  EXPECT_EQ(settings.wwv_report, 0);
-  EXPECT_EQ(settings.morse_feedback, 1);
-  EXPECT_EQ(settings.id_timer, 0);
+  EXPECT_EQ(station().settings.wwv_report, 0);
+  EXPECT_EQ(station().settings.morse_feedback, 1);
+  EXPECT_EQ(station().settings.id_timer, 0);
 }
 
 // ---- callsign window
@@ -356,22 +357,22 @@ TEST_F(SetupWindowsTest, CallsignIsStoredInUpperCaseAndRefusesWhatIsNoCallsign) 
          },
          [&] {
            EXPECT_EQ(display_.bells, 3);
-           EXPECT_STREQ(settings.callsign, "N0CALL");
+           EXPECT_STREQ(station().settings.callsign, "N0CALL");
            EXPECT_EQ(text_at(5, 30, 21), " ARS Callsign N0CALL ");
            expect_attributes(5, 30, 21, kHilite);
            type("\x1b");
          }});
   callsign_window();
-  EXPECT_EQ(settings_changed, 1);
+  EXPECT_EQ(station().settings_changed, 1);
   expect_blank(4, 29, 7, 51);
 }
 
 TEST_F(SetupWindowsTest, CallsignKeptWhenNothingIsTyped) {
-  std::strcpy(settings.callsign, "W1AW");
+  std::strcpy(station().settings.callsign, "W1AW");
   type("\r\r\rab\x1b\x1b");  // Enter with nothing typed; then ESC in the field
   callsign_window();
-  EXPECT_STREQ(settings.callsign, "W1AW");
-  EXPECT_EQ(settings_changed, 0);
+  EXPECT_STREQ(station().settings.callsign, "W1AW");
+  EXPECT_EQ(station().settings_changed, 0);
 }
 
 // ---- colours window
@@ -386,18 +387,18 @@ TEST_F(SetupWindowsTest, ColourStepsWrapForegroundAt16AndBackgroundAt8) {
       {0x07, false, 0x08}, {0x0F, false, 0x00}, {0x07, true, 0x17}, {0x77, true, 0x07}, {0x8F, false, 0x00},
   };
   for (const Case& c : cases) {
-    settings.text_color = c.before;
+    station().settings.text_color = c.before;
     if (c.background) press(scan::kRight);
     type("\r\x1b");
     colours_window();
-    EXPECT_EQ(settings.text_color, c.after) << std::hex << c.before << (c.background ? " bg" : " fg");
+    EXPECT_EQ(station().settings.text_color, c.after) << std::hex << c.before << (c.background ? " bg" : " fg");
   }
-  EXPECT_EQ(settings_changed, 1);
+  EXPECT_EQ(station().settings_changed, 1);
 }
 
 TEST_F(SetupWindowsTest, ColourWindowShowsNamesAndWalksItsItems) {
-  settings.text_color = 0x07;
-  settings.freq_color = 0x1E;
+  station().settings.text_color = 0x07;
+  station().settings.freq_color = 0x1E;
   auto selected_at = [&](int row, int column) { return attr(row, column) == 0x70 && attr(row, column + 8) == 0x70; };
   steps({[&] {
            EXPECT_EQ(cell(17, 25), (kBorder << 8) | 0xC9);
@@ -429,7 +430,7 @@ TEST_F(SetupWindowsTest, ColourWindowShowsNamesAndWalksItsItems) {
            type("\r");  // the frequency foreground steps
          },
          [&] {
-           EXPECT_EQ(settings.freq_color, 0x1F);
+           EXPECT_EQ(station().settings.freq_color, 0x1F);
            EXPECT_EQ(attr(20, 26), 0x1F);
            EXPECT_EQ(text_at(20, 35, 9), "LT.WHITE ");
            type("\x1b");
@@ -443,7 +444,7 @@ TEST_F(SetupWindowsTest, ColourFrameKeepsTheBorderColourItOpenedWith) {
   for (int i = 0; i < 6; ++i) press(scan::kRight);  // border foreground
   steps({[&] { type("\r"); },
          [&] {
-           EXPECT_EQ(settings.border_color, kBorder + 1);
+           EXPECT_EQ(station().settings.border_color, kBorder + 1);
            EXPECT_EQ(attr(18, 26 + 0), kText);
            EXPECT_EQ(attr(21, 26), kBorder + 1);            // its label in the new colour
            EXPECT_EQ(cell(17, 25), (kBorder << 8) | 0xC9);  // the frame as it was

@@ -8,6 +8,7 @@
 #include "pc/uart.h"
 #include "sim/civ_sim.h"
 #include "support/program_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -29,12 +30,12 @@ TEST_F(StartupTest, BatchRunEndsWithStatusZeroAndRestoresTheMachine) {
 
   EXPECT_EQ(run_program({"TEXT_COLOR=YELLOW,BLUE", "FREQ=14.250.00"}), 0);
 
-  EXPECT_EQ(settings.text_color, 0x1E);
+  EXPECT_EQ(station().settings.text_color, 0x1E);
   EXPECT_EQ(machine().keyboard().status(), 0x60);
   EXPECT_EQ(machine().get_vector(0x1B), bios_break);
   EXPECT_EQ(machine().get_vector(0x23), dos_break);
   EXPECT_EQ(machine().pic().mask(), mask);
-  EXPECT_EQ(radio_state.port, nullptr);
+  EXPECT_EQ(station().radio.port, nullptr);
 }
 
 TEST_F(StartupTest, BreakVectorsIgnoreCtrlBreakWhileRunning) {
@@ -100,9 +101,9 @@ TEST_F(StartupTest, StoredModelIsLookedUpButItsCodeStands) {
   write_file("tovril.cfg", std::string(image.begin(), image.end()));
   // No radio answers at bus address 77: the run does not ask.
   EXPECT_EQ(program_main({"FREQ=14.250.00"}, RunOptions{.confirm = false}), 0);
-  EXPECT_STREQ(settings.radio_name, "Delta II");
-  EXPECT_EQ(settings.radio_code, 0x0077);
-  EXPECT_EQ(radio_state.four_byte_freq, 1);
+  EXPECT_STREQ(station().settings.radio_name, "Delta II");
+  EXPECT_EQ(station().settings.radio_code, 0x0077);
+  EXPECT_EQ(station().radio.four_byte_freq, 1);
 }
 
 TEST_F(StartupTest, UnknownStoredModelKeepsCodeAndClearsFlags) {
@@ -114,10 +115,10 @@ TEST_F(StartupTest, UnknownStoredModelKeepsCodeAndClearsFlags) {
   // The CI-V radio on the line only echoes the Kenwood status request: the
   // run does not ask.
   EXPECT_EQ(run_program({"VFO=A"}, RunOptions{.confirm = false}), 0);
-  EXPECT_STREQ(settings.radio_name, "XY-999");
-  EXPECT_EQ(settings.radio_code, 0x0100);
-  EXPECT_EQ(radio_state.four_byte_freq, 0);
-  EXPECT_EQ(radio_state.single_vfo_receiver, 0);
+  EXPECT_STREQ(station().settings.radio_name, "XY-999");
+  EXPECT_EQ(station().settings.radio_code, 0x0100);
+  EXPECT_EQ(station().radio.four_byte_freq, 0);
+  EXPECT_EQ(station().radio.single_vfo_receiver, 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/startup.h"
 #include "state/radio_state.h"
 #include "support/sim_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST_F(SimRadioTest, StatusWithoutARadioCommandIsABatchRunAllTheSame) {
   options.report_status = true;
   EXPECT_EQ(run_program({"CALLSIGN=W1AW"}, options), 0) << output_.text();
   EXPECT_EQ(audience, Audience::batch);
-  EXPECT_EQ(output_.text().rfind(std::string(radio_state.freq_text) + " ", 0), 0u) << output_.text();
+  EXPECT_EQ(output_.text().rfind(std::string(station().radio.freq_text) + " ", 0), 0u) << output_.text();
   EXPECT_EQ(display_.suspends, 0);
 }
 

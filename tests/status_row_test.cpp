@@ -17,6 +17,7 @@
 #include "support/sim_fixture.h"
 #include "timekeeping/macros.h"
 #include "ui/main_screen.h"
+#include "state/station.h"
 
 namespace {
 
@@ -44,12 +45,12 @@ class SilentRadioTest : public SimRadioTest, public ::testing::WithParamInterfac
 TEST_P(SilentRadioTest, ThirdPollWithoutAReplySaysSoUntilTheRadioAnswers) {
   pass();
   ASSERT_EQ(notice().find("No reply"), std::string::npos) << notice();
-  ASSERT_NE(std::string(radio_state.freq_text).find_first_not_of(' '), std::string::npos) << "the radio answered";
+  ASSERT_NE(std::string(station().radio.freq_text).find_first_not_of(' '), std::string::npos) << "the radio answered";
 
   radio().faults.silent = true;
   pass();
   pass();
-  EXPECT_STREQ(radio_state.freq_text, "         ");
+  EXPECT_STREQ(station().radio.freq_text, "         ");
   EXPECT_EQ(notice().find("No reply"), std::string::npos) << "two lost replies are no silent radio: " << notice();
   pass();
   EXPECT_EQ(notice(), "No reply from radio     ");
@@ -91,7 +92,7 @@ class NetworkClientsTest : public ProgramTest, public ::testing::WithParamInterf
 // While the port listens, the two cells before the clock show its clients
 // in the highlight colour, however many there are, beside any notice.
 TEST_P(NetworkClientsTest, ShownBeforeTheClockWhileThePortListens) {
-  settings.hilite_color = 0x4F;
+  station().settings.hilite_color = 0x4F;
   install_program_hooks({.listening = true});
   connect();
   update_status();
@@ -106,7 +107,7 @@ TEST_P(NetworkClientsTest, NothingWhileThePortDoesNotListen) {
   connect();
   update_status();
   EXPECT_EQ(text_at(16, 45, 2), "  ");
-  EXPECT_NE(attr(16, 45), settings.hilite_color);
+  EXPECT_NE(attr(16, 45), station().settings.hilite_color);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, NetworkClientsTest,
@@ -152,7 +153,7 @@ TEST_P(OutputLineTest, ShowsOnTheMessageBarAndStillGoesToStandardOutput) {
   std::string padded = std::string((36 - shown.size()) / 2, ' ') + shown;
   padded.resize(36, ' ');
   EXPECT_NE(std::find(seen.begin(), seen.end(), padded), seen.end()) << (seen.empty() ? "nothing" : seen.front());
-  EXPECT_EQ(attr(16, 23), settings.text_color) << "the bar is blanked afterwards";
+  EXPECT_EQ(attr(16, 23), station().settings.text_color) << "the bar is blanked afterwards";
   EXPECT_EQ(text_at(16, 23, 36).find("ERROR"), std::string::npos);
 }
 

@@ -17,6 +17,7 @@
 #include "sim/sim_radio.h"
 #include "support/program_fixture.h"
 #include "ui/main_screen.h"
+#include "state/station.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ using testing_support::ProgramTest;
 // The built-in radio (an ICOM on COM1) answered by its simulated radio.
 class SteppingTest : public ProgramTest {
  protected:
-  SteppingTest() : radio_(sim::make_sim_radio(settings.radio_code)) {
+  SteppingTest() : radio_(sim::make_sim_radio(station().settings.radio_code)) {
     machine().com(0).set_backend(radio_.get());
     reopen_serial_port();
   }
@@ -60,7 +61,7 @@ TEST_P(FrequencyStepTest, RetunesTheRadioFromThePolledFrequency) {
 
   radio_->set_frequency_hz(s.from_hz);
   poll_radio_status();
-  ASSERT_STREQ(radio_state.freq_text, s.frequency_text);
+  ASSERT_STREQ(station().radio.freq_text, s.frequency_text);
   step_frequency(s.up, s.amount);
   EXPECT_EQ(radio_->frequency_hz(), s.to_hz);
   EXPECT_TRUE(audience_open(Audience::batch));  // a FREQ command like any other
@@ -108,7 +109,7 @@ TEST_F(SteppingTest, RefusedFrequencyStepsBeepAndSendNothing) {
   int bells = 0;
   radio_->clear_heard();
   for (const Case& c : cases) {
-    set_text(radio_state.freq_text, c.frequency_text);
+    set_text(station().radio.freq_text, c.frequency_text);
     step_frequency(c.up, c.amount);
     EXPECT_EQ(display_.bells, ++bells) << '"' << c.frequency_text << '"';
     EXPECT_FALSE(audience_open(Audience::batch)) << '"' << c.frequency_text << '"';
@@ -139,13 +140,13 @@ TEST_F(SteppingTest, MemoryStepsStayWithinTheChannels) {
 TEST_F(SteppingTest, MemoryStepSelectsTheNextChannelAndHoldsItsText) {
   radio_->memory(13).used = true;
   radio_->memory(13).hz = 145500000;
-  radio_state.memory_channel = 0x12;
+  station().radio.memory_channel = 0x12;
   step_memory(true);
   EXPECT_TRUE(radio_->memory_mode());
   EXPECT_EQ(radio_->channel(), 13);
-  EXPECT_EQ(radio_state.memory_channel, 0x13);
-  EXPECT_STREQ(radio_state.channel_text, "MEMO 13 ");
-  EXPECT_EQ(radio_state.channel_hold, 1);
+  EXPECT_EQ(station().radio.memory_channel, 0x13);
+  EXPECT_STREQ(station().radio.channel_text, "MEMO 13 ");
+  EXPECT_EQ(station().radio.channel_hold, 1);
   EXPECT_TRUE(audience_open(Audience::batch));
 }
 
@@ -212,15 +213,15 @@ TEST_F(SteppingTest, TheTextsShowWhatACommandSentUntilThePoll) {
   for (const Case& c : cases) {
     command(c.command);
     if (c.freq_text != nullptr) {
-      EXPECT_STREQ(radio_state.freq_text, c.freq_text) << c.command;
+      EXPECT_STREQ(station().radio.freq_text, c.freq_text) << c.command;
     }
     if (c.mode_text != nullptr) {
-      EXPECT_STREQ(radio_state.mode_text, c.mode_text) << c.command;
+      EXPECT_STREQ(station().radio.mode_text, c.mode_text) << c.command;
     }
   }
   poll_radio_status();
-  EXPECT_STREQ(radio_state.freq_text, "21.305.05");
-  EXPECT_STREQ(radio_state.mode_text, "USB ");
+  EXPECT_STREQ(station().radio.freq_text, "21.305.05");
+  EXPECT_STREQ(station().radio.mode_text, "USB ");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "state/settings.h"
 #include "radio/radio.h"
 #include "support/sim_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -41,16 +42,16 @@ TEST_F(ParagonTest, CommandsOnTheWire) {
 
 TEST_F(ParagonTest, VfoToggleFollowsThePolledLetter) {
   poll_radio_status();
-  EXPECT_EQ(radio_state.vfo_letter, 'A');
+  EXPECT_EQ(station().radio.vfo_letter, 'A');
   take_heard();
   command("VFO=A");
   EXPECT_TRUE(take_heard().empty());
   command("VFO=B");
   EXPECT_EQ(take_heard(), Bytes{0x46});
-  EXPECT_EQ(radio_state.vfo_letter, 'A');  // until the poll catches up
+  EXPECT_EQ(station().radio.vfo_letter, 'A');  // until the poll catches up
   poll_radio_status();
-  EXPECT_EQ(radio_state.vfo_letter, 'B');
-  EXPECT_STREQ(radio_state.channel_text, " VFO-B  ");
+  EXPECT_EQ(station().radio.vfo_letter, 'B');
+  EXPECT_STREQ(station().radio.channel_text, " VFO-B  ");
   EXPECT_EQ(radio().vfo(), 1);
   take_heard();
   command("VFO=B");
@@ -62,8 +63,8 @@ TEST_F(ParagonTest, VfoToggleFollowsThePolledLetter) {
 TEST_F(ParagonTest, MemoryOperationLeavesTheLetterAndTogglesOut) {
   command("MEMO=12");
   poll_radio_status();
-  EXPECT_STREQ(radio_state.channel_text, "MEMO 12");
-  radio_state.vfo_letter = 0;  // as the status update leaves it in memory operation
+  EXPECT_STREQ(station().radio.channel_text, "MEMO 12");
+  station().radio.vfo_letter = 0;  // as the status update leaves it in memory operation
   take_heard();
   command("VFO=A");
   EXPECT_EQ(take_heard(), Bytes{0x46});
@@ -75,15 +76,15 @@ TEST_F(ParagonTest, PollAsksWithBackslash) {
   take_heard();
   poll_radio_status();
   EXPECT_EQ(take_heard(), Bytes{0x5C});
-  EXPECT_STREQ(radio_state.freq_text, "07.050.00");
-  EXPECT_STREQ(radio_state.mode_text, "USB ");
+  EXPECT_STREQ(station().radio.freq_text, "07.050.00");
+  EXPECT_STREQ(station().radio.mode_text, "USB ");
 }
 
 TEST_F(ParagonTest, UnknownTentecModelPollDoesNothing) {
-  settings.radio_code = 0x0303;
+  station().settings.radio_code = 0x0303;
   poll_radio_status();
   EXPECT_TRUE(take_heard().empty());
-  EXPECT_STREQ(radio_state.freq_text, "");
+  EXPECT_STREQ(station().radio.freq_text, "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "support/program_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(WindowTest, ShadowsCoverTheSameBand) {
 }
 
 TEST_F(WindowTest, CloseWindowBlanksItsRectangleInTheTextColour) {
-  settings.text_color = 0x1E;
+  station().settings.text_color = 0x1E;
   fill_cells(1, 1, 0x07, 'x', 2000);
   close_window(20, 29, 22, 51);
   for (int row = 20; row <= 22; ++row) {
@@ -133,8 +134,8 @@ const char* entry_name(int index) {
 }
 
 TEST_F(WindowTest, ScrollListDrawsNineteenRowsWithTheSelectionHighlighted) {
-  settings.text_color = 0x0F;
-  settings.hilite_color = 0x4E;
+  station().settings.text_color = 0x0F;
+  station().settings.hilite_color = 0x4E;
   ScrollList list{20, 0};
   draw_scroll_list(list, 25, 66, 77, 67, entry_name);
   EXPECT_EQ(list.first_visible, 2);

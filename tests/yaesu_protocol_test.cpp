@@ -6,6 +6,7 @@
 #include "state/settings.h"
 #include "radio/radio.h"
 #include "support/sim_fixture.h"
+#include "state/station.h"
 
 namespace {
 
@@ -39,15 +40,15 @@ TEST_F(YaesuTest, BlocksOnTheWire) {
     command(c.command);
     EXPECT_EQ(take_heard(), c.wire) << c.command;
   }
-  EXPECT_EQ(radio_state.vfo_letter, 'B');  // MEMO leaves it
+  EXPECT_EQ(station().radio.vfo_letter, 'B');  // MEMO leaves it
 }
 
 TEST_F(YaesuTest, FreqWithNoVfoKnownSelectsVfoAFirst) {
   use_radio("FT-990");
-  radio_state.vfo_letter = 0;
+  station().radio.vfo_letter = 0;
   command("FREQ=14.250.00");
   EXPECT_EQ(take_heard(), (Bytes{0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x50, 0x42, 0x01, 0x0A}));
-  EXPECT_EQ(radio_state.vfo_letter, 'A');
+  EXPECT_EQ(station().radio.vfo_letter, 'A');
 }
 
 TEST_F(YaesuTest, ModeCodeByVariant) {
@@ -82,17 +83,17 @@ TEST_F(YaesuTest, Ft1000IsPolledOnlyInEveryFourthSecond) {
   at_second(4);
   poll_radio_status();
   EXPECT_EQ(take_heard(), (Bytes{0x00, 0x00, 0x00, 0x00, 0x10}));
-  EXPECT_STREQ(radio_state.freq_text, "14.250.00");
+  EXPECT_STREQ(station().radio.freq_text, "14.250.00");
   radio().set_frequency_hz(7050000);
   for (int second : {5, 6, 7}) {
     at_second(second);
     poll_radio_status();
     EXPECT_TRUE(take_heard().empty()) << second;
-    EXPECT_STREQ(radio_state.freq_text, "14.250.00") << second;
+    EXPECT_STREQ(station().radio.freq_text, "14.250.00") << second;
   }
   at_second(8);
   poll_radio_status();
-  EXPECT_STREQ(radio_state.freq_text, "07.050.00");
+  EXPECT_STREQ(station().radio.freq_text, "07.050.00");
 }
 
 TEST_F(YaesuTest, MemoryChannelShowsInThePoll) {
@@ -106,18 +107,18 @@ TEST_F(YaesuTest, MemoryChannelShowsInThePoll) {
     command("MEMO=5");
     at_second(0);
     poll_radio_status();
-    EXPECT_STREQ(radio_state.channel_text, c.channel_text) << c.model;
-    EXPECT_STREQ(radio_state.freq_text, "14.250.00") << c.model;
+    EXPECT_STREQ(station().radio.channel_text, c.channel_text) << c.model;
+    EXPECT_STREQ(station().radio.freq_text, "14.250.00") << c.model;
   }
 }
 
 TEST_F(YaesuTest, UnknownVariantPollDoesNothing) {
   use_radio("FT-747");
-  set_text(radio_state.freq_text, "14.000.00");
-  settings.radio_code = 0x0207;
+  set_text(station().radio.freq_text, "14.000.00");
+  station().settings.radio_code = 0x0207;
   poll_radio_status();
   EXPECT_TRUE(take_heard().empty());
-  EXPECT_STREQ(radio_state.freq_text, "14.000.00");
+  EXPECT_STREQ(station().radio.freq_text, "14.000.00");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "radio/radio.h"
 #include "screen/screen.h"
 #include "serial/serial.h"
+#include "state/station.h"
 
 const char* const color_names[16] = {
     "BLACK", "BLUE",    "GREEN",    "CYAN",    "RED",    "PURPLE",    "BROWN",  "WHITE",
@@ -43,9 +44,9 @@ void command_radio(const char* argument) {
   }
   // The model in use chosen again (the serial port window does so) keeps
   // the speed and bus address its owner set the radio to.
-  const RadioModel* model = find_model_named(settings.radio_name);
+  const RadioModel* model = find_model_named(station().settings.radio_name);
   set_line_settings(*model, model == before);
-  radio_state.radio_changed = 1;
+  station().radio.radio_changed = 1;
   reopen_serial_port();
 }
 
@@ -64,20 +65,20 @@ void command_time_zone(const char* argument) {
   const char* p = argument;
   char name[4];
   if (scan_word(p, 3, name) == 0) return;
-  set_text(settings.zone_name, name);
+  set_text(station().settings.zone_name, name);
   if (*p != ',') return;
   ++p;
   char* end = nullptr;
   long offset = std::strtol(p, &end, 10);
   if (end == p) return;
-  settings.hour_offset = static_cast<int16_t>(offset);
+  station().settings.hour_offset = static_cast<int16_t>(offset);
 }
 
 void command_callsign(const char* argument) {
   const char* p = argument;
   char call[7];
   if (scan_word(p, 6, call) == 0) return;  // nothing to read: the callsign stays
-  set_text(settings.callsign, call);
+  set_text(station().settings.callsign, call);
 }
 
 void command_color(const char* argument, uint16_t& field) {
@@ -102,11 +103,11 @@ void command_exec(const char* command_line) {
   pc::Dos& dos = pc::machine().dos();
   ScreenCopy before;
   copy_screen(before);
-  fill_cells(1, 1, settings.text_color, ' ', 2000);
+  fill_cells(1, 1, station().settings.text_color, ' ', 2000);
   set_cursor(1, 1);
   dos.run_command_processor({"/c", command_line});
   restore_screen(before);
-  radio_state.program_ran = 1;
+  station().radio.program_ran = 1;
 }
 
 // A command as its keyword's action gets it.
@@ -150,10 +151,10 @@ const KeywordRow kKeywords[] = {
     {"VFO=B", true, [](const CommandText&) { select_vfo(Vfo::b); }},
     {"TIME_ZONE", false, [](const CommandText& c) { command_time_zone(c.argument); }},
     {"CALLSIGN", false, [](const CommandText& c) { command_callsign(c.argument); }},
-    {"FREQ_COLOR", false, [](const CommandText& c) { command_color(c.argument, settings.freq_color); }},
-    {"TEXT_COLOR", false, [](const CommandText& c) { command_color(c.argument, settings.text_color); }},
-    {"BORDER_COLOR", false, [](const CommandText& c) { command_color(c.argument, settings.border_color); }},
-    {"HILITE_COLOR", false, [](const CommandText& c) { command_color(c.argument, settings.hilite_color); }},
+    {"FREQ_COLOR", false, [](const CommandText& c) { command_color(c.argument, station().settings.freq_color); }},
+    {"TEXT_COLOR", false, [](const CommandText& c) { command_color(c.argument, station().settings.text_color); }},
+    {"BORDER_COLOR", false, [](const CommandText& c) { command_color(c.argument, station().settings.border_color); }},
+    {"HILITE_COLOR", false, [](const CommandText& c) { command_color(c.argument, station().settings.hilite_color); }},
     {"SCAN", true, run_scan},
     // The program's command line as the operator wrote it: the host's file
     // names and commands are case-sensitive.
@@ -193,9 +194,9 @@ int find_color_name(const char* name) {
 bool find_port_name(const char* argument) {
   for (int i = 0; i < 4; ++i) {
     if (strncasecmp(argument, port_names[i], 4) == 0) {
-      settings.port_address = settings.com_address[i];
-      settings.port_irq = settings.com_irq[i];
-      set_text(settings.port_name, port_names[i]);
+      station().settings.port_address = station().settings.com_address[i];
+      station().settings.port_irq = station().settings.com_irq[i];
+      set_text(station().settings.port_name, port_names[i]);
       return true;
     }
   }
@@ -203,10 +204,10 @@ bool find_port_name(const char* argument) {
 }
 
 void reopen_serial_port() {
-  if (radio_state.port != nullptr) serial_close(radio_state.port);
-  radio_state.port =
-      serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, kQueueSize);
-  if (radio_state.port == nullptr) report_error("Can't open com_port");
+  if (station().radio.port != nullptr) serial_close(station().radio.port);
+  station().radio.port =
+      serial_open(station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, kQueueSize);
+  if (station().radio.port == nullptr) report_error("Can't open com_port");
 }
 
 bool is_radio_command(const char* text) {
@@ -229,7 +230,7 @@ void execute_command(char* text) {
   for (char* p = text; *p != '\0'; ++p) {
     if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
   }
-  radio_state.radio_changed = 0;
+  station().radio.radio_changed = 0;
   const KeywordRow* k = find_keyword(text);
   if (k == nullptr) {
     report_unknown_command(text);

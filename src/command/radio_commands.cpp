@@ -11,6 +11,7 @@
 #include "state/family_table.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
+#include "state/station.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ bool scan_digit_field(const char*& p, int min, int max, uint32_t& value) {
   return true;
 }
 
-const FamilyOps& ops() { return family_ops(settings.radio_code); }
+const FamilyOps& ops() { return family_ops(station().settings.radio_code); }
 
 // A text that named no value: its command's error.
 template <typename T>
@@ -107,9 +108,9 @@ void set_frequency(Frequency frequency) {
   }
   // The operating state holds the digits as nibbles: MHz, kHz, and the
   // hundreds and tens of hertz.
-  radio_state.freq_mhz = static_cast<uint16_t>(bcd(tens / 100000));
-  radio_state.freq_khz = static_cast<uint16_t>(bcd(tens / 100 % 1000));
-  radio_state.freq_hz = static_cast<uint16_t>(bcd(tens % 100));
+  station().radio.freq_mhz = static_cast<uint16_t>(bcd(tens / 100000));
+  station().radio.freq_khz = static_cast<uint16_t>(bcd(tens / 100 % 1000));
+  station().radio.freq_hz = static_cast<uint16_t>(bcd(tens % 100));
   if (tens == 0) {
     report_error(kWhatFrequency);
     return;
@@ -122,7 +123,7 @@ void set_frequency(const Parsed<Frequency>& parsed) { run_parsed<Frequency>(pars
 
 void set_mode(Mode mode) {
   radio_command_heard();
-  radio_state.mode_index = static_cast<uint16_t>(mode);
+  station().radio.mode_index = static_cast<uint16_t>(mode);
   ops().mode(mode);
   show_mode_sent();
 }
@@ -133,11 +134,11 @@ void select_memory(uint16_t channel) {
   radio_command_heard();
   // Two digits in each family's memory frame: a third would be cut off and
   // select another channel.
-  if (channel > family_traits(settings.radio_code).highest_channel) {
+  if (channel > family_traits(station().settings.radio_code).highest_channel) {
     report_error(kInvalidChannel);
     return;
   }
-  radio_state.memory_channel = static_cast<uint16_t>(bcd(channel));
+  station().radio.memory_channel = static_cast<uint16_t>(bcd(channel));
   ops().memo(channel);
   texts_need_poll();
 }

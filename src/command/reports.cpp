@@ -6,6 +6,7 @@
 #include "pc/machine.h"
 #include "screen/message_bar.h"
 #include "screen/screen.h"
+#include "state/station.h"
 
 namespace {
 
@@ -30,10 +31,10 @@ void show_unknown_command(const char* text) {
   int column = (80 - static_cast<int>(line.size())) / 2;
   if (column < 1) column = 1;
   if (line.size() > static_cast<size_t>(81 - column)) line.resize(81 - column);
-  put_string(kUnknownCommandRow, column, settings.text_color, line.c_str());
+  put_string(kUnknownCommandRow, column, station().settings.text_color, line.c_str());
   beep(1);
   delay_ms(3000);
-  fill_cells(kUnknownCommandRow, 1, settings.text_color, ' ', 80);
+  fill_cells(kUnknownCommandRow, 1, station().settings.text_color, ' ', 80);
 }
 
 void report_unknown_command(const char* text) {

@@ -10,6 +10,7 @@
 #include "pc/machine.h"
 #include "radio/radio.h"
 #include "radio/reading.h"
+#include "state/station.h"
 
 namespace {
 
@@ -41,13 +42,13 @@ void report_radio_status() {
     }
   }
   // The line is the reading's display form, as the main screen shows it.
-  if (readings_taken() == before || blank(radio_state.freq_text)) {
+  if (readings_taken() == before || blank(station().radio.freq_text)) {
     report_error("No reply from radio");
     return;
   }
   char line[9 + 1 + 4 + 1 + 8 + 1];
-  std::snprintf(line, sizeof line, "%s %s %-8.8s", radio_state.freq_text, radio_state.mode_text,
-                radio_state.channel_text);
+  std::snprintf(line, sizeof line, "%s %s %-8.8s", station().radio.freq_text, station().radio.mode_text,
+                station().radio.channel_text);
   std::string text = line;
   text.erase(text.find_last_not_of(' ') + 1);
   pc::machine().dos().print(text + "\n");

@@ -9,6 +9,7 @@
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "screen/screen.h"
+#include "state/station.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ std::optional<Frequency> frequency_step(Frequency from, bool up, int amount) {
 std::optional<Frequency> frequency_step(const char* frequency_text, bool up, int amount) {
   // The display text is 9 characters; a copy of at most that many keeps the
   // numbers short enough for int whatever the text holds.
-  char text[sizeof radio_state.freq_text];
+  char text[sizeof station().radio.freq_text];
   std::strncpy(text, frequency_text, sizeof text - 1);
   text[sizeof text - 1] = '\0';
   int m, k, h;
@@ -90,7 +91,7 @@ uint16_t memory_step(uint16_t memory_channel, bool up) {
   }
   if (up) {
     // No step past what the family's memory frame carries (MEMO refuses it).
-    if (n < family_traits(settings.radio_code).highest_channel) ++n;
+    if (n < family_traits(station().settings.radio_code).highest_channel) ++n;
   } else {
     if (n > 0) --n;
   }
@@ -100,7 +101,7 @@ uint16_t memory_step(uint16_t memory_channel, bool up) {
 void step_frequency(bool up, int amount) {
   // The frequency text is the newest frequency the program knows: the last
   // one sent (the next step counts from it) or polled since.
-  std::optional<Frequency> to = frequency_step(radio_state.freq_text, up, amount);
+  std::optional<Frequency> to = frequency_step(station().radio.freq_text, up, amount);
   if (!to) {
     beep(1);
     return;
@@ -109,6 +110,6 @@ void step_frequency(bool up, int amount) {
 }
 
 void step_memory(bool up) {
-  select_memory(memory_step(radio_state.memory_channel, up));
-  radio_state.channel_hold = 1;
+  select_memory(memory_step(station().radio.memory_channel, up));
+  station().radio.channel_hold = 1;
 }

@@ -6,6 +6,7 @@
 #include "state/audience.h"
 #include "state/catalogue.h"
 #include "state/settings.h"
+#include "state/station.h"
 
 namespace control {
 
@@ -14,7 +15,7 @@ std::string run_batch(const std::vector<std::string>& commands) {
   // to it and send that family's frames to this radio.
   for (const std::string& c : commands) {
     const RadioModel* named = find_model_named(radio_named_by(c).c_str());
-    const RadioModel* in_use = find_model_by_code(settings.radio_code);
+    const RadioModel* in_use = find_model_by_code(station().settings.radio_code);
     if (named != nullptr && in_use != nullptr && named->code != in_use->code) {
       // Nothing printed, status 1, and why on the run's standard error.
       return std::string(1, '\0') + "1\ntovril: the radio on this port is the " + in_use->name +

@@ -14,6 +14,7 @@
 #include "radio/radio.h"
 #include "state/family_table.h"
 #include "state/settings.h"
+#include "state/station.h"
 
 namespace control {
 
@@ -67,7 +68,7 @@ Reply set_mem(const Request& r) {
   const std::string& c = r.args[0];
   // The command layer takes a channel the family's memory frame carries
   // (and refuses any other with an error that would end this program).
-  if (!all_digits(c) || c.size() > 3 || std::stoi(c) > family_traits(settings.radio_code).highest_channel) {
+  if (!all_digits(c) || c.size() > 3 || std::stoi(c) > family_traits(station().settings.radio_code).highest_channel) {
     return {kInvalid, {}};
   }
   select_memory(static_cast<uint16_t>(std::stoi(c)));

@@ -7,6 +7,7 @@
 #include "radio/radio.h"
 #include "state/catalogue.h"
 #include "state/radio_state.h"
+#include "state/station.h"
 
 namespace control {
 
@@ -23,7 +24,7 @@ void add(std::string& s, const char* format, Values... values) {
 constexpr unsigned kVfoA = 0x1, kVfoB = 0x2, kVfoMem = 0x10000000;
 
 // The VFOs of the radio in use: a receiver with one VFO has no VFO B.
-unsigned vfo_bits() { return radio_state.single_vfo_receiver ? kVfoA | kVfoMem : kVfoA | kVfoB | kVfoMem; }
+unsigned vfo_bits() { return station().radio.single_vfo_receiver ? kVfoA | kVfoMem : kVfoA | kVfoB | kVfoMem; }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "control/rig_rows.h"
 #include "state/radio_state.h"
+#include "state/station.h"
 
 namespace control {
 
@@ -25,7 +26,7 @@ struct Shown {
 };
 
 Shown shown() {
-  const Reading& r = radio_state.reading;
+  const Reading& r = station().radio.reading;
   return {reading_has_frequency() ? static_cast<long long>(r.frequency.hz()) : -1, mode_read(r.mode, r.narrow)};
 }
 
@@ -63,23 +64,23 @@ const char* current_vfo() {
   static constexpr VfoName kNames[] = {
       {Channel::Kind::memory, "MEM"}, {Channel::Kind::vfo_a, "VFOA"}, {Channel::Kind::vfo_b, "VFOB"}};
   for (const VfoName& v : kNames) {
-    if (v.kind == radio_state.reading.channel.kind) return v.name;
+    if (v.kind == station().radio.reading.channel.kind) return v.name;
   }
-  return radio_state.vfo_letter == 'B' ? "VFOB" : "VFOA";
+  return station().radio.vfo_letter == 'B' ? "VFOB" : "VFOA";
 }
 
-std::string vfo_list() { return radio_state.single_vfo_receiver ? "VFOA MEM currVFO \n" : "VFOA VFOB MEM currVFO \n"; }
+std::string vfo_list() { return station().radio.single_vfo_receiver ? "VFOA MEM currVFO \n" : "VFOA VFOB MEM currVFO \n"; }
 
 // The one the reading names, else the last one selected.
 int current_channel() {
-  const Channel& c = radio_state.reading.channel;
+  const Channel& c = station().radio.reading.channel;
   if (c.kind == Channel::Kind::memory) return c.memory;
-  return nibbles_value(radio_state.memory_channel);
+  return nibbles_value(station().radio.memory_channel);
 }
 
 // A frequency of 0 Hz is none: the radio did not say one, or its digits
 // were not decimal ones.
-bool reading_has_frequency() { return radio_state.reading.frequency.hz() > 0; }
+bool reading_has_frequency() { return station().radio.reading.frequency.hz() > 0; }
 
 Reply get_freq(const Request&) { return get_freq_as("Frequency"); }
 Reply get_mode(const Request&) { return get_mode_as("Mode", "Passband"); }

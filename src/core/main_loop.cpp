@@ -19,6 +19,7 @@
 #include "ui/macro_picker.h"
 #include "ui/main_screen.h"
 #include "ui/setup.h"
+#include "state/station.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ ScreenCopy g_before;
 void reset_main_loop() { g_before = ScreenCopy{}; }
 state::StateReset registered(&reset_main_loop);
 
-void clear_screen() { fill_cells(1, 1, settings.text_color, ' ', kScreenCells); }
+void clear_screen() { fill_cells(1, 1, station().settings.text_color, ' ', kScreenCells); }
 
 void open_main_screen() {
   clear_screen();
@@ -40,8 +41,8 @@ void open_main_screen() {
 }
 
 // Memory operation: the channel text begins with "MEMO".
-bool memory_mode() { return std::strncmp(radio_state.channel_text, "MEMO", 4) == 0; }
-bool vfo_a_selected() { return radio_state.vfo_letter == 'A'; }
+bool memory_mode() { return std::strncmp(station().radio.channel_text, "MEMO", 4) == 0; }
+bool vfo_a_selected() { return station().radio.vfo_letter == 'A'; }
 
 // ---- the keys' actions
 
@@ -94,10 +95,10 @@ void step(int steps) {
 
 const char* say_end_of_work() { return "*"; }
 const char* say_help() { return "HELP"; }
-const char* say_frequency() { return radio_state.freq_text; }
-const char* say_mode() { return radio_state.mode_text; }
+const char* say_frequency() { return station().radio.freq_text; }
+const char* say_mode() { return station().radio.mode_text; }
 const char* say_vfo() { return vfo_a_selected() ? "VFO B" : "VFO A"; }
-const char* say_memory() { return memory_mode() ? radio_state.channel_text : "MEMO"; }
+const char* say_memory() { return memory_mode() ? station().radio.channel_text : "MEMO"; }
 const char* say_macro() { return "MACRO"; }
 const char* say_scan() { return "SCAN"; }
 const char* say_setup() { return "SETUP"; }
@@ -129,7 +130,7 @@ const KeyAction kDispatch[] = {
 void dispatch(KeyCode key) {
   for (const KeyAction& entry : kDispatch) {
     if (entry.key != key) continue;
-    if (entry.announcement != nullptr && settings.morse_feedback != 0) send_morse(entry.announcement(), kMorseSpeed);
+    if (entry.announcement != nullptr && station().settings.morse_feedback != 0) send_morse(entry.announcement(), kMorseSpeed);
     entry.action();
     return;
   }

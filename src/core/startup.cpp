@@ -15,6 +15,7 @@
 #include "pc/machine.h"
 #include "serial/serial.h"
 #include "timekeeping/alarms.h"
+#include "state/station.h"
 
 namespace {
 
@@ -35,13 +36,13 @@ state::StateReset registered(&reset_startup);
 // A divisor the serial device cannot run (a damaged settings file: FFFFh
 // would be 1.8 bit/s, each byte six seconds) is refused for the model's own.
 void check_line_speed() {
-  if (serial_rate_supported(settings.port_address, settings.baud_divisor)) return;
+  if (serial_rate_supported(station().settings.port_address, station().settings.baud_divisor)) return;
   // A speed the operator asked for that the device cannot run ends the run
   // before anything goes on the line.
-  if (line_override.baud_divisor != 0 && line_override.baud_divisor == settings.baud_divisor) {
+  if (line_override.baud_divisor != 0 && line_override.baud_divisor == station().settings.baud_divisor) {
     char line[200];
-    std::snprintf(line, sizeof line, "tovril: %s (%s) cannot run at %u bit/s\n", settings.port_name,
-                  serial_binding(settings.port_address).name.c_str(), 115200u / settings.baud_divisor);
+    std::snprintf(line, sizeof line, "tovril: %s (%s) cannot run at %u bit/s\n", station().settings.port_name,
+                  serial_binding(station().settings.port_address).name.c_str(), 115200u / station().settings.baud_divisor);
     pc::machine().dos().print_error(line);
     pc::machine().dos().exit(2);
   }
@@ -50,9 +51,9 @@ void check_line_speed() {
   char line[160];
   std::snprintf(line, sizeof line,
                 "tovril: baud divisor %04Xh in %s is outside what the serial port can run; using %u (%u bit/s)\n",
-                settings.baud_divisor, kSettingsFileName, builtin, 115200u / builtin);
+                station().settings.baud_divisor, kSettingsFileName, builtin, 115200u / builtin);
   pc::machine().dos().print_error(line);
-  settings.baud_divisor = builtin;
+  station().settings.baud_divisor = builtin;
 }
 
 }  // namespace
@@ -72,21 +73,21 @@ void start_up() {
   m.sti();
   delay_ms(0);
   load_settings();
-  find_radio_model(settings.radio_name);
+  find_radio_model(station().settings.radio_name);
   apply_line_override();
   check_line_speed();
-  radio_state.port =
-      serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, 2048);
-  if (radio_state.port == nullptr) report_error("Can't open com_port");
+  station().radio.port =
+      serial_open(station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
+  if (station().radio.port == nullptr) report_error("Can't open com_port");
 }
 
 void shut_down() {
   pc::Machine& m = pc::machine();
   m.keyboard().set_status(g_saved_keyboard_status);
   std::fflush(nullptr);
-  if (radio_state.port != nullptr) {
-    serial_close(radio_state.port);
-    radio_state.port = nullptr;
+  if (station().radio.port != nullptr) {
+    serial_close(station().radio.port);
+    station().radio.port = nullptr;
   }
   if (g_saved_bios_break != nullptr) m.set_vector(kBiosBreakVector, g_saved_bios_break);
   if (g_saved_dos_break != nullptr) m.set_vector(kDosBreakVector, g_saved_dos_break);
@@ -125,7 +126,7 @@ int program_main(const std::vector<std::string>& commands, const RunOptions& opt
     }
     // A batch run without a serial port sent its radio commands nowhere: it
     // must not end as if it had set the radio.
-    if (radio_state.port == nullptr) report_error("Can't open com_port");
+    if (station().radio.port == nullptr) report_error("Can't open com_port");
     end_batch_run(options.report_status, options.confirm, options.name_device);
     // A command that was skipped as unknown (a misspelt keyword) did not do
     // what the script asked.

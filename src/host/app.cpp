@@ -27,6 +27,7 @@
 #include "pc/machine.h"
 #include "radio/ptt.h"
 #include "serial/serial.h"
+#include "state/station.h"
 
 namespace host {
 
@@ -155,6 +156,8 @@ int run(int argc, char** argv) {
 
   pc::Machine machine(std::make_unique<pc::RealClock>());
   pc::set_machine(&machine);
+  Station station(machine);
+  set_station(&station);
   machine.video().set_mode(options.mono ? 7 : 3);
   HeldStream out(machine, stdout);
   HeldStream errors(machine, stderr);
@@ -202,6 +205,7 @@ int run(int argc, char** argv) {
   errors.release();
   set_operator_output(nullptr);
   g_signal_machine = nullptr;
+  set_station(nullptr);
   pc::set_machine(nullptr);
   return status;
 }

@@ -24,6 +24,7 @@
 #include "timekeeping/alarms.h"
 #include "timekeeping/macros.h"
 #include "timekeeping/morse.h"
+#include "state/station.h"
 
 namespace {
 
@@ -42,26 +43,26 @@ const char* const kHelp[] = {
 
 // ---- stepping, as the main screen's step keys do
 
-bool memory_mode() { return std::strncmp(radio_state.channel_text, "MEMO", 4) == 0; }
+bool memory_mode() { return std::strncmp(station().radio.channel_text, "MEMO", 4) == 0; }
 
 // `count` steps of the Up or Down key: of the frequency (each step from the
 // one before, not from the radio's next report), or in memory operation of
 // the channel. One command goes to the radio.
 void step(bool up, long count) {
   if (memory_mode()) {
-    uint16_t channel = radio_state.memory_channel;
+    uint16_t channel = station().radio.memory_channel;
     uint16_t to = 0;
     for (long i = 0; i < count; ++i) {
       to = memory_step(channel, up);
       channel = static_cast<uint16_t>(bcd(to));
     }
     select_memory(to);
-    radio_state.channel_hold = 1;
+    station().radio.channel_hold = 1;
     return;
   }
   std::optional<Frequency> to;
   for (long i = 0; i < count; ++i) {
-    std::optional<Frequency> next = to ? frequency_step(*to, up, 1) : frequency_step(radio_state.freq_text, up, 1);
+    std::optional<Frequency> next = to ? frequency_step(*to, up, 1) : frequency_step(station().radio.freq_text, up, 1);
     if (!next) break;
     to = next;
   }
@@ -120,7 +121,7 @@ void say_time(const char*) {
   pc::TimeOfDay now = pc::machine().dos().time_of_day();
   char line[32];
   std::snprintf(line, sizeof line, "%02d:%02d:%02d %.3s", station_hour(now.hour), now.minute, now.second,
-                settings.zone_name);
+                station().settings.zone_name);
   say(line);
 }
 
@@ -173,7 +174,7 @@ struct Word {
 
 const char* say_end_of_work() { return "*"; }
 const char* say_help_sign() { return "HELP"; }
-const char* say_frequency() { return radio_state.freq_text; }
+const char* say_frequency() { return station().radio.freq_text; }
 const char* say_macro_sign() { return "MACRO"; }
 
 const Word kWords[] = {
@@ -208,14 +209,14 @@ void run_operator_line(const std::string& typed) {
   std::string argument = blank == std::string::npos ? "" : trimmed(line.substr(blank));
   for (const Word& w : kWords) {
     if (strcasecmp(word.c_str(), w.word) != 0) continue;
-    if (w.announcement != nullptr && settings.morse_feedback != 0) announce_morse(w.announcement(), kMorseSpeed);
+    if (w.announcement != nullptr && station().settings.morse_feedback != 0) announce_morse(w.announcement(), kMorseSpeed);
     w.action(argument.c_str());
     return;
   }
   execute_command(line);
   // What the command left in the channel column stands over the frequency
   // change it causes, as after the main screen's dialogs.
-  radio_state.channel_hold = 1;
+  station().radio.channel_hold = 1;
   note_operator_change();
 }
 
@@ -224,8 +225,8 @@ void run_line_front_end(LineVerbosity verbosity, void (*after_pass)()) {
   // Its operator reads every error as a line, the radio commands' own
   // included: a mistyped line is said and the session goes on.
   AudienceScope lines(Audience::plain_lines);
-  std::string first = std::string(settings.radio_name) + " on " + settings.port_name;
-  const std::string device = serial_line_status(settings.port_address).device;
+  std::string first = std::string(station().settings.radio_name) + " on " + station().settings.port_name;
+  const std::string device = serial_line_status(station().settings.port_address).device;
   if (!device.empty()) first += " " + device;
   say(first);
   for (;;) {

@@ -9,6 +9,7 @@
 #include "radio/status_texts.h"
 #include "state/radio_state.h"
 #include "state/state_reset.h"
+#include "state/station.h"
 
 namespace {
 
@@ -88,10 +89,10 @@ bool radio_answers(bool polled, bool blank) {
 
 std::string status_line() {
   std::string line;
-  append_words(line, radio_state.freq_text, sizeof radio_state.freq_text);
+  append_words(line, station().radio.freq_text, sizeof station().radio.freq_text);
   if (line.empty()) return line;
-  append_words(line, radio_state.mode_text, sizeof radio_state.mode_text);
-  append_words(line, radio_state.channel_text, sizeof radio_state.channel_text);
+  append_words(line, station().radio.mode_text, sizeof station().radio.mode_text);
+  append_words(line, station().radio.channel_text, sizeof station().radio.channel_text);
   return line;
 }
 
@@ -102,8 +103,8 @@ void note_operator_change() {
 
 void update_status_lines() {
   // The channel and VFO texts follow the frequency as on the main screen.
-  follow_frequency_text(radio_state.freq_text, g.shown);
-  if (!channel_shows_vfo()) radio_state.vfo_letter = 0;
+  follow_frequency_text(station().radio.freq_text, g.shown);
+  if (!channel_shows_vfo()) station().radio.vfo_letter = 0;
   const uint32_t polls = status_polls_asked();
   const bool polled = polls != g.polls;
   g.polls = polls;

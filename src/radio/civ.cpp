@@ -11,6 +11,7 @@
 #include "radio/modes.h"
 #include "radio/radio.h"
 #include "radio/reading.h"
+#include "state/station.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr int kAnswerLength = 6;  // FE FE E0 <address> FB|FA FD
 constexpr int kFrequencyReplyMax = 11;
 constexpr int kModeReplyMax = 8;
 
-uint8_t address() { return static_cast<uint8_t>(settings.radio_code & 0xFF); }
+uint8_t address() { return static_cast<uint8_t>(station().settings.radio_code & 0xFF); }
 
 void send(const civ::Frame& f) { send_to_radio(f.data(), f.length); }
 
@@ -36,30 +37,30 @@ bool takes_memory_to_vfo() {
 }
 
 void show_channel(uint16_t channel) {
-  std::snprintf(radio_state.channel_text, sizeof radio_state.channel_text, "MEMO %-2u ", channel % 1000u);
+  std::snprintf(station().radio.channel_text, sizeof station().radio.channel_text, "MEMO %-2u ", channel % 1000u);
 }
 
 void civ_freq(Frequency frequency) {
-  send(civ::frequency_frame(address(), frequency, radio_state.four_byte_freq != 0));
-  if (strncasecmp(radio_state.channel_text, "MEMO", 4) == 0) set_text(radio_state.channel_text, "        ");
+  send(civ::frequency_frame(address(), frequency, station().radio.four_byte_freq != 0));
+  if (strncasecmp(station().radio.channel_text, "MEMO", 4) == 0) set_text(station().radio.channel_text, "        ");
 }
 
 void civ_mode(Mode mode) { send(civ::command_frame(address(), civ::kSetMode, mode_entry(mode).icom_code)); }
 
 void civ_vfo(Vfo vfo) {
   send(civ::command_frame(address(), civ::kSelectVfo, vfo == Vfo::b ? 0x01 : 0x00));
-  if (radio_state.single_vfo_receiver) {
-    set_text(radio_state.channel_text, " VFO    ");
+  if (station().radio.single_vfo_receiver) {
+    set_text(station().radio.channel_text, " VFO    ");
   } else {
-    set_text(radio_state.channel_text, vfo == Vfo::b ? " VFO-B  " : " VFO-A  ");
+    set_text(station().radio.channel_text, vfo == Vfo::b ? " VFO-B  " : " VFO-A  ");
   }
-  radio_state.vfo_letter = static_cast<uint16_t>(vfo);
+  station().radio.vfo_letter = static_cast<uint16_t>(vfo);
 }
 
 // Channel 0 selects nothing: the channel becomes 1, for the next MEMO.
 void civ_memo(uint16_t channel) {
   if (channel == 0) {
-    radio_state.memory_channel = 1;
+    station().radio.memory_channel = 1;
     return;
   }
   send(civ::command_frame(address(), civ::kSelectMemory));
@@ -94,7 +95,7 @@ void civ_poll_frequency() {
   civ::put_request(buffer, address(), civ::kReadFrequency);
   send_to_radio(buffer.data(), 6);
   bool reply = read_reply_frame(buffer, kFrequencyReplyMax, kFrequencyReplyWaitMs);
-  take_reading(reply ? civ::frequency_reading(buffer, radio_state.four_byte_freq != 0) : Reading{}, kFrequencyPart);
+  take_reading(reply ? civ::frequency_reading(buffer, station().radio.four_byte_freq != 0) : Reading{}, kFrequencyPart);
 }
 
 // A missing mode reply blanks the frequency read before it as well.

@@ -2,6 +2,7 @@
 
 #include "state/radio_state.h"
 #include "state/settings.h"
+#include "state/station.h"
 
 namespace {
 
@@ -22,10 +23,10 @@ static_assert(one_row_per_family(kFamilyOps), "every family has its operations, 
 const FamilyOps& family_ops(uint16_t radio_code) { return *family_row(kFamilyOps, radio_family(radio_code)).ops; }
 
 bool reply_complete(const uint8_t* bytes, int length) {
-  return length > 0 && family_ops(settings.radio_code).reply_complete(bytes, length);
+  return length > 0 && family_ops(station().settings.radio_code).reply_complete(bytes, length);
 }
 
 Presence confirm_radio() {
-  if (radio_state.port == nullptr) return Presence::no_reply;
-  return family_ops(settings.radio_code).confirm();
+  if (station().radio.port == nullptr) return Presence::no_reply;
+  return family_ops(station().settings.radio_code).confirm();
 }

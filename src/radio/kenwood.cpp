@@ -10,6 +10,7 @@
 #include "radio/modes.h"
 #include "radio/radio.h"
 #include "radio/reading.h"
+#include "state/station.h"
 
 namespace {
 
@@ -20,13 +21,13 @@ void send(const kenwood::Command& c) { send_to_radio(c.bytes(), c.length); }
 
 void select_vfo(Vfo vfo) {
   send(kenwood::vfo_command(static_cast<char>(vfo)));
-  radio_state.vfo_letter = static_cast<uint16_t>(vfo);
+  station().radio.vfo_letter = static_cast<uint16_t>(vfo);
 }
 
 void set_frequency(Frequency frequency) {
   // After a memory recall no VFO is selected: go back to VFO A first.
-  if (radio_state.vfo_letter == 0) select_vfo(Vfo::a);
-  send(kenwood::freq_command(static_cast<char>(radio_state.vfo_letter), frequency));
+  if (station().radio.vfo_letter == 0) select_vfo(Vfo::a);
+  send(kenwood::freq_command(static_cast<char>(station().radio.vfo_letter), frequency));
 }
 
 void set_mode(Mode mode) { send(kenwood::mode_command(mode_entry(mode).kenwood_char)); }
@@ -41,14 +42,14 @@ int channel_count() {
 }
 
 void select_memory(uint16_t channel) {
-  radio_state.vfo_letter = 0;
+  station().radio.vfo_letter = 0;
   // '?' refuses the channel: try the one below, counting down in the
   // channel's digits as a plain number (10, 0f, 0e ... 0a, 09). A refusal
   // of channel 0 ends the walk, as does a refusal of as many channels as
   // the model has. The channel tried last is the one selected.
   uint16_t tried = static_cast<uint16_t>(bcd(channel));
   for (int tries = channel_count();; --tried) {
-    radio_state.memory_channel = tried;
+    station().radio.memory_channel = tried;
     send(kenwood::memory_command(tried));
     uint8_t answer[2] = {0xFF, 0xFF};
     read_reply(answer, 2, kMemoryAnswerWaitMs);
@@ -57,7 +58,7 @@ void select_memory(uint16_t channel) {
 }
 
 void scan(bool start) {
-  bool memory = std::strstr(radio_state.channel_text, "MEMO") != nullptr;
+  bool memory = std::strstr(station().radio.channel_text, "MEMO") != nullptr;
   send(kenwood::scan_command(start, memory));
 }
 

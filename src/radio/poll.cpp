@@ -8,6 +8,7 @@
 #include "radio/port_watch.h"
 #include "radio/radio.h"
 #include "radio/reading.h"
+#include "state/station.h"
 
 Hook<bool()> poll_yield_hook{"poll_yield_hook"};
 
@@ -34,7 +35,7 @@ state::StateReset registered([] {
 });
 
 // What every family's decoding leaves when no reply came: no frequency.
-bool frequency_said() { return radio_state.reading.frequency_digits.said; }
+bool frequency_said() { return station().radio.reading.frequency_digits.said; }
 
 }  // namespace
 
@@ -48,7 +49,7 @@ void poll_radio_status() {
     return;
   }
   // Another model chosen meanwhile starts its own poll from the beginning.
-  const FamilyOps& ops = family_ops(settings.radio_code);
+  const FamilyOps& ops = family_ops(station().settings.radio_code);
   // A command sent meanwhile makes what the first exchanges read stale: the
   // poll then starts over.
   if (g_poll.ops != &ops || (g_poll.next != 0 && radio_sends != g_poll.sends_at_yield)) {
@@ -94,6 +95,6 @@ bool texts_await_poll() {
 uint32_t status_polls_asked() { return g_poll.asked; }
 
 uint32_t highest_frequency_hz() {
-  if (radio_state.four_byte_freq) return kBelow100MHz;
-  return family_traits(settings.radio_code).highest_hz;
+  if (station().radio.four_byte_freq) return kBelow100MHz;
+  return family_traits(station().settings.radio_code).highest_hz;
 }

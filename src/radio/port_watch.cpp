@@ -8,6 +8,7 @@
 #include "state/state_reset.h"
 #include "pc/machine.h"
 #include "serial/serial.h"
+#include "state/station.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ void set_notice(const pc::LineStatus& line) {
 }  // namespace
 
 bool radio_port_ready() {
-  pc::LineStatus line = serial_line_status(settings.port_address);
-  if (radio_state.port != nullptr && line.working) {
+  pc::LineStatus line = serial_line_status(station().settings.port_address);
+  if (station().radio.port != nullptr && line.working) {
     g_notice[0] = '\0';
     return true;
   }
@@ -51,11 +52,11 @@ bool radio_port_ready() {
   if (g_tried && now - g_last_try < kRetryTicks) return false;
   g_tried = true;
   g_last_try = now;
-  if (radio_state.port != nullptr) serial_close(radio_state.port);
-  radio_state.port =
-      serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, kQueueSize);
-  if (radio_state.port == nullptr) {
-    set_notice(serial_line_status(settings.port_address));
+  if (station().radio.port != nullptr) serial_close(station().radio.port);
+  station().radio.port =
+      serial_open(station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, kQueueSize);
+  if (station().radio.port == nullptr) {
+    set_notice(serial_line_status(station().settings.port_address));
     return false;
   }
   g_notice[0] = '\0';

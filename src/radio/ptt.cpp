@@ -4,6 +4,7 @@
 #include "serial/serial.h"
 #include "state/radio_state.h"
 #include "state/state_reset.h"
+#include "state/station.h"
 
 uint64_t transmit_timeout_us = kDefaultTransmitTimeoutUs;
 
@@ -23,7 +24,7 @@ void unkey() {
   if (g_timeout != 0) pc::machine().cancel(g_timeout);
   g_timeout = 0;
   g_owner = -1;
-  serial_set_line(radio_state.port, serial_ptt_line, false);
+  serial_set_line(station().radio.port, serial_ptt_line, false);
 }
 
 }  // namespace
@@ -42,10 +43,10 @@ void set_transmit(bool on, int owner) {
     g_timeout = 0;
     unkey();
   });
-  serial_set_line(radio_state.port, serial_ptt_line, true);
+  serial_set_line(station().radio.port, serial_ptt_line, true);
 }
 
-bool transmitting() { return serial_line_on(radio_state.port, serial_ptt_line); }
+bool transmitting() { return serial_line_on(station().radio.port, serial_ptt_line); }
 
 void release_transmit(int owner) {
   if (owner == g_owner) unkey();

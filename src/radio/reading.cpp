@@ -6,6 +6,7 @@
 #include "radio/radio.h"
 #include "state/radio_state.h"
 #include "state/state_reset.h"
+#include "state/station.h"
 
 namespace {
 
@@ -16,9 +17,9 @@ state::StateReset registered([] { g_taken = 0; });
 // below 10 MHz, the hundreds of hertz from 100 MHz on.
 constexpr FrequencyLayout kSentLayout{};
 
-void show_frequency(const Reading& r) { frequency_text(r.frequency_digits, radio_state.freq_text); }
+void show_frequency(const Reading& r) { frequency_text(r.frequency_digits, station().radio.freq_text); }
 
-void show_mode(const Reading& r) { set_text(radio_state.mode_text, mode_text(r.mode, r.narrow)); }
+void show_mode(const Reading& r) { set_text(station().radio.mode_text, mode_text(r.mode, r.narrow)); }
 
 // Digit words hold decimal digits as nibbles (0x250 is 250).
 uint32_t nibbles_value(uint16_t nibbles) {
@@ -30,7 +31,7 @@ uint32_t nibbles_value(uint16_t nibbles) {
 }  // namespace
 
 void take_reading(const Reading& read, unsigned parts) {
-  Reading& r = radio_state.reading;
+  Reading& r = station().radio.reading;
   if (parts & kFrequencyPart) {
     r.frequency = read.frequency;
     r.frequency_digits = read.frequency_digits;
@@ -44,7 +45,7 @@ void take_reading(const Reading& read, unsigned parts) {
   if (parts & kChannelPart) {
     r.channel = read.channel;
     r.channel_digits = read.channel_digits;
-    channel_text(r.channel, r.channel_digits, radio_state.channel_text);
+    channel_text(r.channel, r.channel_digits, station().radio.channel_text);
   }
   r.read_us = pc::machine().now_us();
   r.fresh = r.frequency_digits.said;
@@ -55,7 +56,7 @@ uint32_t readings_taken() { return g_taken; }
 
 void show_sent(Frequency frequency) {
   if (!last_send_reached_radio()) return;
-  Reading& r = radio_state.reading;
+  Reading& r = station().radio.reading;
   put_frequency(r, digits_of(frequency.hz(), kSentLayout));
   r.fresh = false;
   show_frequency(r);
@@ -63,7 +64,7 @@ void show_sent(Frequency frequency) {
 
 void show_sent(Mode mode) {
   if (!last_send_reached_radio()) return;
-  Reading& r = radio_state.reading;
+  Reading& r = station().radio.reading;
   r.mode = static_cast<ReportedMode>(mode);
   r.narrow = false;
   r.fresh = false;
@@ -71,8 +72,8 @@ void show_sent(Mode mode) {
 }
 
 void show_frequency_sent() {
-  show_sent(Frequency(nibbles_value(radio_state.freq_mhz) * 1000000 + nibbles_value(radio_state.freq_khz) * 1000 +
-                      nibbles_value(radio_state.freq_hz) * 10));
+  show_sent(Frequency(nibbles_value(station().radio.freq_mhz) * 1000000 + nibbles_value(station().radio.freq_khz) * 1000 +
+                      nibbles_value(station().radio.freq_hz) * 10));
 }
 
-void show_mode_sent() { show_sent(static_cast<Mode>(radio_state.mode_index % kModeCount)); }
+void show_mode_sent() { show_sent(static_cast<Mode>(station().radio.mode_index % kModeCount)); }

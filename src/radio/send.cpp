@@ -12,6 +12,7 @@
 #include "radio/family.h"
 #include "radio/radio.h"
 #include "serial/serial.h"
+#include "state/station.h"
 
 namespace {
 
@@ -70,9 +71,9 @@ state::StateReset registered([] {
 });
 
 SendResult put_on_line(const uint8_t* bytes, int length) {
-  SerialPort* port = radio_state.port;
+  SerialPort* port = station().radio.port;
   if (port == nullptr || length <= 0) return SendResult::sent;
-  const Pacing& p = family_traits(settings.radio_code).pacing;
+  const Pacing& p = family_traits(station().settings.radio_code).pacing;
   Echo echo = Echo::missing;
   bool answer_taken = g_reply_whole;
   g_reply_whole = false;
@@ -125,7 +126,7 @@ bool last_send_reached_radio() { return g_last_send == SendResult::sent; }
 bool reply_read_since_send() { return g_reply_read; }
 
 int read_reply(uint8_t* buffer, int max, int16_t wait_ms) {
-  SerialPort* port = radio_state.port;
+  SerialPort* port = station().radio.port;
   if (port == nullptr) return 0;
   g_reply_read = true;
   pc::Machine& machine = pc::machine();

@@ -1,10 +1,11 @@
 #include "radio/status_texts.h"
+#include "state/station.h"
 
 #include <cstring>
 
 bool channel_shows_vfo() {
-  const char* text = radio_state.channel_text;
-  size_t n = strnlen(text, sizeof radio_state.channel_text);
+  const char* text = station().radio.channel_text;
+  size_t n = strnlen(text, sizeof station().radio.channel_text);
   for (size_t i = 0; i + 3 <= n; ++i) {
     if (std::memcmp(text + i, "VFO", 3) == 0) return true;
   }
@@ -14,7 +15,7 @@ bool channel_shows_vfo() {
 void follow_frequency_text(const char* text, ShownFrequency& last) {
   if (std::strncmp(text, last, sizeof last - 1) != 0) {
     std::strncpy(last, text, sizeof last - 1);
-    if (radio_state.channel_hold == 0 && !channel_shows_vfo()) set_text(radio_state.channel_text, "        ");
+    if (station().radio.channel_hold == 0 && !channel_shows_vfo()) set_text(station().radio.channel_text, "        ");
   }
-  radio_state.channel_hold = 0;
+  station().radio.channel_hold = 0;
 }

@@ -7,6 +7,7 @@
 #include "radio/radio.h"
 #include "radio/reading.h"
 #include "radio/tentec_frames.h"
+#include "state/station.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void select_memory(uint16_t channel) { send(tentec::memory_run(channel)); }
 // VFO selection is a toggle on this radio: send it only when the polled VFO
 // is another one. The next poll reads back which VFO the radio is on.
 void select_vfo(Vfo vfo) {
-  if (radio_state.vfo_letter == static_cast<uint16_t>(vfo)) return;
+  if (station().radio.vfo_letter == static_cast<uint16_t>(vfo)) return;
   send_byte(tentec::kToggleVfo);
 }
 
@@ -41,7 +42,7 @@ void poll() {
   // VFO selection is a toggle on this radio: the letter follows the VFO
   // the reply names.
   if (read.channel.kind == Channel::Kind::vfo_a || read.channel.kind == Channel::Kind::vfo_b) {
-    radio_state.vfo_letter = read.channel.kind == Channel::Kind::vfo_b ? 'B' : 'A';
+    station().radio.vfo_letter = read.channel.kind == Channel::Kind::vfo_b ? 'B' : 'A';
   }
 }
 

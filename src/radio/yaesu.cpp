@@ -7,22 +7,23 @@
 #include "radio/reading.h"
 #include "radio/yaesu_frames.h"
 #include "screen/screen.h"
+#include "state/station.h"
 
 namespace {
 
 void send(const yaesu::Block& b) { send_to_radio(b.data(), static_cast<int>(b.size())); }
 
-const yaesu::Variant* variant() { return yaesu::find_variant(static_cast<uint8_t>(settings.radio_code & 0xFF)); }
+const yaesu::Variant* variant() { return yaesu::find_variant(static_cast<uint8_t>(station().settings.radio_code & 0xFF)); }
 
 void select_vfo(Vfo vfo) {
   send(yaesu::vfo_block(static_cast<char>(vfo)));
-  radio_state.vfo_letter = static_cast<uint16_t>(vfo);
+  station().radio.vfo_letter = static_cast<uint16_t>(vfo);
 }
 
 void set_frequency(Frequency frequency) {
   // The block sets the radio's current VFO; after a memory recall that is
   // VFO A, selected first.
-  if (radio_state.vfo_letter == 0) select_vfo(Vfo::a);
+  if (station().radio.vfo_letter == 0) select_vfo(Vfo::a);
   send(yaesu::freq_block(frequency));
 }
 

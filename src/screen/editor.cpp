@@ -4,6 +4,7 @@
 #include "state/state_reset.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
+#include "state/station.h"
 
 uint16_t setup_active = 0;
 
@@ -16,7 +17,7 @@ bool in_range(int16_t c, int low, int high) { return c >= low && c <= high; }
 
 // The Morse echo belongs to the operating screens; inside the setup menu
 // the editor is silent.
-bool morse_echo() { return setup_active == 0 && settings.morse_feedback != 0; }
+bool morse_echo() { return setup_active == 0 && station().settings.morse_feedback != 0; }
 
 // Shows the buffer in the field: `length` cells cleared, then at most
 // `length` characters of the text.
@@ -38,7 +39,7 @@ bool is_hex_digit(int16_t c) { return in_range(c, '0', '9') || in_range(c, 'A', 
 int edit_field(char* buffer, int length, CharFilter filter, int row, int column) {
   int n = 0;
   for (;;) {
-    draw_field(buffer, length, settings.hilite_color, row, column);
+    draw_field(buffer, length, station().settings.hilite_color, row, column);
     set_cursor(row, column + n);
     // Inside the setup menu there is no status row to keep live.
     KeyCode k = wait_for_key(setup_active == 0 ? IdleWork::alarms_and_status : IdleWork::alarms);
@@ -52,7 +53,7 @@ int edit_field(char* buffer, int length, CharFilter filter, int row, int column)
       case key::kEnter:
         if (n == 0 && morse_echo()) screen_hooks.send_morse(buffer);
         set_cursor(0, 0);
-        draw_field(buffer, length, settings.text_color, row, column);
+        draw_field(buffer, length, station().settings.text_color, row, column);
         return n;
       case key::kEsc: set_cursor(0, 0); return 0;
       default: {

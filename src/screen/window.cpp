@@ -2,6 +2,7 @@
 
 #include "state/settings.h"
 #include "screen/screen.h"
+#include "state/station.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void draw_frame(int top, int left, int bottom, int right, int attribute, FrameSt
 }
 
 void draw_box(int top, int left, int bottom, int right) {
-  draw_frame(top, left, bottom, right, settings.border_color, FrameStyle::double_line, Shadow::none);
+  draw_frame(top, left, bottom, right, station().settings.border_color, FrameStyle::double_line, Shadow::none);
 }
 
 int compare_names(const char* a, const char* b) {
@@ -59,7 +60,7 @@ int compare_names(const char* a, const char* b) {
 }
 
 void close_window(int top, int left, int bottom, int right) {
-  for (int row = top; row <= bottom; ++row) fill_cells(row, left, settings.text_color, ' ', right - left + 1);
+  for (int row = top; row <= bottom; ++row) fill_cells(row, left, station().settings.text_color, ' ', right - left + 1);
 }
 
 void scroll_into_view(ScrollList& list) {
@@ -95,10 +96,10 @@ void draw_scroll_list(ScrollList& list, int count, int left, int right, int text
   for (int i = 0; i < kListRows; ++i) {
     int row = kListTop + 1 + i;
     int entry = list.first_visible + i;
-    fill_cells(row, left + 1, settings.text_color, ' ', width);
+    fill_cells(row, left + 1, station().settings.text_color, ' ', width);
     if (entry < 0 || entry >= count) continue;
-    put_string(row, text_column, settings.text_color, entry_text(entry));
-    int attribute = entry == list.selected ? settings.hilite_color : settings.text_color;
+    put_string(row, text_column, station().settings.text_color, entry_text(entry));
+    int attribute = entry == list.selected ? station().settings.hilite_color : station().settings.text_color;
     set_attributes(row, left + 1, attribute, width);
   }
 }

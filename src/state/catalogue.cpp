@@ -5,6 +5,7 @@
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "state/state_reset.h"
+#include "state/station.h"
 
 namespace {
 
@@ -101,13 +102,13 @@ state::StateReset registered(&reset_line_override);
 }  // namespace
 
 const RadioModel* current_model() {
-  const RadioModel* named = find_model_named(settings.radio_name);
+  const RadioModel* named = find_model_named(station().settings.radio_name);
   if (named != nullptr &&
-      (named->code == settings.radio_code ||
-       (radio_family(named->code) == radio_family(settings.radio_code) && family_traits(named->code).bus_address))) {
+      (named->code == station().settings.radio_code ||
+       (radio_family(named->code) == radio_family(station().settings.radio_code) && family_traits(named->code).bus_address))) {
     return named;
   }
-  return find_model_by_code(settings.radio_code);
+  return find_model_by_code(station().settings.radio_code);
 }
 
 uint32_t model_highest_hz(const RadioModel& model) {
@@ -116,19 +117,19 @@ uint32_t model_highest_hz(const RadioModel& model) {
 }
 
 void apply_line_override() {
-  if (line_override.baud_divisor != 0) settings.baud_divisor = line_override.baud_divisor;
-  if (line_override.bus_address >= 0 && family_traits(settings.radio_code).bus_address) {
-    settings.radio_code = static_cast<uint16_t>((settings.radio_code & 0xFF00) | line_override.bus_address);
+  if (line_override.baud_divisor != 0) station().settings.baud_divisor = line_override.baud_divisor;
+  if (line_override.bus_address >= 0 && family_traits(station().settings.radio_code).bus_address) {
+    station().settings.radio_code = static_cast<uint16_t>((station().settings.radio_code & 0xFF00) | line_override.bus_address);
   }
 }
 
 void set_line_settings(const RadioModel& model, bool keep_line) {
-  keep_line = keep_line && radio_family(settings.radio_code) == radio_family(model.code);
+  keep_line = keep_line && radio_family(station().settings.radio_code) == radio_family(model.code);
   uint16_t low_byte =
-      keep_line && family_traits(model.code).bus_address ? settings.radio_code & 0xFF : model.code & 0xFF;
-  settings.radio_code = static_cast<uint16_t>((model.code & 0xFF00) | low_byte);
-  if (!keep_line) settings.baud_divisor = model.baud_divisor;
-  settings.serial_options = model.serial_options;
+      keep_line && family_traits(model.code).bus_address ? station().settings.radio_code & 0xFF : model.code & 0xFF;
+  station().settings.radio_code = static_cast<uint16_t>((model.code & 0xFF00) | low_byte);
+  if (!keep_line) station().settings.baud_divisor = model.baud_divisor;
+  station().settings.serial_options = model.serial_options;
   apply_line_override();
 }
 
@@ -142,8 +143,8 @@ const RadioModel* find_model_named(const char* name) {
 int find_radio_model(const char* name) {
   const RadioModel* m = find_model_named(name);
   if (m == nullptr) return -1;
-  radio_state.four_byte_freq = m->four_byte_freq ? 1 : 0;
-  radio_state.single_vfo_receiver = m->single_vfo_receiver ? 1 : 0;
-  set_text(settings.radio_name, m->name);
+  station().radio.four_byte_freq = m->four_byte_freq ? 1 : 0;
+  station().radio.single_vfo_receiver = m->single_vfo_receiver ? 1 : 0;
+  set_text(station().settings.radio_name, m->name);
   return m->code;
 }

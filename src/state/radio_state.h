@@ -32,8 +32,6 @@ struct RadioState {
   SerialPort* port;
 };
 
-extern RadioState radio_state;
-
 // Copies `text` into a display text of `size` bytes, cut to fit.
 template <int N>
 void set_text(char (&field)[N], const char* text) {

@@ -5,11 +5,8 @@
 #include <string>
 
 #include "state/family_table.h"
-#include "state/state_reset.h"
 #include "pc/bios.h"
-
-SettingsRecord settings = builtin_settings();
-uint16_t settings_changed = 0;
+#include "state/station.h"
 
 namespace {
 
@@ -42,12 +39,6 @@ const Field kLayout[] = {
     FIELD(70, 2, Kind::word, wwv_report),     FIELD(72, 2, Kind::word, morse_feedback),
 };
 #undef FIELD
-
-void reset_settings() {
-  settings = builtin_settings();
-  settings_changed = 0;
-}
-state::StateReset registered(&reset_settings);
 
 }  // namespace
 
@@ -117,21 +108,21 @@ void load_settings() {
     // the host's name for it (the field holds three letters), not the
     // built-in label; a settings file keeps its own label and offset.
     if (!dos.zone_name().empty()) {
-      std::snprintf(settings.zone_name, sizeof settings.zone_name, "%.3s", dos.zone_name().c_str());
-      settings.hour_offset = 0;
+      std::snprintf(station().settings.zone_name, sizeof station().settings.zone_name, "%.3s", dos.zone_name().c_str());
+      station().settings.hour_offset = 0;
     }
     if (pc::bios_get_video_mode() != 7) {
-      settings.text_color = 0x0F;
-      settings.hilite_color = 0x4E;
-      settings.freq_color = 0x0A;
-      settings.border_color = 0x09;
+      station().settings.text_color = 0x0F;
+      station().settings.hilite_color = 0x4E;
+      station().settings.freq_color = 0x0A;
+      station().settings.border_color = 0x09;
     }
     return;
   }
   uint8_t bytes[kSettingsFileSize];
   size_t n = std::fread(bytes, 1, sizeof bytes, f);
   std::fclose(f);
-  settings_overlay(settings, bytes, static_cast<int>(n));
+  settings_overlay(station().settings, bytes, static_cast<int>(n));
 }
 
 namespace {
@@ -165,7 +156,7 @@ bool save_in_place(pc::Dos& dos, const SettingsImage& image) {
 
 bool save_settings() {
   pc::Dos& dos = pc::machine().dos();
-  SettingsImage image = settings_to_image(settings);
+  SettingsImage image = settings_to_image(station().settings);
   switch (dos.replace_way(kSettingsFileName)) {
     case pc::FileSystem::Replace::by_rename: return save_by_rename(dos, image);
     case pc::FileSystem::Replace::in_place: return save_in_place(dos, image);

@@ -33,10 +33,6 @@ struct SettingsRecord {
 constexpr int kSettingsFileSize = 74;
 constexpr const char* kSettingsFileName = "tovril.cfg";
 
-extern SettingsRecord settings;
-// Set by a setup window that changed something; never cleared.
-extern uint16_t settings_changed;
-
 // The built-in values, before anything is read.
 SettingsRecord builtin_settings();
 

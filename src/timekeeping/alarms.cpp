@@ -11,6 +11,7 @@
 #include "screen/message_bar.h"
 #include "timekeeping/macros.h"
 #include "timekeeping/morse.h"
+#include "state/station.h"
 
 MorseSender announce_morse = &send_morse;
 AlarmDisplay alarm_display;
@@ -99,18 +100,18 @@ void run_entry(const ScheduleEntry& e) {
 
 }  // namespace
 
-int station_hour(int pc_hour) { return ((pc_hour + settings.hour_offset) % 24 + 24) % 24; }
+int station_hour(int pc_hour) { return ((pc_hour + station().settings.hour_offset) % 24 + 24) % 24; }
 
 void check_alarms() {
   if (setup_active) return;
   const Moment now = read_moment();
-  if (due(settings.id_timer != 0 && now.minute % 10 == 0, now, g_identification_fired)) {
-    char line[sizeof "Station ID " + sizeof settings.callsign];
-    std::snprintf(line, sizeof line, "Station ID %s", settings.callsign);
-    announce(kIdentificationBanner, line, settings.callsign);
+  if (due(station().settings.id_timer != 0 && now.minute % 10 == 0, now, g_identification_fired)) {
+    char line[sizeof "Station ID " + sizeof station().settings.callsign];
+    std::snprintf(line, sizeof line, "Station ID %s", station().settings.callsign);
+    announce(kIdentificationBanner, line, station().settings.callsign);
     alarm_display.clear();
   }
-  if (due(settings.wwv_report != 0 && now.minute >= 15 && now.minute <= 17, now, g_wwv_fired)) {
+  if (due(station().settings.wwv_report != 0 && now.minute >= 15 && now.minute <= 17, now, g_wwv_fired)) {
     announce(kWwvBanner, "WWV propagation report", "WWV");
     alarm_display.clear();
   }

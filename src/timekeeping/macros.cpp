@@ -12,6 +12,7 @@
 #include "state/settings.h"
 #include "timekeeping/alarms.h"
 #include "timekeeping/morse.h"
+#include "state/station.h"
 
 namespace {
 
@@ -93,24 +94,24 @@ void run_macro_file(const char* file_name) {
 }
 
 void show_macro_name(const char* name) {
-  if (radio_state.radio_changed) {
-    set_text(radio_state.channel_text, "        ");
-    radio_state.radio_changed = 0;
+  if (station().radio.radio_changed) {
+    set_text(station().radio.channel_text, "        ");
+    station().radio.radio_changed = 0;
   } else {
-    set_text(radio_state.channel_text, name);
+    set_text(station().radio.channel_text, name);
   }
-  radio_state.channel_hold = 1;
+  station().radio.channel_hold = 1;
 }
 
 void run_listed_macro(const char* name) {
-  if (settings.morse_feedback != 0) announce_morse(name, kMorseSpeed);
+  if (station().settings.morse_feedback != 0) announce_morse(name, kMorseSpeed);
   char file_name[kNameWidth + 4 + 1];
   std::snprintf(file_name, sizeof file_name, "%.*s.tvx", static_cast<int>(std::strcspn(name, " ")), name);
   run_macro_file(file_name);
-  if (radio_state.program_ran) {
+  if (station().radio.program_ran) {
     // An EXEC left the screen as it is: the channel text stays.
-    radio_state.program_ran = 0;
-    radio_state.channel_hold = 1;
+    station().radio.program_ran = 0;
+    station().radio.channel_hold = 1;
   } else {
     show_macro_name(name);
   }

@@ -5,6 +5,7 @@
 #include "state/settings.h"
 #include "pc/machine.h"
 #include "timekeeping/morse.h"
+#include "state/station.h"
 
 namespace dialog {
 
@@ -20,7 +21,7 @@ void set_num_lock(bool on) {
 }
 
 void announce(const char* text) {
-  if (settings.morse_feedback) send_morse(text, kMorseSpeed);
+  if (station().settings.morse_feedback) send_morse(text, kMorseSpeed);
 }
 
 }  // namespace dialog

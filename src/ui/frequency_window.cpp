@@ -9,6 +9,7 @@
 #include "screen/window.h"
 #include "ui/dialog_parts.h"
 #include "ui/dialogs.h"
+#include "state/station.h"
 
 namespace {
 
@@ -22,10 +23,10 @@ constexpr int kShortestEntry = 8;
 
 void enter_frequency() {
   draw_box(kTop, kLeft, kBottom, kRight);
-  put_string(21, 31, settings.text_color, "Frequency");
+  put_string(21, 31, station().settings.text_color, "Frequency");
 
   char buffer[kFieldLength + 1];
-  set_text(buffer, radio_state.freq_text);
+  set_text(buffer, station().radio.freq_text);
   dialog::set_num_lock(true);
   int typed = edit_field(buffer, kFieldLength, is_digit_or_point, kFieldRow, kFieldColumn);
   dialog::set_num_lock(false);

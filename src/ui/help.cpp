@@ -6,6 +6,7 @@
 #include "screen/window.h"
 #include "ui/help_screen.h"
 #include "ui/main_screen.h"
+#include "state/station.h"
 
 // PC character set: 18h up arrow, 19h down arrow; 11h, C4h and D9h together
 // draw the Enter key.
@@ -48,14 +49,14 @@ namespace {
 
 constexpr int kScreenCells = 80 * 25;
 
-void clear_screen() { fill_cells(1, 1, settings.text_color, ' ', kScreenCells); }
+void clear_screen() { fill_cells(1, 1, station().settings.text_color, ' ', kScreenCells); }
 
 void draw_page(const HelpLine* page) {
   clear_screen();
-  draw_frame(2, 1, 24, 80, settings.border_color, FrameStyle::single_line, Shadow::none);
+  draw_frame(2, 1, 24, 80, station().settings.border_color, FrameStyle::single_line, Shadow::none);
   draw_title_bar("HELP");
   for (const HelpLine* line = page; line->row != 0; ++line) {
-    put_string(line->row, line->column, settings.text_color, line->text);
+    put_string(line->row, line->column, station().settings.text_color, line->text);
   }
 }
 

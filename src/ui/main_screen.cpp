@@ -16,6 +16,7 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "serial/serial.h"
+#include "state/station.h"
 
 namespace {
 
@@ -33,17 +34,17 @@ uint32_t g_naming_since = 0;
 
 // What the fixed parts showed when they were last drawn.
 struct FixedParts {
-  char callsign[sizeof settings.callsign];
+  char callsign[sizeof station().settings.callsign];
   uint16_t text_color, hilite_color, border_color;
 };
 FixedParts g_drawn{};
 
 FixedParts fixed_parts_now() {
   FixedParts p{};
-  std::memcpy(p.callsign, settings.callsign, sizeof p.callsign);
-  p.text_color = settings.text_color;
-  p.hilite_color = settings.hilite_color;
-  p.border_color = settings.border_color;
+  std::memcpy(p.callsign, station().settings.callsign, sizeof p.callsign);
+  p.text_color = station().settings.text_color;
+  p.hilite_color = station().settings.hilite_color;
+  p.border_color = station().settings.border_color;
   return p;
 }
 
@@ -115,9 +116,9 @@ std::string device_notice() {
     g_naming_since = now;
   }
   if (now - g_naming_since >= kNameDeviceTicks) return "";
-  std::string device = serial_binding(settings.port_address).short_name;
+  std::string device = serial_binding(station().settings.port_address).short_name;
   if (device.empty()) return "";
-  return std::string(settings.port_name) + ": " + device;
+  return std::string(station().settings.port_name) + ": " + device;
 }
 
 }  // namespace
@@ -127,28 +128,28 @@ Hook<int()> network_clients_hook{"network_clients_hook"};
 void draw_title_bar(const char* screen_name) {
   char line[80 + 1];
   std::snprintf(line, sizeof line, "%-80s", " Tovril v" TOVRIL_VERSION);
-  put_string(1, 1, settings.hilite_color, line);
+  put_string(1, 1, station().settings.hilite_color, line);
   int length = static_cast<int>(strnlen(screen_name, 79));
   char name[80];
   std::memcpy(name, screen_name, static_cast<size_t>(length));
   name[length] = '\0';
-  put_string(1, 80 - length, settings.hilite_color, name);
+  put_string(1, 80 - length, station().settings.hilite_color, name);
 }
 
 void draw_main_screen() {
   g_drawn = fixed_parts_now();
-  draw_frame(2, 1, 24, 80, settings.border_color, FrameStyle::single_line, Shadow::none);
+  draw_frame(2, 1, 24, 80, station().settings.border_color, FrameStyle::single_line, Shadow::none);
   draw_title_bar("MAIN MENU");
-  put_string(25, 1, settings.hilite_color, kMenuBar);
-  draw_frame(4, 31, 6, 49, settings.border_color, FrameStyle::double_line, Shadow::none);
-  put_string(5, 33, settings.text_color, "Callsign");
+  put_string(25, 1, station().settings.hilite_color, kMenuBar);
+  draw_frame(4, 31, 6, 49, station().settings.border_color, FrameStyle::double_line, Shadow::none);
+  put_string(5, 33, station().settings.text_color, "Callsign");
   char callsign[16];
-  std::snprintf(callsign, sizeof callsign, "%6s", settings.callsign);
+  std::snprintf(callsign, sizeof callsign, "%6s", station().settings.callsign);
   fit_field(callsign, kCallsignWidth);
-  put_string(5, 42, settings.text_color, callsign);
-  draw_frame(8, 20, 18, 61, settings.border_color, FrameStyle::double_line, Shadow::none);
-  draw_frame(9, 22, 14, 59, settings.border_color, FrameStyle::single_line, Shadow::none);
-  draw_frame(15, 22, 17, 59, settings.border_color, FrameStyle::single_line, Shadow::none);
+  put_string(5, 42, station().settings.text_color, callsign);
+  draw_frame(8, 20, 18, 61, station().settings.border_color, FrameStyle::double_line, Shadow::none);
+  draw_frame(9, 22, 14, 59, station().settings.border_color, FrameStyle::single_line, Shadow::none);
+  draw_frame(15, 22, 17, 59, station().settings.border_color, FrameStyle::single_line, Shadow::none);
 }
 
 bool main_screen_outdated() {
@@ -177,16 +178,16 @@ void draw_big_digits(int row, int column, int attribute, const char* text) {
 }
 
 void update_status() {
-  draw_big_digits(kDigitRow, kDigitColumn, settings.freq_color, radio_state.freq_text);
+  draw_big_digits(kDigitRow, kDigitColumn, station().settings.freq_color, station().radio.freq_text);
   char field[16];
-  std::snprintf(field, sizeof field, "%-8s", settings.radio_name);
+  std::snprintf(field, sizeof field, "%-8s", station().settings.radio_name);
   fit_field(field, kModelWidth);
-  put_string(kStatusRow, 23, settings.text_color, field);
-  std::snprintf(field, sizeof field, "%.4s", radio_state.mode_text);
-  put_string(kStatusRow, 32, settings.text_color, field);
-  if (!channel_shows_vfo()) radio_state.vfo_letter = 0;
-  std::snprintf(field, sizeof field, "%-8.8s", radio_state.channel_text);
-  put_string(kStatusRow, 37, settings.text_color, field);
+  put_string(kStatusRow, 23, station().settings.text_color, field);
+  std::snprintf(field, sizeof field, "%.4s", station().radio.mode_text);
+  put_string(kStatusRow, 32, station().settings.text_color, field);
+  if (!channel_shows_vfo()) station().radio.vfo_letter = 0;
+  std::snprintf(field, sizeof field, "%-8.8s", station().radio.channel_text);
+  put_string(kStatusRow, 37, station().settings.text_color, field);
   // While the radio's port is not working, or the radio has stopped
   // answering, the notice stands where the model, mode and channel are
   // (the texts the poll blanks), and in the first seconds after start the
@@ -200,11 +201,11 @@ void update_status() {
     char line[kNoticeWidth + 1];
     std::snprintf(line, sizeof line, "%-*.*s", kNoticeWidth, kNoticeWidth, notice);
     if (*notice == '\0') {
-      fill_cells(kStatusRow, 31, settings.text_color, ' ', 1);
-      fill_cells(kStatusRow, 36, settings.text_color, ' ', 1);
-      fill_cells(kStatusRow, 45, settings.text_color, ' ', 2);
+      fill_cells(kStatusRow, 31, station().settings.text_color, ' ', 1);
+      fill_cells(kStatusRow, 36, station().settings.text_color, ' ', 1);
+      fill_cells(kStatusRow, 45, station().settings.text_color, ' ', 2);
     } else {
-      put_string(kStatusRow, 23, settings.text_color, line);
+      put_string(kStatusRow, 23, station().settings.text_color, line);
     }
     g_notice_shown = *notice != '\0';
   }
@@ -214,16 +215,16 @@ void update_status() {
   // end of a notice: the port's state is worth the two cells.
   int clients = network_clients_hook();
   if (transmitting()) {
-    put_string(kStatusRow, kClientsColumn, settings.hilite_color, "TX");
+    put_string(kStatusRow, kClientsColumn, station().settings.hilite_color, "TX");
   } else if (clients >= 0) {
     std::snprintf(field, sizeof field, "%-2d", std::min(clients, kMostClientsShown));
-    put_string(kStatusRow, kClientsColumn, settings.hilite_color, field);
+    put_string(kStatusRow, kClientsColumn, station().settings.hilite_color, field);
   }
   pc::TimeOfDay now = pc::machine().dos().time_of_day();
-  int hour = ((now.hour + settings.hour_offset) % 24 + 24) % 24;
+  int hour = ((now.hour + station().settings.hour_offset) % 24 + 24) % 24;
   std::snprintf(field, sizeof field, "%02d:%02d:%02d", hour, now.minute, now.second);
-  put_string(kStatusRow, 47, settings.text_color, field);
-  std::snprintf(field, sizeof field, "%s", settings.zone_name);
+  put_string(kStatusRow, 47, station().settings.text_color, field);
+  std::snprintf(field, sizeof field, "%s", station().settings.zone_name);
   fit_field(field, kZoneWidth);
-  put_string(kStatusRow, 56, settings.text_color, field);
+  put_string(kStatusRow, 56, station().settings.text_color, field);
 }

@@ -10,6 +10,7 @@
 #include "screen/window.h"
 #include "ui/dialog_parts.h"
 #include "ui/dialogs.h"
+#include "state/station.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr int kBufferSize = 12;
 // The channel the channel text shows ("MEMO 12" gives 12), or empty.
 void prefill(char (&buffer)[kBufferSize]) {
   buffer[0] = '\0';
-  const char* memo = std::strstr(radio_state.channel_text, "MEMO");
+  const char* memo = std::strstr(station().radio.channel_text, "MEMO");
   int channel;
   if (memo != nullptr && std::sscanf(memo + 4, "%d", &channel) == 1) {
     std::snprintf(buffer, sizeof buffer, "%d", channel);
@@ -34,7 +35,7 @@ void prefill(char (&buffer)[kBufferSize]) {
 
 void enter_memory() {
   draw_box(kTop, kLeft, kBottom, kRight);
-  put_string(21, 37, settings.text_color, "MEMO");
+  put_string(21, 37, station().settings.text_color, "MEMO");
 
   char buffer[kBufferSize];
   prefill(buffer);
@@ -46,7 +47,7 @@ void enter_memory() {
     select_memory(parse_memory_channel(buffer));
     // The channel text the command wrote must outlive the frequency change
     // that selecting the channel brings.
-    radio_state.channel_hold = 1;
+    station().radio.channel_hold = 1;
   }
   close_window(kTop, kLeft, kBottom, kRight);
 }

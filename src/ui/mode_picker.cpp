@@ -10,6 +10,7 @@
 #include "screen/window.h"
 #include "ui/dialog_parts.h"
 #include "ui/dialogs.h"
+#include "state/station.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr int kNone = -1;
 int preselect() {
   for (int i = 0; i < kModeCount; ++i) {
     const char* name = mode_table[i].name;
-    if (std::strncmp(radio_state.mode_text, name, std::strlen(name)) == 0) return i;
+    if (std::strncmp(station().radio.mode_text, name, std::strlen(name)) == 0) return i;
   }
   return kNone;
 }
@@ -32,8 +33,8 @@ int preselect() {
 void draw_list(int selected) {
   draw_box(kTop, kLeft, kBottom, kRight);
   for (int i = 0; i < kModeCount; ++i) {
-    put_string(kFirstRow + i, kNameColumn, settings.text_color, mode_table[i].name);
-    set_attributes(kFirstRow + i, kBarColumn, i == selected ? settings.hilite_color : settings.text_color, kBarWidth);
+    put_string(kFirstRow + i, kNameColumn, station().settings.text_color, mode_table[i].name);
+    set_attributes(kFirstRow + i, kBarColumn, i == selected ? station().settings.hilite_color : station().settings.text_color, kBarWidth);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "ui/dialogs.h"
+#include "state/station.h"
 
 namespace {
 constexpr int kTop = 20, kLeft = 37, kBottom = 22, kRight = 44;
@@ -16,7 +17,7 @@ constexpr int kClearLeft = 36;
 void scan_window() {
   set_scan(true);
   draw_box(kTop, kLeft, kBottom, kRight);
-  put_string(21, 39, settings.text_color, "SCAN");
+  put_string(21, 39, station().settings.text_color, "SCAN");
   // The display follows the scanning radio; every key but ESC and F7 is
   // ignored.
   for (;;) {

@@ -10,6 +10,7 @@
 #include "state/settings.h"
 #include "ui/main_screen.h"
 #include "ui/setup_windows.h"
+#include "state/station.h"
 
 namespace {
 
@@ -39,17 +40,17 @@ const MenuItem kItems[] = {
 constexpr int kItemCount = sizeof kItems / sizeof kItems[0];
 constexpr int kColoursItem = 4;
 
-void blank_screen() { fill_cells(1, 1, settings.text_color, ' ', kScreenCells); }
+void blank_screen() { fill_cells(1, 1, station().settings.text_color, ' ', kScreenCells); }
 
 }  // namespace
 
 void draw_setup_menu(int selection) {
-  draw_frame(2, 1, 24, 80, settings.border_color, FrameStyle::single_line, Shadow::none);
+  draw_frame(2, 1, 24, 80, station().settings.border_color, FrameStyle::single_line, Shadow::none);
   draw_title_bar("SETUP MENU");
-  put_string(kKeyLineRow, 1, settings.hilite_color, kKeyLine);
+  put_string(kKeyLineRow, 1, station().settings.hilite_color, kKeyLine);
   draw_box(9, 32, 15, 48);
   for (int i = 0; i < kItemCount; ++i) {
-    put_string(kItemRow + i, kItemColumn, i == selection ? settings.hilite_color : settings.text_color, kItems[i].text);
+    put_string(kItemRow + i, kItemColumn, i == selection ? station().settings.hilite_color : station().settings.text_color, kItems[i].text);
   }
 }
 
@@ -78,7 +79,7 @@ void run_setup_menu() {
     }
   }
   // Nothing changed in a setup window this run: the file is not touched.
-  bool saved = settings_changed == 0 || save_settings();
+  bool saved = station().settings_changed == 0 || save_settings();
   blank_screen();
   draw_main_screen();
   setup_active = 0;

@@ -9,6 +9,7 @@
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "ui/setup_windows.h"
+#include "state/station.h"
 
 namespace {
 
@@ -18,30 +19,30 @@ constexpr int kLineWidth = 21, kValueWidth = 7, kCallsignLength = 6;
 
 // The callsign as its field shows it.
 void callsign_text(char (&text)[16]) {
-  std::snprintf(text, sizeof text, "%-6s", settings.callsign);
+  std::snprintf(text, sizeof text, "%-6s", station().settings.callsign);
   fit_field(text, kCallsignLength);
 }
 
 void draw_callsign() {
   draw_box(kTop, kLeft, kBottom, kRight);
-  put_string(kRow, kLabelColumn, settings.text_color, " ARS Callsign ");
+  put_string(kRow, kLabelColumn, station().settings.text_color, " ARS Callsign ");
   char field[16], text[sizeof field + 1];
   callsign_text(field);
   std::snprintf(text, sizeof text, "%s ", field);
-  setup::put_clipped(kRow, kFieldColumn, settings.text_color, text, kValueWidth);
+  setup::put_clipped(kRow, kFieldColumn, station().settings.text_color, text, kValueWidth);
   // The callsign line is the only one, always selected.
-  set_attributes(kRow, kLabelColumn, settings.hilite_color, kLineWidth);
+  set_attributes(kRow, kLabelColumn, station().settings.hilite_color, kLineWidth);
 }
 
 void edit_callsign() {
-  set_attributes(kRow, kLabelColumn, settings.text_color, kLineWidth);
+  set_attributes(kRow, kLabelColumn, station().settings.text_color, kLineWidth);
   char buffer[16];
   callsign_text(buffer);
   if (edit_field(buffer, kCallsignLength, is_alphanumeric, kRow, kFieldColumn) <= 0) return;
-  set_text(settings.callsign, buffer);
-  for (char* p = settings.callsign; *p != '\0'; ++p)
+  set_text(station().settings.callsign, buffer);
+  for (char* p = station().settings.callsign; *p != '\0'; ++p)
     *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-  settings_changed = 1;
+  station().settings_changed = 1;
 }
 
 }  // namespace

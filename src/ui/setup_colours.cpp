@@ -8,6 +8,7 @@
 #include "screen/window.h"
 #include "state/settings.h"
 #include "ui/setup_windows.h"
+#include "state/station.h"
 
 namespace {
 
@@ -23,18 +24,18 @@ constexpr uint16_t kForeground = 0x0F, kBackground = 0x70;
 
 struct ColourRow {
   const char* label;
-  uint16_t* colour;
+  uint16_t SettingsRecord::*colour;
 };
 const ColourRow kRows[] = {
-    {" Text   ", &settings.text_color},
-    {" Hilite ", &settings.hilite_color},
-    {" Freq   ", &settings.freq_color},
-    {" Border ", &settings.border_color},
+    {" Text   ", &SettingsRecord::text_color},
+    {" Hilite ", &SettingsRecord::hilite_color},
+    {" Freq   ", &SettingsRecord::freq_color},
+    {" Border ", &SettingsRecord::border_color},
 };
 
 void draw_colours(int item) {
   for (int k = 0; k < 4; ++k) {
-    uint16_t attribute = *kRows[k].colour & 0xFF;
+    uint16_t attribute = (station().settings.*kRows[k].colour) & 0xFF;
     put_string(kFirstRow + k, kLabelColumn, attribute, kRows[k].label);
     char names[40];
     std::snprintf(names, sizeof names, "%-9s %-9s ", color_names[attribute & kForeground], color_names[attribute >> 4]);
@@ -46,7 +47,7 @@ void draw_colours(int item) {
 
 // Foreground modulo 16, background modulo 8; either step clears the blink bit.
 void step_colour(int item) {
-  uint16_t& colour = *kRows[item / 2].colour;
+  uint16_t& colour = station().settings.*kRows[item / 2].colour;
   unsigned attribute = colour & 0xFF;
   unsigned foreground = attribute & kForeground;
   unsigned background = (attribute & kBackground) >> 4;
@@ -56,7 +57,7 @@ void step_colour(int item) {
     background = (background + 1) % 8;
   }
   colour = static_cast<uint16_t>(background << 4 | foreground);
-  settings_changed = 1;
+  station().settings_changed = 1;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "state/settings.h"
 #include "state/state_reset.h"
 #include "ui/setup_windows.h"
+#include "state/station.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ const char* model_text(int index) {
 // nothing is applied unless the operator presses Enter.
 int model_in_use() {
   for (int i = 0; i < kRadioModelCount; ++i) {
-    if (strcasecmp(radio_models[i].name, settings.radio_name) == 0) return i;
+    if (strcasecmp(radio_models[i].name, station().settings.radio_name) == 0) return i;
   }
   return 0;
 }
@@ -46,9 +47,9 @@ void select_model(int index) {
   std::snprintf(command, sizeof command, "RADIO=%s", radio_models[index].name);
   execute_command(command);
   // No VFO or memory indication of the previous radio until the next poll.
-  set_text(radio_state.channel_text, "        ");
+  set_text(station().radio.channel_text, "        ");
   // Enter is a change even when the model was already in use.
-  settings_changed = 1;
+  station().settings_changed = 1;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "ui/setup_windows.h"
+#include "state/station.h"
 
 namespace {
 
@@ -32,11 +33,11 @@ constexpr int kDeviceRow = 23, kDeviceColumn = 2, kDeviceWidth = 78;
 
 // The address and the interrupt line as their fields show them.
 void address_text(char (&text)[16], int port) {
-  std::snprintf(text, sizeof text, "%.3X", settings.com_address[port]);
+  std::snprintf(text, sizeof text, "%.3X", station().settings.com_address[port]);
   fit_field(text, kAddressLength);
 }
 void irq_text(char (&text)[16], int port) {
-  std::snprintf(text, sizeof text, "%d", settings.com_irq[port]);
+  std::snprintf(text, sizeof text, "%d", station().settings.com_irq[port]);
   fit_field(text, kIrqLength);
 }
 
@@ -44,7 +45,7 @@ void irq_text(char (&text)[16], int port) {
 // a name of none of them opens the window on COM1.
 int port_in_use() {
   for (int i = 0; i < kPortCount; ++i) {
-    if (strncasecmp(settings.port_name, port_names[i], 4) == 0) return i;
+    if (strncasecmp(station().settings.port_name, port_names[i], 4) == 0) return i;
   }
   return 0;
 }
@@ -56,56 +57,56 @@ void draw_ports(int selected) {
     address_text(address, i);
     irq_text(irq, i);
     std::snprintf(text, sizeof text, "%s %s IRQ%s ", port_names[i], address, irq);
-    setup::put_clipped(kFirstRow + i, kTextColumn, settings.text_color, text, kTextWidth);
-    set_attributes(kFirstRow + i, kBarColumn, i == selected ? settings.hilite_color : settings.text_color, kBarWidth);
+    setup::put_clipped(kFirstRow + i, kTextColumn, station().settings.text_color, text, kTextWidth);
+    set_attributes(kFirstRow + i, kBarColumn, i == selected ? station().settings.hilite_color : station().settings.text_color, kBarWidth);
   }
-  fill_cells(kDeviceRow, kDeviceColumn, settings.text_color, ' ', kDeviceWidth);
-  std::string device = serial_binding(settings.com_address[selected]).name;
+  fill_cells(kDeviceRow, kDeviceColumn, station().settings.text_color, ' ', kDeviceWidth);
+  std::string device = serial_binding(station().settings.com_address[selected]).name;
   if (device.empty()) return;
   std::string text = std::string(port_names[selected]) + ": " + device;
-  setup::put_clipped(kDeviceRow, kDeviceColumn, settings.text_color, text.c_str(), kDeviceWidth);
+  setup::put_clipped(kDeviceRow, kDeviceColumn, station().settings.text_color, text.c_str(), kDeviceWidth);
 }
 
 // The address field, then the interrupt line field; ESC in the first only
 // abandons the address. Nothing typed is checked beyond the filters.
 void edit_port(int port) {
   int row = kFirstRow + port;
-  set_attributes(row, kBarColumn, settings.text_color, kBarWidth);
+  set_attributes(row, kBarColumn, station().settings.text_color, kBarWidth);
   char buffer[16];
   address_text(buffer, port);
   if (edit_field(buffer, kAddressLength, is_hex_digit, row, kAddressColumn) > 0) {
     unsigned address = 0;
     std::sscanf(buffer, "%x", &address);
-    settings.com_address[port] = static_cast<uint16_t>(address);
-    settings_changed = 1;
+    station().settings.com_address[port] = static_cast<uint16_t>(address);
+    station().settings_changed = 1;
   }
   address_text(buffer, port);
-  put_string(row, kAddressColumn, settings.text_color, buffer);
+  put_string(row, kAddressColumn, station().settings.text_color, buffer);
   irq_text(buffer, port);
   if (edit_field(buffer, kIrqLength, is_digit, row, kIrqColumn) > 0) {
     int irq = 0;
     std::sscanf(buffer, "%d", &irq);
-    settings.com_irq[port] = static_cast<uint16_t>(irq);
-    settings_changed = 1;
+    station().settings.com_irq[port] = static_cast<uint16_t>(irq);
+    station().settings_changed = 1;
   }
 }
 
 // The port is opened anew: PORT copies the table entry into the port in
 // use, RADIO sets the line for the model in use.
 void apply_port(int port) {
-  if (radio_state.port != nullptr) {
-    serial_close(radio_state.port);
-    radio_state.port = nullptr;
+  if (station().radio.port != nullptr) {
+    serial_close(station().radio.port);
+    station().radio.port = nullptr;
   }
-  char before[sizeof settings.port_name];
-  std::memcpy(before, settings.port_name, sizeof before);
+  char before[sizeof station().settings.port_name];
+  std::memcpy(before, station().settings.port_name, sizeof before);
   char command[32];
   std::snprintf(command, sizeof command, "PORT=%s", port_names[port]);
   execute_command(command);
-  std::snprintf(command, sizeof command, "RADIO=%s", settings.radio_name);
+  std::snprintf(command, sizeof command, "RADIO=%s", station().settings.radio_name);
   execute_command(command);
   // An operator who picks another port here expects it there next time.
-  if (strcasecmp(before, port_names[port]) != 0) settings_changed = 1;
+  if (strcasecmp(before, port_names[port]) != 0) station().settings_changed = 1;
 }
 
 }  // namespace
@@ -128,5 +129,5 @@ void serial_port_window() {
   }
   apply_port(selected);
   close_window(kTop, kLeft, kBottom, kRight);
-  fill_cells(kDeviceRow, kDeviceColumn, settings.text_color, ' ', kDeviceWidth);
+  fill_cells(kDeviceRow, kDeviceColumn, station().settings.text_color, ' ', kDeviceWidth);
 }

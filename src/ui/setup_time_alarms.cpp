@@ -11,6 +11,7 @@
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "ui/setup_windows.h"
+#include "state/station.h"
 
 namespace {
 
@@ -22,17 +23,18 @@ constexpr int kLowestOffset = -12, kHighestOffset = 11;
 enum Item { kZone, kOffset, kIdTimer, kWwvReport, kMorseCode, kItemCount };
 
 // The three on/off options, in their rows' order.
-uint16_t* const kFlags[] = {&settings.id_timer, &settings.wwv_report, &settings.morse_feedback};
+uint16_t SettingsRecord::* const kFlags[] = {&SettingsRecord::id_timer, &SettingsRecord::wwv_report,
+                                             &SettingsRecord::morse_feedback};
 const char* const kFlagLabels[] = {" I.D. Timer  ", " WWV Report  ", " Morse Code  "};
 
 // The zone label (padded as `format` says) and the offset as their fields
 // show them.
 void zone_text(char (&text)[16], const char* format) {
-  std::snprintf(text, sizeof text, format, settings.zone_name);
+  std::snprintf(text, sizeof text, format, station().settings.zone_name);
   fit_field(text, kFieldLength);
 }
 void offset_text(char (&text)[16]) {
-  std::snprintf(text, sizeof text, "%+-3d", settings.hour_offset);
+  std::snprintf(text, sizeof text, "%+-3d", station().settings.hour_offset);
   fit_field(text, kFieldLength);
 }
 
@@ -41,33 +43,33 @@ void draw_items(int selected) {
   char field[16], text[40];
   zone_text(field, "%-3s");
   std::snprintf(text, sizeof text, "%s%s ", " Time Zone   ", field);
-  setup::put_clipped(kFirstRow + kZone, kTextColumn, settings.text_color, text, kRowWidth);
+  setup::put_clipped(kFirstRow + kZone, kTextColumn, station().settings.text_color, text, kRowWidth);
   offset_text(field);
   std::snprintf(text, sizeof text, "%s%s ", " Time Offset ", field);
-  setup::put_clipped(kFirstRow + kOffset, kTextColumn, settings.text_color, text, kRowWidth);
+  setup::put_clipped(kFirstRow + kOffset, kTextColumn, station().settings.text_color, text, kRowWidth);
   for (int i = 0; i < 3; ++i) {
-    std::snprintf(text, sizeof text, "%s%s ", kFlagLabels[i], setup::on_off(*kFlags[i]));
-    put_string(kFirstRow + kIdTimer + i, kTextColumn, settings.text_color, text);
+    std::snprintf(text, sizeof text, "%s%s ", kFlagLabels[i], setup::on_off(station().settings.*kFlags[i]));
+    put_string(kFirstRow + kIdTimer + i, kTextColumn, station().settings.text_color, text);
   }
   for (int i = 0; i < kItemCount; ++i) {
-    set_attributes(kFirstRow + i, kTextColumn, i == selected ? settings.hilite_color : settings.text_color, kRowWidth);
+    set_attributes(kFirstRow + i, kTextColumn, i == selected ? station().settings.hilite_color : station().settings.text_color, kRowWidth);
   }
 }
 
 void edit_zone() {
-  set_attributes(kFirstRow + kZone, kTextColumn, settings.text_color, kRowWidth);
+  set_attributes(kFirstRow + kZone, kTextColumn, station().settings.text_color, kRowWidth);
   char buffer[16];
   zone_text(buffer, "%3s");
   if (edit_field(buffer, kFieldLength, is_letter, kFirstRow + kZone, kFieldColumn) <= 0) return;
   for (char* p = buffer; *p != '\0'; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-  set_text(settings.zone_name, buffer);
-  settings_changed = 1;
+  set_text(station().settings.zone_name, buffer);
+  station().settings_changed = 1;
 }
 
 // Read as the standard decimal conversion does: an optional sign, then the
 // digits up to the first other character (+5 and 5- are 5; a lone sign is 0).
 void edit_offset() {
-  set_attributes(kFirstRow + kOffset, kTextColumn, settings.text_color, kRowWidth);
+  set_attributes(kFirstRow + kOffset, kTextColumn, station().settings.text_color, kRowWidth);
   char buffer[16];
   offset_text(buffer);
   if (edit_field(buffer, kFieldLength, is_digit_or_sign, kFirstRow + kOffset, kFieldColumn) <= 0) return;
@@ -76,13 +78,13 @@ void edit_offset() {
     beep(1);
     return;
   }
-  settings.hour_offset = static_cast<int16_t>(offset);
-  settings_changed = 1;
+  station().settings.hour_offset = static_cast<int16_t>(offset);
+  station().settings_changed = 1;
 }
 
 void toggle(uint16_t& flag) {
   flag = flag == 0 ? 1 : 0;
-  settings_changed = 1;
+  station().settings_changed = 1;
 }
 
 }  // namespace
@@ -104,7 +106,7 @@ void time_alarms_window() {
         } else if (selected == kOffset) {
           edit_offset();
         } else {
-          toggle(*kFlags[selected - kIdTimer]);
+          toggle(station().settings.*kFlags[selected - kIdTimer]);
         }
         break;
       case key::kEsc: close_window(kTop, kLeft, kBottom, kRight); return;

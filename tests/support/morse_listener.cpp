@@ -5,6 +5,7 @@
 #include "state/settings.h"
 #include "timekeeping/alarms.h"
 #include "timekeeping/morse.h"
+#include "state/station.h"
 
 namespace testing_support {
 
@@ -17,7 +18,7 @@ void listen(const char* text, int speed) {
   for (int column = 23; column <= 58; ++column) {
     uint16_t cell = get_cell(16, column);
     s.bar += static_cast<char>(cell & 0xFF);
-    if ((cell >> 8) != settings.hilite_color) s.bar_highlighted = false;
+    if ((cell >> 8) != station().settings.hilite_color) s.bar_highlighted = false;
   }
   g_listener->sent.push_back(s);
   if (g_listener->during) g_listener->during();

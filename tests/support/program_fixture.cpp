@@ -19,6 +19,8 @@ constexpr uint64_t kTestTimeLimitUs = 3600ULL * 1000000ULL;
 ProgramTest::ProgramTest() {
   machine_ = std::make_unique<pc::Machine>(std::make_unique<pc::VirtualClock>());
   pc::set_machine(machine_.get());
+  station_ = std::make_unique<Station>(*machine_);
+  set_station(station_.get());
   machine_->set_display(&display_);
   machine_->set_time_limit(kTestTimeLimitUs);
   machine_->dos().set_output(&output_);
@@ -44,6 +46,8 @@ ProgramTest::ProgramTest() {
 
 ProgramTest::~ProgramTest() {
   state::reset_program_state();
+  set_station(nullptr);
+  station_.reset();
   pc::set_machine(nullptr);
   machine_.reset();
   std::error_code ec;
@@ -51,6 +55,13 @@ ProgramTest::~ProgramTest() {
   // The process's folder goes with its last test (a test runs alone in its
   // process under ctest).
   std::filesystem::remove(dir_.parent_path(), ec);
+}
+
+void ProgramTest::restart_program() {
+  state::reset_program_state();
+  station_->settings = builtin_settings();
+  station_->settings_changed = 0;
+  station_->radio = RadioState{};
 }
 
 std::optional<int> ProgramTest::command(const std::string& text) {

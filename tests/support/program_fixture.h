@@ -14,6 +14,7 @@
 #include "core/startup.h"
 #include "host/system/files.h"
 #include "pc/machine.h"
+#include "state/station.h"
 
 namespace testing_support {
 
@@ -58,6 +59,9 @@ class ProgramTest : public ::testing::Test {
   ~ProgramTest() override;
 
   pc::Machine& machine() { return *machine_; }
+  Station& station() { return *station_; }
+  // Everything of the program back to how it starts, on the same machine.
+  void restart_program();
   const std::filesystem::path& dir() const { return dir_; }
 
   // Runs one command; returns the exit status if it ended the program.
@@ -89,6 +93,7 @@ class ProgramTest : public ::testing::Test {
 
  private:
   std::unique_ptr<pc::Machine> machine_;
+  std::unique_ptr<Station> station_;
   std::filesystem::path dir_;
 };
 

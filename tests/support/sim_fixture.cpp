@@ -8,35 +8,36 @@
 #include "state/settings.h"
 #include "pc/uart.h"
 #include "serial/serial.h"
+#include "state/station.h"
 
 namespace testing_support {
 
 SimRadioTest::SimRadioTest() { use_radio("IC-271"); }
 
 SimRadioTest::~SimRadioTest() {
-  if (radio_state.port != nullptr) serial_close(radio_state.port);
-  radio_state.port = nullptr;
+  if (station().radio.port != nullptr) serial_close(station().radio.port);
+  station().radio.port = nullptr;
   machine().com(0).set_backend(nullptr);
   radio_.reset();
 }
 
 void SimRadioTest::use_radio(const std::string& model, bool open) {
-  if (radio_state.port != nullptr) serial_close(radio_state.port);
-  radio_state.port = nullptr;
+  if (station().radio.port != nullptr) serial_close(station().radio.port);
+  station().radio.port = nullptr;
   int code = find_radio_model(model.c_str());
   EXPECT_GE(code, 0) << model;
-  settings.radio_code = static_cast<uint16_t>(code);
-  const FamilyTraits& family = family_traits(settings.radio_code);
-  settings.baud_divisor = family.baud_divisor;
-  settings.serial_options = family.serial_options;
+  station().settings.radio_code = static_cast<uint16_t>(code);
+  const FamilyTraits& family = family_traits(station().settings.radio_code);
+  station().settings.baud_divisor = family.baud_divisor;
+  station().settings.serial_options = family.serial_options;
   machine().com(0).set_backend(nullptr);
-  radio_ = sim::make_sim_radio(settings.radio_code);
+  radio_ = sim::make_sim_radio(station().settings.radio_code);
   EXPECT_NE(radio_, nullptr) << model;
   if (radio_ == nullptr) return;
   machine().com(0).set_backend(radio_.get());
   if (open) {
-    radio_state.port =
-        serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, 2048);
+    station().radio.port =
+        serial_open(station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "host/serial/serial_binding.h"
 #include "host/serial/serial_device.h"
 #include "state/settings.h"
+#include "state/station.h"
 
 namespace host {
 
@@ -50,7 +51,7 @@ const SerialDevice* selected_device() {
   if (g_serial == nullptr) return nullptr;
   for (int i = 0; i < pc::Machine::kComPorts; ++i) {
     std::string name = "COM" + std::to_string(i + 1);
-    if (strncasecmp(settings.port_name, name.c_str(), 4) == 0) {
+    if (strncasecmp(station().settings.port_name, name.c_str(), 4) == 0) {
       return dynamic_cast<const SerialDevice*>(g_serial->backend(i));
     }
   }

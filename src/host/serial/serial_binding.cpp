@@ -10,6 +10,7 @@
 #include "host/serial/serial_trace.h"
 #include "pc/uart.h"
 #include "sim/sim_radio.h"
+#include "state/station.h"
 
 namespace host {
 
@@ -28,15 +29,15 @@ pc::SerialBackend* SimLine::radio() const { return state_->radio.get(); }
 
 void SimLine::refresh() {
   const RadioModel* model = current_model();
-  if (state_->radio != nullptr && state_->code == settings.radio_code && state_->model == model) return;
-  state_->code = settings.radio_code;
+  if (state_->radio != nullptr && state_->code == station().settings.radio_code && state_->model == model) return;
+  state_->code = station().settings.radio_code;
   state_->model = model;
   // A CI-V radio its owner set to another bus address is still the model
   // the settings name, with that model's frequency field.
-  if (model != nullptr && radio_family(settings.radio_code) == Family::civ && model->code != settings.radio_code) {
-    state_->radio = sim::make_civ_sim(static_cast<uint8_t>(settings.radio_code & 0xFF), model->four_byte_freq);
+  if (model != nullptr && radio_family(station().settings.radio_code) == Family::civ && model->code != station().settings.radio_code) {
+    state_->radio = sim::make_civ_sim(static_cast<uint8_t>(station().settings.radio_code & 0xFF), model->four_byte_freq);
   } else {
-    state_->radio = sim::make_sim_radio(settings.radio_code);
+    state_->radio = sim::make_sim_radio(station().settings.radio_code);
   }
   if (state_->radio == nullptr) return;
   state_->radio->attach(receiver());
