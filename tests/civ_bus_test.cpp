@@ -3,6 +3,8 @@
 // the next frame goes out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -206,5 +208,160 @@ INSTANTIATE_TEST_SUITE_P(Answers, CivQuietLine,
                              // Another byte after the taken answer: a read time-out of quiet.
                              QuietCase{"ByteAfterIt", true, 5000, 38333}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A shared bus: after every answer of the radio another station talks (the
+// radio's own broadcast of its frequency, a second controller's frame, a
+// stray byte), and the program may hear the bus through a USB adapter that
+// hands received bytes over in packets.
+class SharedBus final : public pc::SerialBackend, public pc::LineReceiver {
+ public:
+  explicit SharedBus(sim::SimRadio& radio) : radio_(radio) {}
+
+  // The other station's bytes, one a character time, the first one
+  // `after_us` past the answer's FD; it pauses `hold_us` after
+  // `held_after` of them.
+  std::vector<uint8_t> traffic;
+  uint64_t after_us = 0;
+  size_t held_after = SIZE_MAX;
+  uint64_t hold_us = 0;
+  // The adapter's latency timer: what comes in is handed over together,
+  // this long after the first byte of it (0: each byte as it comes).
+  uint64_t packet_us = 0;
+
+  void transmit(uint8_t byte) override { radio_.transmit(byte); }
+  void set_format(const pc::LineFormat& format) override {
+    format_ = format;
+    radio_.set_format(format);
+  }
+  void set_lines(bool dtr, bool rts) override { radio_.set_lines(dtr, rts); }
+  // From the radio: the echo of the program's bytes, and its answers.
+  void receive(uint8_t byte) override {
+    on_bus(byte);
+    frame_.push_back(byte);
+    if (byte != 0xFD) return;
+    const bool answer = frame_.size() >= 6 && frame_[2] == 0xE0;
+    frame_.clear();
+    if (!answer) return;
+    uint64_t t = after_us;
+    for (size_t i = 0; i < traffic.size(); ++i) {
+      if (i == held_after) t += hold_us;
+      t += format_.char_time_us();
+      const uint8_t b = traffic[i];
+      pc::machine().schedule_in(t, [this, b] { on_bus(b); });
+    }
+  }
+  void receive_framing_error() override {
+    if (receiver() != nullptr) receiver()->receive_framing_error();
+  }
+
+ private:
+  // A packet is handed over at its end, a character time a byte, as the
+  // host hands what it read to the UART.
+  void on_bus(uint8_t byte) {
+    pc::Machine& m = pc::machine();
+    if (packet_us == 0) return hand_over(byte);
+    if (m.now_us() >= packet_end_us_) packet_end_us_ = m.now_us() + packet_us;
+    const uint64_t at = std::max(packet_end_us_, next_free_us_);
+    next_free_us_ = at + format_.char_time_us();
+    m.schedule_at(at, [this, byte] { hand_over(byte); });
+  }
+  void hand_over(uint8_t byte) {
+    if (receiver() != nullptr) receiver()->receive(byte);
+  }
+
+  sim::SimRadio& radio_;
+  pc::LineFormat format_;
+  std::vector<uint8_t> frame_;
+  uint64_t packet_end_us_ = 0;
+  uint64_t next_free_us_ = 0;
+};
+
+// The radio's broadcast of a new frequency, to every station (address 00).
+const std::vector<uint8_t> kBroadcast = {0xFE, 0xFE, 0x00, 0x20, 0x00, 0x00, 0x00, 0x25, 0x14, 0x00, 0xFD};
+
+struct TrafficCase {
+  const char* name;
+  std::vector<uint8_t> traffic;
+  uint64_t after_us;
+  size_t held_after;
+  uint64_t hold_us;
+  uint64_t packet_us;
+  // The traffic runs into the frame that follows the answer at once: the
+  // two collide, and the frame goes again once the line is quiet.
+  bool collides;
+};
+std::ostream& operator<<(std::ostream& os, const TrafficCase& c) { return os << c.name; }
+
+class CivSharedBus : public SimRadioTest, public ::testing::WithParamInterface<TrafficCase> {
+ protected:
+  CivSharedBus() : bus_(radio()) {
+    const TrafficCase& c = GetParam();
+    bus_.traffic = c.traffic;
+    bus_.after_us = c.after_us;
+    bus_.held_after = c.held_after;
+    bus_.hold_us = c.hold_us;
+    bus_.packet_us = c.packet_us;
+    machine().com(0).set_backend(&bus_);
+    radio().attach(&bus_);
+    serial_close(station().radio.port);  // start-up opens it
+    station().radio.port = nullptr;
+  }
+  ~CivSharedBus() override {
+    radio().attach(nullptr);
+    machine().com(0).set_backend(nullptr);
+  }
+  // The frames a batch run put on the line, without the frequency read that
+  // may end it.
+  size_t frames_sent() {
+    std::vector<Bytes> frames = frames_of(take_heard());
+    if (!frames.empty() && frames.back().size() == 6 && frames.back()[4] == 0x03) frames.pop_back();
+    return frames.size();
+  }
+  SharedBus bus_;
+};
+
+// What another station sends between two exchanges is never taken for the
+// echo of the program's next frame: the commands go through, and a frame
+// goes again only where it ran into that traffic.
+TEST_P(CivSharedBus, BatchRunsGoThroughWhatOthersSendBetweenExchanges) {
+  const TrafficCase& c = GetParam();
+  EXPECT_EQ(run_program({"FREQ=14.250.00", "MODE=USB", "VFO=B", "FREQ=7.050.00"}), 0) << output_.text();
+  EXPECT_EQ(output_.text(), "");
+  EXPECT_EQ(radio().vfo(), 1);
+  EXPECT_EQ(radio().frequency_hz(), 7050000u);
+  size_t frames = frames_sent();
+  if (!c.collides) {
+    EXPECT_EQ(frames, 4u);
+  }
+  // MEMO reads the radio's answer to its channel frame itself.
+  output_.clear();
+  EXPECT_EQ(run_program({"MEMO=12", "MODE=LSB"}), 0) << output_.text();
+  EXPECT_EQ(output_.text(), "");
+  EXPECT_TRUE(radio().memory_mode());
+  EXPECT_EQ(radio().channel(), 12);
+  EXPECT_EQ(radio().mode(), sim::Mode::lsb);
+  frames = frames_sent();
+  if (!c.collides) {
+    EXPECT_EQ(frames, 3u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Traffic, CivSharedBus,
+    ::testing::Values(TrafficCase{"BroadcastRightAfterTheAnswer", kBroadcast, 0, SIZE_MAX, 0, 0, true},
+                      TrafficCase{"BroadcastAfterAPause", kBroadcast, 5000, SIZE_MAX, 0, 0, true},
+                      TrafficCase{"StrayByte", {0x55}, 20000, SIZE_MAX, 0, 0, true},
+                      // Its sender pauses inside the frame for a read time-out, and for
+                      // longer: the line is its until the frame's FD.
+                      TrafficCase{"FrameHeldForAReadTimeOut", kBroadcast, 10000, 3, 30000, 0, true},
+                      TrafficCase{"FrameHeldLonger", kBroadcast, 0, 3, 60000, 0, true},
+                      // Through the adapter a byte that was on the bus before the frame
+                      // comes in after the queue was emptied, ahead of the echo.
+                      TrafficCase{"AdapterHandsOverAByteBeforeTheEcho", {0x55}, 0, SIZE_MAX, 0, 16000, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "pc/uart.h"
 #include "serial/serial.h"
 #include "support/program_fixture.h"
@@ -262,6 +265,59 @@ TEST_F(SerialDriverTest, QuietLineWaitEndsAtAWholeAnswer) {
   receive(0xFE);
   EXPECT_TRUE(serial_wait_quiet(p, 250, [](const uint8_t* bytes, int n) { return bytes[n - 1] == 0xFD; }));
   EXPECT_EQ(machine().now_us() - t0, serial_read_timeout_us(96)) << "a part of one waits a read time-out";
+}
+
+}  // namespace
+
+namespace {
+
+// The radio's answer, and a frame begun but not ended, as the radio layer
+// tells them for the wait.
+bool answer_ends(const uint8_t* bytes, int n) {
+  const uint8_t answer[] = {0xFE, 0xFE, 0xE0, 0x20, 0xFB, 0xFD};
+  return n >= 6 && std::equal(answer, answer + 6, bytes + n - 6);
+}
+bool frame_open(const uint8_t* bytes, int n) {
+  for (int i = n - 1; i > 0; --i) {
+    if (bytes[i] == 0xFD) return false;
+    if (bytes[i] == 0xFE && bytes[i - 1] == 0xFE) return true;
+  }
+  return false;
+}
+
+// What has come in behind a whole answer is the next turn on the line: the
+// wait goes on, a read time-out after a byte, and to the end of a frame
+// begun however long its sender pauses inside it (bounded by the wait's
+// own bound).
+TEST_F(SerialDriverTest, QuietLineWaitGoesOnForWhatCameBehindTheAnswer) {
+  const uint64_t timeout = serial_read_timeout_us(96);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> behind;  // queued with the answer
+    uint64_t rest_after_us;       // 20 00 FD then come this long after (0: never)
+    bool quiet;
+    uint64_t waited_us;
+  };
+  const Case cases[] = {
+      {"a stray byte", {0x55}, 0, true, timeout},
+      {"a frame begun", {0xFE, 0xFE, 0x00}, 0, false, 250000},
+      {"a frame held and ended", {0xFE, 0xFE, 0x00}, 100000, true, 100000 + timeout},
+  };
+  for (const Case& c : cases) {
+    SerialPort* p = open();
+    machine().wait_us(100000);
+    for (uint8_t b : {0xFE, 0xFE, 0xE0, 0x20, 0xFB, 0xFD}) receive(b);
+    for (uint8_t b : c.behind) receive(b);
+    if (c.rest_after_us != 0) {
+      machine().schedule_in(c.rest_after_us, [this] {
+        for (uint8_t b : {0x20, 0x00, 0xFD}) receive(b);
+      });
+    }
+    uint64_t t0 = machine().now_us();
+    EXPECT_EQ(serial_wait_quiet(p, 250, &answer_ends, &frame_open), c.quiet) << c.name;
+    EXPECT_EQ(machine().now_us() - t0, c.waited_us) << c.name;
+    close(p);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The one send operation, with each family's pacing and the CI-V echo
 // check, and the reading of replies.
 #include <cstring>
+#include <vector>
 
 #include "pc/delay.h"
 #include "pc/machine.h"
@@ -9,6 +10,7 @@
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "state/state_reset.h"
+#include "radio/civ_frames.h"
 #include "radio/family.h"
 #include "radio/radio.h"
 #include "serial/serial.h"
@@ -32,16 +34,41 @@ constexpr int kCivQuietMaxMs = 250;
 
 enum class Echo { same, different, missing };
 
+// Whether these bytes end inside a frame: its preamble FE FE has come, its
+// FD not yet (a frame's data is BCD, so neither byte occurs in it). The bus
+// is its sender's until that FD, whatever pause the sender makes.
+bool frame_under_way(const uint8_t* bytes, int length) {
+  for (int i = length - 1; i > 0; --i) {
+    if (bytes[i] == civ::kEndOfMessage) return false;
+    if (bytes[i] == civ::kPreamble && bytes[i - 1] == civ::kPreamble) return true;
+  }
+  return false;
+}
+
 // Reads back as many bytes as were sent and compares them over the whole
-// length (the frame may hold 00 bytes anywhere).
+// length (the frame may hold 00 bytes anywhere). Bytes ahead of the echo
+// are none of it: what another station put on the bus just before the
+// frame reaches the queue late through a USB adapter, which holds received
+// bytes back for some milliseconds, after the queue was emptied. Where the
+// bytes read end with the frame's beginning, the rest of the frame must
+// follow them; bytes among the echo's own are a collision.
 Echo read_echo(SerialPort* port, const uint8_t* bytes, int length) {
-  Echo result = Echo::same;
+  std::vector<uint8_t> got;
+  got.reserve(static_cast<size_t>(length));
   for (int i = 0; i < length; ++i) {
     int c = serial_get_byte(port);
     if (c < 0) return Echo::missing;
-    if (c != bytes[i]) result = Echo::different;
+    got.push_back(static_cast<uint8_t>(c));
   }
-  return result;
+  auto from = [&](int skip) { return std::memcmp(got.data() + skip, bytes, static_cast<size_t>(length - skip)) == 0; };
+  int skip = 0;
+  while (skip < length && !from(skip)) ++skip;
+  if (skip == 0) return Echo::same;
+  if (skip == length) return Echo::different;
+  for (int i = length - skip; i < length; ++i) {
+    if (serial_get_byte(port) != bytes[i]) return Echo::different;
+  }
+  return Echo::same;
 }
 
 // A batch run must not end with success for a command that never reached
@@ -77,14 +104,18 @@ SendResult put_on_line(const uint8_t* bytes, int length) {
   Echo echo = Echo::missing;
   bool answer_taken = g_reply_whole;
   g_reply_whole = false;
+  bool collided = false;
   for (int attempt = 1; attempt <= kCivAttempts; ++attempt) {
     delay_ms(p.pause_before_ms);
     // An answer that has come whole ends the wait: the radio is done. A
     // byte come in after the answer a reader took is a new turn on the
-    // bus, waited on as any.
+    // bus, waited on as any. After a collision another station is talking,
+    // and the radio's answer to the frame says nothing of when that one
+    // ends: only a quiet line does.
     bool line_free = answer_taken && !serial_byte_waiting(port);
     answer_taken = false;
-    if (p.block_with_echo && !line_free) serial_wait_quiet(port, kCivQuietMaxMs, &reply_complete);
+    if (p.block_with_echo && !line_free)
+      serial_wait_quiet(port, kCivQuietMaxMs, collided ? nullptr : &reply_complete, &frame_under_way);
     serial_flush(port, kFlushReceive);
     // Every pause after a byte runs from the moment the byte has left the
     // transmitter: on a busy host that moment comes late, and a pause
@@ -105,6 +136,7 @@ SendResult put_on_line(const uint8_t* bytes, int length) {
     echo = read_echo(port, bytes, length);
     if (echo == Echo::same) return SendResult::sent;
     if (echo == Echo::missing) break;
+    collided = true;
   }
   // An echo that came but kept differing is a wrong speed or a second
   // controller on the bus, not a missing radio.

@@ -423,13 +423,15 @@ void serial_drain(SerialPort* p) {
     m().idle(1000);
 }
 
-bool serial_wait_quiet(SerialPort* p, int max_ms, bool (*complete)(const uint8_t* bytes, int length)) {
+bool serial_wait_quiet(SerialPort* p, int max_ms, bool (*complete)(const uint8_t* bytes, int length),
+                       bool (*under_way)(const uint8_t* bytes, int length)) {
   if (p == nullptr) return true;
-  // The last bytes dropped, for `complete`: the longest answer it looks for
-  // fits.
+  // The last bytes dropped, for `complete` and `under_way`: the longest
+  // frame they look for fits.
   constexpr int kKept = 16;
   uint8_t kept[kKept];
   int kept_count = 0;
+  bool in_frame = false;
   uint64_t deadline = m().now_us() + static_cast<uint64_t>(max_ms) * 1000;
   uint64_t timeout = serial_read_timeout_us(p->divisor);
   // A line carries one character per character time: more bytes than fit
@@ -443,15 +445,21 @@ bool serial_wait_quiet(SerialPort* p, int max_ms, bool (*complete)(const uint8_t
     uint64_t now = m().now_us();
     uint64_t quiet = p->last_received_us == 0 || now < p->last_received_us ? timeout : now - p->last_received_us;
     bool queued = serial_byte_waiting(p);
-    if (!queued && quiet >= timeout) return true;
-    int c = serial_get_byte_within(p, queued ? timeout : timeout - quiet);
-    if (c < 0) return true;
+    if (!queued && quiet >= timeout && !in_frame) return true;
+    // Inside a frame the line is busy until the frame ends, however long
+    // its sender pauses.
+    uint64_t wait = in_frame ? deadline - now : queued ? timeout : timeout - quiet;
+    int c = serial_get_byte_within(p, wait);
+    if (c < 0) return !in_frame;
     if (kept_count == kKept) {
       for (int i = 1; i < kKept; ++i) kept[i - 1] = kept[i];
       --kept_count;
     }
     kept[kept_count++] = static_cast<uint8_t>(c);
-    if (complete != nullptr && complete(kept, kept_count)) return true;
+    // A byte already behind the answer is the next frame under way (a
+    // second station, a radio's own broadcast): it must end too.
+    if (complete != nullptr && complete(kept, kept_count) && !serial_byte_waiting(p)) return true;
+    in_frame = under_way != nullptr && under_way(kept, kept_count);
   }
   return false;
 }

@@ -86,5 +86,9 @@ bool serial_byte_waiting(SerialPort* port);
 // (the line is quiet) or `max_ms` have passed. True when the line went
 // quiet. A line that has been quiet for a read time-out already returns at
 // once; so does one on which the bytes dropped end `complete` (a whole
-// answer: its sender has finished), when given.
-bool serial_wait_quiet(SerialPort* port, int max_ms, bool (*complete)(const uint8_t* bytes, int length) = nullptr);
+// answer: its sender has finished), when given, and nothing has come in
+// behind them. While the bytes dropped end `under_way` (inside a frame),
+// when given, a quiet read time-out does not end the wait: the frame must
+// end first.
+bool serial_wait_quiet(SerialPort* port, int max_ms, bool (*complete)(const uint8_t* bytes, int length) = nullptr,
+                       bool (*under_way)(const uint8_t* bytes, int length) = nullptr);
