@@ -4,7 +4,9 @@
 // once a second, and polling resumes when the device is back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "control/control_port.h"
 #include "core/main_loop.h"
@@ -130,5 +132,44 @@ TEST_F(PortWatchTest, DeviceMissingAtStartComesAliveWhenPluggedIn) {
   EXPECT_EQ(device.radio().heard().empty(), false) << "polled once it was plugged in";
   EXPECT_STREQ(station().radio.freq_text, " 7.050.00");
 }
+
+}  // namespace
+
+namespace {
+
+struct PulledCase {
+  const char* model;
+  uint16_t radio_code;
+  uint64_t pulled_at_ms;  // after the run began
+};
+std::ostream& operator<<(std::ostream& os, const PulledCase& c) { return os << c.model << ' ' << c.pulled_at_ms; }
+
+class PulledInBatchTest : public ProgramTest, public ::testing::WithParamInterface<PulledCase> {
+ protected:
+  PulledInBatchTest() : device(GetParam().radio_code) { device.attach_to(machine().com(0)); }
+  ~PulledInBatchTest() override { machine().com(0).set_backend(nullptr); }
+  PluggableDevice device;
+};
+
+// A batch run whose adapter is pulled while it runs ends with what the
+// status row would say, on standard output too, in every family: not with
+// a missing echo, nor with a radio that did not answer.
+TEST_P(PulledInBatchTest, EndsSayingThePortWasLost) {
+  const PulledCase& c = GetParam();
+  machine().schedule_in(c.pulled_at_ms * 1000, [this] { device.pull(); });
+  EXPECT_EQ(run_program({std::string("RADIO=") + c.model, "FREQ=14.250.00", "MODE=USB", "FREQ=7.050.00", "MODE=LSB"}),
+            1);
+  EXPECT_EQ(output_.text(), "ERROR! - Radio port lost: ttyUSB0\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, PulledInBatchTest,
+                         ::testing::Values(PulledCase{"IC-271", 0x0020, 60}, PulledCase{"IC-271", 0x0020, 250},
+                                           PulledCase{"TS-440", 0x0100, 60}, PulledCase{"TS-440", 0x0100, 250},
+                                           PulledCase{"FT-757", 0x0204, 300}, PulledCase{"Paragon", 0x0302, 300}),
+                         [](const auto& info) {
+                           std::string name = info.param.model;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name + "_At" + std::to_string(info.param.pulled_at_ms) + "ms";
+                         });
 
 }  // namespace

@@ -19,6 +19,7 @@ constexpr int kQueueSize = 2048;
 bool g_tried = false;
 uint32_t g_last_try = 0;
 char g_notice[40] = "";
+char g_lost[40] = "";
 
 void reset_port_watch() {
   g_tried = false;
@@ -27,17 +28,19 @@ void reset_port_watch() {
 }
 state::StateReset registered(&reset_port_watch);
 
-void set_notice(const pc::LineStatus& line) {
+void describe(const pc::LineStatus& line, char (&notice)[40]) {
   if (line.working) {
     // Open refused for another reason (an interrupt line the driver does
     // not serve, no free slot).
-    std::snprintf(g_notice, sizeof g_notice, "Can't open com_port");
+    std::snprintf(notice, sizeof notice, "Can't open com_port");
   } else if (line.lost) {
-    std::snprintf(g_notice, sizeof g_notice, "Radio port lost: %s", line.device.c_str());
+    std::snprintf(notice, sizeof notice, "Radio port lost: %s", line.device.c_str());
   } else {
-    std::snprintf(g_notice, sizeof g_notice, "%s: %s", line.device.c_str(), line.reason.c_str());
+    std::snprintf(notice, sizeof notice, "%s: %s", line.device.c_str(), line.reason.c_str());
   }
 }
+
+void set_notice(const pc::LineStatus& line) { describe(line, g_notice); }
 
 }  // namespace
 
@@ -64,3 +67,10 @@ bool radio_port_ready() {
 }
 
 const char* radio_port_notice() { return g_notice; }
+
+const char* radio_port_lost() {
+  pc::LineStatus line = serial_line_status(station().settings.port_address);
+  if (line.working || !line.lost) return nullptr;
+  describe(line, g_lost);
+  return g_lost;
+}

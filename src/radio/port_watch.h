@@ -10,3 +10,7 @@ bool radio_port_ready();
 // What the status row shows while the port is not working, e.g.
 // "Radio port lost: ttyUSB0"; "" while it works.
 const char* radio_port_notice();
+
+// While the port's device has gone away (a USB adapter pulled), the notice
+// that says so, "Radio port lost: ttyUSB0"; otherwise nullptr.
+const char* radio_port_lost();

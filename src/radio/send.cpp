@@ -12,6 +12,7 @@
 #include "state/state_reset.h"
 #include "radio/civ_frames.h"
 #include "radio/family.h"
+#include "radio/port_watch.h"
 #include "radio/radio.h"
 #include "serial/serial.h"
 #include "state/station.h"
@@ -97,6 +98,13 @@ state::StateReset registered([] {
   g_reply_whole = false;
 });
 
+// A device that went away (a USB adapter pulled) is what stopped the
+// command, not a silent radio: the report names it as the status row does.
+const char* or_port_lost(const char* message) {
+  const char* lost = radio_port_lost();
+  return lost != nullptr ? lost : message;
+}
+
 SendResult put_on_line(const uint8_t* bytes, int length) {
   SerialPort* port = station().radio.port;
   if (port == nullptr || length <= 0) return SendResult::sent;
@@ -124,13 +132,17 @@ SendResult put_on_line(const uint8_t* bytes, int length) {
       for (int i = 0; i < length; ++i) {
         // A line that does not take a byte (no UART there, the handshake
         // never comes) abandons the command, as a missing echo does.
-        if (serial_put_byte(bytes[i], port) < 0) return give_up(SendResult::abandoned, "No reply from radio");
+        if (serial_put_byte(bytes[i], port) < 0)
+          return give_up(SendResult::abandoned, or_port_lost("No reply from radio"));
         serial_drain(port);
         delay_ms(p.between_bytes_ms);
       }
+      // The UART takes bytes for a device that went away; no radio gets them.
+      if (const char* lost = radio_port_lost()) return give_up(SendResult::abandoned, lost);
       return SendResult::sent;
     }
-    if (serial_write(port, bytes, length) < 0) return give_up(SendResult::abandoned, "No echo from radio");
+    if (serial_write(port, bytes, length) < 0)
+      return give_up(SendResult::abandoned, or_port_lost("No echo from radio"));
     serial_drain(port);
     delay_ms(p.after_block_ms);
     echo = read_echo(port, bytes, length);
@@ -140,8 +152,8 @@ SendResult put_on_line(const uint8_t* bytes, int length) {
   }
   // An echo that came but kept differing is a wrong speed or a second
   // controller on the bus, not a missing radio.
-  if (echo == Echo::missing) return give_up(SendResult::no_echo, "No echo from radio");
-  return give_up(SendResult::abandoned, "Garbled echo from radio");
+  if (echo == Echo::missing) return give_up(SendResult::no_echo, or_port_lost("No echo from radio"));
+  return give_up(SendResult::abandoned, or_port_lost("Garbled echo from radio"));
 }
 
 }  // namespace

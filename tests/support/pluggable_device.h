@@ -1,5 +1,6 @@
 // A host serial device that can be pulled out and plugged in again (a USB
-// adapter), with a simulated IC-271 behind it while it is in.
+// adapter), with a simulated radio behind it while it is in (an IC-271
+// unless told).
 #pragma once
 #include <memory>
 
@@ -11,7 +12,7 @@ namespace testing_support {
 
 class PluggableDevice final : public pc::SerialBackend {
  public:
-  PluggableDevice() : radio_(sim::make_sim_radio(0x0020)) {}
+  explicit PluggableDevice(uint16_t radio_code = 0x0020) : radio_(sim::make_sim_radio(radio_code)) {}
   void transmit(uint8_t byte) override {
     if (open_) radio_->transmit(byte);
   }
