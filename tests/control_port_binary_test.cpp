@@ -105,6 +105,32 @@ TEST_F(ControlPortBinaryTest, SetsReachTheRadioAndTheDisplaySeesThem) {
   EXPECT_EQ(program_->stop(), 128 + 15);
 }
 
+// What curl -X POST --data-binary $'F 7123000\n' sends, and a set with an
+// HTTP header behind it in one packet: each connection is closed at once
+// with nothing answered, and the radio is not tuned; nothing sent after
+// the refusal is read.
+TEST_F(ControlPortBinaryTest, AnHttpRequestIsClosedAtOnceWithNothingRun) {
+  start();
+  const std::string requests[] = {
+      "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+          "\r\nUser-Agent: curl/8.5.0\r\nAccept: */*\r\nContent-Length: 10\r\n"
+          "Content-Type: application/x-www-form-urlencoded\r\n\r\nF 7123000\n",
+      "F 7123000\nHost: 127.0.0.1\r\n",
+  };
+  for (const std::string& request : requests) {
+    TcpClient page(port_);
+    ASSERT_TRUE(page.send(request));
+    EXPECT_EQ(page.read(1, 3000), "") << request;
+    EXPECT_TRUE(page.closed_by_peer()) << request;
+  }
+  TcpClient late(port_);
+  ASSERT_TRUE(late.send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  EXPECT_TRUE(late.closed_by_peer());
+  late.send("F 7123000\n");
+  EXPECT_EQ(exchange("f\n", 9), "14250000\n") << "the radio is where it was";
+  EXPECT_EQ(program_->stop(), 128 + 15);
+}
+
 TEST_F(ControlPortBinaryTest, AnAddressInUseStopsTheStartWithAClearReason) {
   start();
   std::filesystem::create_directories(dir() / "second");

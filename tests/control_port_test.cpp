@@ -705,6 +705,55 @@ TEST_F(ControlPortTest, ASilentRadioAnswersGetsWithATimeout) {
   EXPECT_EQ(take(id), "RPRT 0\nRPRT -5\n");
 }
 
+// ---- HTTP: a web page the operator opens can have the browser send a
+// request to the port, with commands for its body
+
+TEST_F(ControlPortTest, AnHttpRequestClosesTheConnectionWithNothingRun) {
+  const char* requests[] = {
+      // curl -X POST --data-binary $'F 7123000\n' http://127.0.0.1:4532/
+      "POST / HTTP/1.1\r\nHost: 127.0.0.1:4532\r\nUser-Agent: curl/8.5.0\r\nAccept: */*\r\n"
+      "Content-Length: 10\r\nContent-Type: application/x-www-form-urlencoded\r\n\r\nF 7123000\n",
+      // A page's fetch() with a text body that keys the transmitter.
+      "POST /rig HTTP/1.1\r\nHost: localhost:4532\r\nOrigin: http://example.com\r\n"
+      "Content-Type: text/plain\r\n\r\nT 1\nF 7123000\n",
+      "GET / HTTP/1.1\r\nHost: 127.0.0.1:4532\r\n\r\n",
+      "GET /?F%207123000 HTTP/1.0\n\n",
+      "OPTIONS * HTTP/1.1\r\n",
+      "PUT /x HTTP/2\r\n\r\nF 7123000\n",
+      "get /f http/1.1\r\n",
+      // Lines of the protocol first, a header in the same packet.
+      "F 7123000\nHost: 127.0.0.1:4532\r\n",
+      "f\nV VFOB\nUser-Agent: Mozilla/5.0\r\n",
+      "T 1\r\nOrigin: null\r\n",
+  };
+  SessionId other = connect();
+  run_loop(1000);
+  for (const char* request : requests) {
+    SessionId id = connect();
+    control::receive(id, request);
+    EXPECT_TRUE(control::finished(id)) << request;
+    run_loop(1000);
+    EXPECT_EQ(take(id), "") << request;
+    EXPECT_TRUE(control::finished(id)) << request;
+    EXPECT_EQ(radio().frequency_hz(), 14250000u) << request;
+    EXPECT_EQ(radio().vfo(), 0) << request;
+    EXPECT_FALSE(transmitting()) << request;
+    control::close_session(id);
+  }
+  EXPECT_EQ(ask(other, "F 7050000"), "RPRT 0\n") << "the other clients go on";
+  EXPECT_EQ(radio().frequency_hz(), 7050000u);
+}
+
+// Lines of the protocol that have a colon or the word HTTP in them are
+// still its lines.
+TEST_F(ControlPortTest, ProtocolLinesAreNoHttp) {
+  for (const char* line :
+       {"f", "F 14250000", "+\\get_freq", "\\set_mode USB 2400", "M ? 0", "fmv", ";\\get_mode", "\\dump_state",
+        "\\chk_vfo", "l STRENGTH", "\\foo:bar", "F HTTP/1.1", ": x", "M USB HTTP/", "F  HTTP/1.1"}) {
+    EXPECT_FALSE(control::is_http_line(line)) << line;
+  }
+}
+
 // ---- bounded lines, vanishing clients
 
 TEST_F(ControlPortTest, ALineOverTheLimitIsRefusedAndItsClientDropped) {

@@ -82,6 +82,17 @@ bool texts_are_fresh() {
   return g_polled && !texts_await_poll();
 }
 
+// An HTTP request (a web page's, sent by the browser): the client goes at
+// once, told nothing, and none of the lines it sent before runs. Sets run
+// only between the main loop's passes, so one that came in the same packet
+// is still waiting.
+void refuse_http(Session& s) {
+  s.pending.clear();
+  s.partial.clear();
+  s.out.clear();
+  s.closing = true;
+}
+
 void batch_refused(Session& s, const char* why) {
   s.out += std::string("ERROR! - ") + why + "\n" + '\0' + "1\n";
   s.closing = true;
@@ -189,6 +200,11 @@ void receive(SessionId id, std::string_view bytes) {
         }
         s->commands.push_back(s->partial);
       } else {
+        if (is_http_line(s->partial)) {
+          refuse_http(*s);
+          notify(false);
+          return;
+        }
         const size_t before = s->pending.size();
         parse_line(s->partial, s->pending);
         for (size_t i = before; i < s->pending.size(); ++i) s->pending[i].session = id;

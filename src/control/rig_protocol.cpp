@@ -1,6 +1,7 @@
 // Reading the protocol's lines into requests, and writing their answers.
 #include "control/rig_protocol.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "control/rig_rows.h"
@@ -26,7 +27,43 @@ const RigCommand* find_command(std::string_view token) {
 
 bool is_extended_mark(char c) { return c == '+' || c == ';' || c == '|' || c == ','; }
 
+// The characters of an HTTP token: a method, a header field's name.
+bool is_token(std::string_view text) {
+  constexpr std::string_view kMarks = "!#$%&'*+-.^_`|~";
+  return !text.empty() && std::all_of(text.begin(), text.end(), [&](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || kMarks.find(c) != std::string_view::npos;
+  });
+}
+
+bool is_digits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// "HTTP/1.1", "HTTP/1.0", "HTTP/2".
+bool is_http_version(std::string_view text) {
+  constexpr std::string_view kName = "HTTP/";
+  if (text.size() <= kName.size()) return false;
+  for (size_t i = 0; i < kName.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(text[i])) != kName[i]) return false;
+  }
+  text.remove_prefix(kName.size());
+  const size_t dot = text.find('.');
+  return dot == std::string_view::npos ? is_digits(text)
+                                       : is_digits(text.substr(0, dot)) && is_digits(text.substr(dot + 1));
+}
+
 }  // namespace
+
+bool is_http_line(std::string_view line) {
+  const size_t first = line.find(' ');
+  const size_t last = line.rfind(' ');
+  if (first != std::string_view::npos && last > first + 1 && is_token(line.substr(0, first)) &&
+      is_http_version(line.substr(last + 1)))
+    return true;
+  const size_t colon = line.find(':');
+  return colon != std::string_view::npos && is_token(line.substr(0, colon));
+}
 
 void parse_line(std::string_view line, std::deque<Request>& into) {
   std::vector<std::string_view> tokens;

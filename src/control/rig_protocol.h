@@ -35,6 +35,13 @@ struct Request {
 // the line: its arguments cannot be told from the next command.
 void parse_line(std::string_view line, std::deque<Request>& into);
 
+// Whether a line is HTTP's, which no client of this protocol sends: a
+// request line ("POST / HTTP/1.1": a method, a target and the version) or
+// a header line ("Host: 127.0.0.1:4532": a field name and a colon). Any web
+// page the operator opens can have the browser send such a request to the
+// port, with commands for a body.
+bool is_http_line(std::string_view line);
+
 // What the request needs before it can be answered.
 bool reads_radio(const Request& request);  // the Reading of a status poll
 bool is_set(const Request& request);       // a command of the language

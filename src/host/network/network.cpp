@@ -90,16 +90,26 @@ class ControlListener::Client final : public pc::HostSource {
     pollfd p{fd_, static_cast<short>(POLLIN | POLLOUT), 0};
     if (::poll(&p, 1, 0) < 0) return;
     if ((p.revents & POLLIN) && control::wants_input(id_)) {
+      // All that has come is handed over before the main loop serves the
+      // session again: a set never runs ahead of a later line of the same
+      // packet that ends the session (an HTTP header). Receiving may close
+      // the connection (a refused client is closed at once).
       char buffer[kReadChunk];
-      ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n > 0) {
-        control::receive(id_, std::string_view(buffer, static_cast<size_t>(n)));
-      } else if (n == 0) {
-        // Closed or half-closed: what it sent is still carried out.
-        control::end_input(id_);
-      } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-        control::end_input(id_);
-        broken_ = true;
+      while (fd_ >= 0 && control::wants_input(id_)) {
+        ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+          control::receive(id_, std::string_view(buffer, static_cast<size_t>(n)));
+          if (static_cast<size_t>(n) < sizeof buffer) break;
+          continue;
+        }
+        if (n == 0) {
+          // Closed or half-closed: what it sent is still carried out.
+          control::end_input(id_);
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+          control::end_input(id_);
+          broken_ = true;
+        }
+        break;
       }
     } else if (p.revents & (POLLHUP | POLLERR)) {
       control::end_input(id_);
