@@ -90,4 +90,21 @@ TEST_F(Completion, ModesPortsAndColoursAreTheirTables) {
   EXPECT_TRUE(complete("CALLSIGN=").empty());
 }
 
+// After an option's "=": its values where it has a few; else nothing from
+// the program (bash then offers files).
+TEST_F(Completion, OptionValuesAreTheOptionsOwn) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> offered;
+  };
+  const Case cases[] = {
+      {"--lines=", {"terse", "normal", "all"}},
+      {"--lines=n", {"normal"}},
+      {"--lines=AL", {"all"}},
+      {"FREQ=14.250.00 --lines=t", {"terse"}},
+      {"--trace=", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(complete(c.line), c.offered) << c.line;
+}
+
 }  // namespace

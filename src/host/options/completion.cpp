@@ -1,6 +1,7 @@
 #include "host/options/completion.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "command/interpreter.h"
 #include "host/options/options.h"
@@ -19,6 +20,22 @@ void add_option(std::vector<std::string>& words, const HostOption& o) {
   if (o.alias != nullptr) words.push_back(o.alias + value);
 }
 
+// An option whose value is one of a few words names them in its
+// placeholder ("terse|normal|all"): those are its values.
+bool option_values(const std::string& name, std::vector<std::string>& words) {
+  for (const HostOption& o : host_options()) {
+    if (name != o.name || o.value == nullptr || std::strchr(o.value, '|') == nullptr) continue;
+    std::string_view rest = o.value;
+    for (size_t bar = rest.find('|'); bar != std::string_view::npos; bar = rest.find('|')) {
+      words.emplace_back(rest.substr(0, bar));
+      rest.remove_prefix(bar + 1);
+    }
+    words.emplace_back(rest);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool completion_words(const std::string& kind, std::vector<std::string>& words) {
@@ -35,7 +52,7 @@ bool completion_words(const std::string& kind, std::vector<std::string>& words) 
   } else if (kind == "colours") {
     for (const char* c : color_names) words.push_back(c);
   } else {
-    return false;
+    return option_values(kind, words);
   }
   return true;
 }

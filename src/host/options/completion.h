@@ -11,7 +11,8 @@ namespace host {
 extern const char* const kCompletionKinds[6];
 
 // The words of a kind: options ("--trace=" where a value follows),
-// commands ("FREQ=", "VFO=A"), models, modes, ports, colours; false for a
+// commands ("FREQ=", "VFO=A"), models, modes, ports, colours, or an
+// option's name ("--lines") for its values where it has a few; false for a
 // kind there is not.
 bool completion_words(const std::string& kind, std::vector<std::string>& words);
 
