@@ -160,6 +160,34 @@ TEST_F(TerminalDisplayTest, TypedKeysReachTheBiosBuffer) {
   EXPECT_EQ(k.pop().ascii, 8);
 }
 
+// Under xterm-256color: keys its description names beyond the standard
+// ones (Ctrl-Delete, Alt-Delete, Ctrl-Home), keys it names otherwise (Home
+// as tmux and PuTTY send it, rxvt's End), and a sequence no key sends.
+TEST_F(TerminalDisplayTest, SequencesOfEveryKindAreTheirKeysOrNothing) {
+  struct Case {
+    const char* typed;
+    std::optional<pc::Keystroke> key;
+  };
+  const Case cases[] = {
+      {"\033[3;5~", pc::Keystroke{0, 0x93}}, {"\033[3;3~", pc::Keystroke{0, 0xA3}},
+      {"\033[1;5H", pc::Keystroke{0, 0x77}}, {"\033[1~", pc::Keystroke{0, 0x47}},
+      {"\033[8~", pc::Keystroke{0, 0x4F}},   {"\033[I", std::nullopt},
+  };
+  start();
+  pc::Keyboard& k = machine_.keyboard();
+  for (const Case& c : cases) {
+    type(c.typed);
+    if (!c.key) {
+      EXPECT_TRUE(k.empty()) << c.typed + 1;
+      continue;
+    }
+    ASSERT_EQ(k.size(), 1u) << c.typed + 1;
+    pc::Keystroke got = k.pop();
+    EXPECT_EQ(got.ascii, c.key->ascii) << c.typed + 1;
+    EXPECT_EQ(got.scan, c.key->scan) << c.typed + 1;
+  }
+}
+
 TEST_F(TerminalDisplayTest, KeypadFollowsNumLock) {
   start();
   type("\033Ox");

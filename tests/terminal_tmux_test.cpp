@@ -314,6 +314,24 @@ INSTANTIATE_TEST_SUITE_P(Tmux, RunFromInsideTest,
                                            InsideCase{"ShellEscape", "M-z", "sh t.sh; exit"}),
                          [](const ::testing::TestParamInfo<InsideCase>& info) { return std::string(info.param.name); });
 
+// Keys whose sequences the terminal description does not name (tmux sends
+// ESC [ 1 ~ for Home whatever TERM says; rxvt's Home and End; a focus
+// report no key sends): none of them is the ESC that leaves the main screen.
+TEST_F(TmuxTest, SequencesTheDescriptionDoesNotNameNeverLeave) {
+  start_program("", "TOVRIL_COM1=sim TERM=xterm-256color");
+  ASSERT_TRUE(eventually([&] { return screen().find("MAIN MENU") != std::string::npos; })) << screen();
+  tmux("send-keys -t t Home End");
+  tmux("send-keys -t t -H 1b 5b 37 7e 1b 5b 38 7e 1b 5b 49 1b 5b 32 30 30 7e");
+  // Keys are taken in order: F1 opens the help only if nothing before it ended the program.
+  tmux("send-keys -t t F1");
+  ASSERT_TRUE(eventually([&] { return screen().find("F2 Freq  - Enter") != std::string::npos; })) << screen();
+  tmux("send-keys -t t Escape");
+  ASSERT_TRUE(eventually([&] { return screen().find("MAIN MENU") != std::string::npos; })) << screen();
+  tmux("send-keys -t t Escape");
+  ASSERT_TRUE(eventually([&] { return program_ended(); })) << screen();
+  EXPECT_EQ(read_text(dir_ / "rc"), "rc=0\n");
+}
+
 // F6 lists the macro files of the current directory; Enter on NET runs
 // net.tvx against the simulated radio and the status row shows NET.
 TEST_F(TmuxTest, F6RunsTheChosenMacroFile) {

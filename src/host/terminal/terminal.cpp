@@ -83,6 +83,15 @@ void prepare_emergency_restore(int fd, const termios* modes) {
   g_emergency_fd = modes != nullptr ? fd : -1;
 }
 
+// The sequence curses took for a key it has no standard code for, as the
+// characters it came in.
+void push_sequence_of(int code, std::vector<TerminalInput>& inputs) {
+  char* sequence = keybound(code, 0);
+  if (sequence == nullptr) return;
+  for (const char* c = sequence; *c != '\0'; ++c) inputs.push_back({false, static_cast<unsigned char>(*c)});
+  std::free(sequence);
+}
+
 bool codeset_is_utf8() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
@@ -343,6 +352,10 @@ void TerminalDisplay::on_ready() {
   for (int got = wget_wch(stdscr, &ch); got != ERR; got = wget_wch(stdscr, &ch)) {
     if (got == KEY_CODE_YES && ch == KEY_RESIZE) {
       update_size();
+      continue;
+    }
+    if (got == KEY_CODE_YES && is_described_key_code(static_cast<int>(ch))) {
+      push_sequence_of(static_cast<int>(ch), inputs);
       continue;
     }
     inputs.push_back({got == KEY_CODE_YES, static_cast<uint32_t>(ch)});

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "host/terminal/terminal_cp437.h"
+#include "host/terminal/terminal_key_tables.h"
+#include "host/terminal/terminal_sequences.h"
 
 namespace host {
 
@@ -99,58 +101,35 @@ std::optional<uint8_t> alt_scan(uint32_t ch) {
   return main_scan(static_cast<char>(ch));
 }
 
-// Cursor and function keys: ASCII 0 and the key's scan code.
+// Cursor and function keys that curses knows by name.
 struct ExtendedKey {
   int code;
-  uint8_t scan;
+  const ModifiedScans* key;
+  uint8_t modifiers;
 };
 // clang-format off
-constexpr std::array<ExtendedKey, 15> kExtendedKeys = {{
-    {KEY_UP, 0x48}, {KEY_DOWN, 0x50}, {KEY_LEFT, 0x4B}, {KEY_RIGHT, 0x4D},
-    {KEY_PPAGE, 0x49}, {KEY_NPAGE, 0x51}, {KEY_HOME, 0x47}, {KEY_END, 0x4F},
-    {KEY_IC, 0x52}, {KEY_DC, 0x53}, {KEY_BTAB, 0x0F},
+constexpr std::array<ExtendedKey, 25> kExtendedKeys = {{
+    {KEY_UP, &kUp, 0}, {KEY_DOWN, &kDown, 0}, {KEY_LEFT, &kLeft, 0}, {KEY_RIGHT, &kRight, 0},
+    {KEY_PPAGE, &kPageUp, 0}, {KEY_NPAGE, &kPageDown, 0}, {KEY_HOME, &kHome, 0}, {KEY_END, &kEnd, 0},
+    {KEY_IC, &kInsert, 0}, {KEY_DC, &kDeleteKey, 0}, {KEY_BTAB, &kBackTab, 0},
     // The corners of a keypad that curses knows by name.
-    {KEY_A1, 0x47}, {KEY_A3, 0x49}, {KEY_C1, 0x4F}, {KEY_C3, 0x51},
+    {KEY_A1, &kHome, 0}, {KEY_A3, &kPageUp, 0}, {KEY_C1, &kEnd, 0}, {KEY_C3, &kPageDown, 0},
+    // The same keys with Shift, as terminal descriptions name them.
+    {KEY_SR, &kUp, kShift}, {KEY_SF, &kDown, kShift}, {KEY_SLEFT, &kLeft, kShift}, {KEY_SRIGHT, &kRight, kShift},
+    {KEY_SPREVIOUS, &kPageUp, kShift}, {KEY_SNEXT, &kPageDown, kShift}, {KEY_SHOME, &kHome, kShift},
+    {KEY_SEND, &kEnd, kShift}, {KEY_SIC, &kInsert, kShift}, {KEY_SDC, &kDeleteKey, kShift},
 }};
 // clang-format on
 
-std::optional<uint8_t> function_scan(int code) {
-  // F1-F10 are 3Bh-44h, F11 and F12 85h and 86h; terminals send Shift-F1 to
-  // Shift-F10 as F13-F22, which the PC has at 54h-5Dh.
-  int n = code - KEY_F0;
-  if (n >= 1 && n <= 10) return static_cast<uint8_t>(0x3B + n - 1);
-  if (n == 11 || n == 12) return static_cast<uint8_t>(0x85 + n - 11);
-  if (n >= 13 && n <= 22) return static_cast<uint8_t>(0x54 + n - 13);
-  return std::nullopt;
+std::optional<pc::Keystroke> function_key(int code) {
+  // Terminal descriptions number the function keys with modifiers on from
+  // F13, twelve at a time: Shift, Ctrl, Ctrl-Shift, Alt, Alt-Shift.
+  constexpr std::array<uint8_t, 6> kGroups = {0, kShift, kCtrl, kCtrl | kShift, kAlt, kAlt | kShift};
+  int n = code - KEY_F0 - 1;
+  if (n < 0 || n >= static_cast<int>(kFunctionKeys.size() * kGroups.size())) return std::nullopt;
+  return with_modifiers(kFunctionKeys[static_cast<size_t>(n) % kFunctionKeys.size()],
+                        kGroups[static_cast<size_t>(n) / kFunctionKeys.size()]);
 }
-
-// The numeric keypad: the code curses gives each sequence, the key with Num
-// Lock on and the key with Num Lock off. Scan 0 means no key: the BIOS puts
-// nothing in its buffer for the centre key without Num Lock.
-constexpr int kKeypadBase = KEY_MAX + 1;
-struct KeypadKey {
-  KeypadSequence sequence;
-  pc::Keystroke num_lock_on;
-  pc::Keystroke num_lock_off;
-};
-constexpr std::array<KeypadKey, 16> kKeypadKeys = {{
-    {{"\033Op", kKeypadBase + 0}, {'0', 0x52}, {0, 0x52}},
-    {{"\033Oq", kKeypadBase + 1}, {'1', 0x4F}, {0, 0x4F}},
-    {{"\033Or", kKeypadBase + 2}, {'2', 0x50}, {0, 0x50}},
-    {{"\033Os", kKeypadBase + 3}, {'3', 0x51}, {0, 0x51}},
-    {{"\033Ot", kKeypadBase + 4}, {'4', 0x4B}, {0, 0x4B}},
-    {{"\033Ou", kKeypadBase + 5}, {'5', 0x4C}, {0, 0}},
-    {{"\033Ov", kKeypadBase + 6}, {'6', 0x4D}, {0, 0x4D}},
-    {{"\033Ow", kKeypadBase + 7}, {'7', 0x47}, {0, 0x47}},
-    {{"\033Ox", kKeypadBase + 8}, {'8', 0x48}, {0, 0x48}},
-    {{"\033Oy", kKeypadBase + 9}, {'9', 0x49}, {0, 0x49}},
-    {{"\033On", kKeypadBase + 10}, {'.', 0x53}, {0, 0x53}},
-    {{"\033OM", kKeypadBase + 11}, {13, 0x1C}, {13, 0x1C}},
-    {{"\033Oj", kKeypadBase + 12}, {'*', 0x37}, {'*', 0x37}},
-    {{"\033Ok", kKeypadBase + 13}, {'+', 0x4E}, {'+', 0x4E}},
-    {{"\033Om", kKeypadBase + 14}, {'-', 0x4A}, {'-', 0x4A}},
-    {{"\033Oo", kKeypadBase + 15}, {'/', 0x35}, {'/', 0x35}},
-}};
 
 const std::array<KeypadSequence, kKeypadKeys.size()> kKeypadSequences = [] {
   std::array<KeypadSequence, kKeypadKeys.size()> s{};
@@ -160,47 +139,65 @@ const std::array<KeypadSequence, kKeypadKeys.size()> kKeypadSequences = [] {
 
 std::optional<pc::Keystroke> code_key(int code, bool num_lock) {
   for (const ExtendedKey& k : kExtendedKeys) {
-    if (k.code == code) return pc::Keystroke{0, k.scan};
+    if (k.code == code) return with_modifiers(*k.key, k.modifiers);
   }
-  if (std::optional<uint8_t> scan = function_scan(code)) return pc::Keystroke{0, *scan};
+  if (std::optional<pc::Keystroke> key = function_key(code)) return key;
   if (code == KEY_BACKSPACE) return pc::Keystroke{kBackspace, 0x0E};
   if (code == KEY_ENTER) return pc::Keystroke{13, 0x1C};
   for (const KeypadKey& k : kKeypadKeys) {
-    if (k.sequence.code != code) continue;
-    pc::Keystroke key = num_lock ? k.num_lock_on : k.num_lock_off;
-    if (key.ascii == 0 && key.scan == 0) return std::nullopt;
-    return key;
+    if (k.sequence.code == code) return keypad_key(k, num_lock);
   }
   return std::nullopt;
 }
+
+bool is_escape(const TerminalInput& in) { return !in.key_code && in.value == kEscape; }
 
 }  // namespace
 
 std::span<const KeypadSequence> keypad_sequences() { return kKeypadSequences; }
 
+bool is_described_key_code(int code) {
+  if (code <= KEY_MAX) return false;
+  for (const KeypadKey& k : kKeypadKeys) {
+    if (k.sequence.code == code) return false;
+  }
+  return true;
+}
+
 std::vector<pc::Keystroke> decode_keys(std::span<const TerminalInput> inputs, bool num_lock) {
   std::vector<pc::Keystroke> keys;
-  bool escape_waiting = false;
-  for (const TerminalInput& in : inputs) {
-    if (escape_waiting) {
-      escape_waiting = false;
-      if (!in.key_code) {
-        if (std::optional<uint8_t> scan = alt_scan(in.value)) {
-          keys.push_back({0, *scan});
-          continue;
-        }
-      }
-      keys.push_back(kEscapeKey);
-    }
-    if (!in.key_code && in.value == kEscape) {
-      escape_waiting = true;
+  for (size_t i = 0; i < inputs.size();) {
+    const TerminalInput& in = inputs[i];
+    if (!is_escape(in)) {
+      std::optional<pc::Keystroke> key =
+          in.key_code ? code_key(static_cast<int>(in.value), num_lock) : character_key(in.value);
+      if (key) keys.push_back(*key);
+      ++i;
       continue;
     }
-    std::optional<pc::Keystroke> key =
-        in.key_code ? code_key(static_cast<int>(in.value), num_lock) : character_key(in.value);
-    if (key) keys.push_back(*key);
+    std::span<const TerminalInput> rest = inputs.subspan(i + 1);
+    std::optional<Sequence> sequence = read_sequence(rest, num_lock, 0);
+    size_t taken = 1;
+    if (!sequence && !rest.empty() && is_escape(rest[0])) {
+      // ESC before a key's sequence: that key with Alt (Meta sends ESC first).
+      sequence = read_sequence(rest.subspan(1), num_lock, kAlt);
+      taken = 2;
+    }
+    if (sequence) {
+      if (sequence->key) keys.push_back(*sequence->key);
+      i += taken + sequence->length;
+      continue;
+    }
+    if (!rest.empty() && !rest[0].key_code) {
+      if (std::optional<uint8_t> scan = alt_scan(rest[0].value)) {
+        keys.push_back({0, *scan});
+        i += 2;
+        continue;
+      }
+    }
+    keys.push_back(kEscapeKey);
+    ++i;
   }
-  if (escape_waiting) keys.push_back(kEscapeKey);
   return keys;
 }
 
