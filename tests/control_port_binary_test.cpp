@@ -154,7 +154,7 @@ std::vector<std::string> line_records(const std::filesystem::path& trace) {
 }
 
 TEST_F(ControlPortBinaryTest, TheTransmitterKeyedOnRtsIsUnkeyedWhenTheProgramEnds) {
-  for (int signo : {SIGTERM, SIGHUP}) {
+  for (int signo : {SIGTERM, SIGHUP, SIGINT}) {
     const std::filesystem::path trace = dir() / ("trace-" + std::to_string(signo));
     start("IC-271", {"--ptt=rts", "--trace=" + trace.string()});
     {

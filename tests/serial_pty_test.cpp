@@ -61,6 +61,44 @@ INSTANTIATE_TEST_SUITE_P(Binary, PtyWireTest,
                                                     {0xFE, 0xFE, 0x04, 0xE0, 0x05, 0x00, 0x00, 0x05, 0x07, 0xFD}}),
                          [](const ::testing::TestParamInfo<WireCase>& info) { return std::string(info.param.name); });
 
+// With --ptt the kernel drops DTR and RTS at the device's last close
+// (HUPCL): a transmitter keyed on one of them is unkeyed even when the
+// program is killed. Without it the device's own setting stands.
+struct HangUpCase {
+  const char* name;
+  std::vector<std::string> options;
+  bool hang_up;
+};
+std::ostream& operator<<(std::ostream& os, const HangUpCase& c) { return os << c.name; }
+
+class PtyHangUpTest : public ProgramTest, public ::testing::WithParamInterface<HangUpCase> {};
+
+TEST_P(PtyHangUpTest, OnCloseWhereTheTransmitterIsKeyed) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  termios t{};
+  ASSERT_EQ(tcgetattr(pty.master(), &t), 0);
+  t.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+  ASSERT_EQ(tcsetattr(pty.master(), TCSANOW, &t), 0);
+  std::vector<std::string> args = GetParam().options;
+  args.insert(args.end(), {"--no-verify", "FREQ=14.250.00"});
+  testing_support::BinaryResult r;
+  unsigned cflag = 0;
+  {
+    PtyBus bus(pty.master(), true);
+    r = run_tovril(args, dir(), {{"TOVRIL_COM1", pty.slave()}});
+    cflag = bus.cflag_at_first_byte();
+  }
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ((cflag & HUPCL) != 0, GetParam().hang_up);
+}
+
+INSTANTIATE_TEST_SUITE_P(Binary, PtyHangUpTest,
+                         ::testing::Values(HangUpCase{"PttOnRts", {"--ptt=rts"}, true},
+                                           HangUpCase{"PttOnDtr", {"--ptt=dtr"}, true},
+                                           HangUpCase{"NoPtt", {}, false}),
+                         [](const ::testing::TestParamInfo<HangUpCase>& info) { return std::string(info.param.name); });
+
 class PtyBinaryTest : public ProgramTest {};
 
 TEST_F(PtyBinaryTest, SilentLineEndsWithNoEchoAndStatusOne) {

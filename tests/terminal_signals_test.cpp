@@ -5,7 +5,9 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "support/program_fixture.h"
 #include "support/terminal_run.h"
@@ -46,6 +48,45 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest,
                                            SignalCase{"Alarm", SIGALRM}, SignalCase{"Profile", SIGPROF},
                                            SignalCase{"Realtime", SIGRTMIN + 1}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+
+// SIGINT. The display holds the terminal, where Ctrl-C is a key that does
+// nothing, and a SIGINT sent all the same changes nothing; a run without
+// the display (the plain lines here) ends on it as on SIGTERM, with status
+// 128 + the signal.
+struct InterruptCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* ready;
+  bool killed;        // a SIGINT sent once ready
+  const char* typed;  // then typed on the terminal
+  int status;
+};
+std::ostream& operator<<(std::ostream& os, const InterruptCase& c) { return os << c.name; }
+
+class InterruptTest : public ProgramTest, public ::testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(InterruptTest, EndsTheProgramOnlyWithoutTheDisplay) {
+  const InterruptCase& c = GetParam();
+  TerminalRun r = run_on_terminal(c.args, dir(), {{"TOVRIL_COM1", "sim"}, {"TOVRIL_AUDIO", "none"}}, c.ready,
+                                  [&c](pid_t pid, int master) {
+                                    if (c.killed) kill(pid, SIGINT);
+                                    ssize_t ignored = write(master, c.typed, std::strlen(c.typed));
+                                    (void)ignored;
+                                  });
+  ASSERT_FALSE(r.timed_out) << r.screen;
+  EXPECT_EQ(r.status, c.status) << r.screen;
+  EXPECT_EQ(r.after.c_lflag & kCookedModes, r.before.c_lflag & kCookedModes);
+}
+
+// The display leaves on the ESC typed after, with status 0. The plain
+// lines' terminal is in its own modes, where a typed Ctrl-C is a SIGINT.
+INSTANTIATE_TEST_SUITE_P(
+    Runs, InterruptTest,
+    ::testing::Values(InterruptCase{"DisplaySignalled", {}, "MAIN MENU", true, "\x1b", 0},
+                      InterruptCase{"DisplayCtrlC", {}, "MAIN MENU", false, "\x03\x1b", 0},
+                      InterruptCase{"PlainLinesSignalled", {"--lines"}, "USB", true, "", 128 + SIGINT},
+                      InterruptCase{"PlainLinesCtrlC", {"--lines"}, "USB", false, "\x03", 128 + SIGINT}),
+    [](const ::testing::TestParamInfo<InterruptCase>& info) { return std::string(info.param.name); });
 
 // A fault cannot end in order: the terminal is put back and the signal then
 // ends the process as it would have. (A sanitizer build reports faults its

@@ -40,6 +40,15 @@ void on_signal(int signo) {
   pc::wake_real_clock();
 }
 
+// SIGINT. On the display Ctrl-C is a key that does nothing (the terminal is
+// raw), and a SIGINT that comes all the same (kill -INT, a Ctrl-C typed in
+// the Alt-Z shell, whose process group is the program's) changes nothing
+// while the display holds the terminal. Headless (a service, a batch run,
+// the plain lines) it ends the program as SIGTERM does.
+void on_interrupt(int signo) {
+  if (!display_holds_terminal()) on_signal(signo);
+}
+
 // Signals whose default action ends the process: each ends the program in
 // order instead (the terminal and the serial port put back), at its next
 // wait or port access, with status 128 + the signal.
@@ -79,8 +88,10 @@ void install_signals(pc::Machine& machine) {
   fault.sa_flags = SA_RESETHAND;
   for (int signo : kFaultSignals) sigaction(signo, &fault, nullptr);
 #endif
-  // Ctrl-C and Ctrl-Break do nothing while the program runs.
-  std::signal(SIGINT, SIG_IGN);
+  struct sigaction interrupt {};
+  interrupt.sa_handler = on_interrupt;
+  sigemptyset(&interrupt.sa_mask);
+  sigaction(SIGINT, &interrupt, nullptr);
   std::signal(SIGQUIT, SIG_IGN);
 }
 

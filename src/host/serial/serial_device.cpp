@@ -2,6 +2,7 @@
 
 #include "host/operator/tell_operator.h"
 #include "host/serial/port_list.h"
+#include "serial/serial.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -225,6 +226,10 @@ void SerialDevice::apply_format() {
 #endif
   t.c_cflag |= CREAD | CLOCAL | data_bits_flag(format_.data_bits);
   if (format_.stop_bits == 2) t.c_cflag |= CSTOPB;
+  // A transmitter keyed on DTR or RTS (--ptt): the kernel drops both lines
+  // at the device's last close, so a program that dies without its orderly
+  // end (SIGKILL) leaves the transmitter unkeyed all the same.
+  if (serial_ptt_line != 0) t.c_cflag |= HUPCL;
   switch (format_.parity) {
     case 'O': t.c_cflag |= PARENB | PARODD; break;
     case 'E': t.c_cflag |= PARENB; break;

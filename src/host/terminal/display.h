@@ -32,6 +32,10 @@ bool terminal_is_line_only();
 // screen output, or a headless one. Restores the terminal when destroyed.
 std::unique_ptr<pc::Display> make_display(pc::Machine& machine);
 
+// Whether a display holds the terminal: it shows the screen there, or has
+// handed it to a program run from it. Safe in a signal handler.
+bool display_holds_terminal();
+
 // For a signal that ends the process at once (a fault): puts the terminal's
 // modes and screen back with async-signal-safe calls only.
 void restore_terminal_from_signal();

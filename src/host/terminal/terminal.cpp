@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -60,6 +61,10 @@ void register_last_resort() {
   std::atexit(&restore_at_exit);
   g_next_terminate = std::set_terminate(&restore_and_terminate);
 }
+
+// The displays that hold a terminal, read by signal handlers.
+std::atomic<int> g_holding{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // For a fault signal, where nothing but async-signal-safe calls may run: the
 // terminal's modes as found and the sequences that leave the alternate
@@ -193,6 +198,7 @@ bool TerminalDisplay::start() {
   repaint_ = true;
   prepare_emergency_restore(tty_fd_, have_saved_modes_ ? &saved_modes_ : nullptr);
   g_active = this;
+  ++g_holding;
   register_last_resort();
   machine_.add_source(this);
   return true;
@@ -203,6 +209,7 @@ void TerminalDisplay::restore() {
   g_emergency_fd = -1;
   machine_.remove_source(this);
   if (g_active == this) g_active = nullptr;
+  --g_holding;
   set_term(screen_);
   if (!suspended_) leave_screen(out_);
   delscreen(screen_);
@@ -362,6 +369,8 @@ void TerminalDisplay::on_ready() {
   }
   for (pc::Keystroke k : decode_keys(inputs, machine_.keyboard().num_lock())) machine_.keyboard().push(k);
 }
+
+bool display_holds_terminal() { return g_holding.load() > 0; }
 
 void restore_terminal_from_signal() {
   int fd = g_emergency_fd;
