@@ -100,6 +100,14 @@ class TmuxTest : public ::testing::Test {
     return pid;
   }
   bool program_ended() { return read_text(dir_ / "after").find("speed") != std::string::npos; }
+  // The Alt-Z shell's prompt on the last line written (the terminal's
+  // screen still holds the earlier shell's lines).
+  bool shell_prompt_shown() {
+    std::string text = screen();
+    size_t end = text.find_last_not_of("\n ");
+    size_t start = text.rfind('\n', end);
+    return end != std::string::npos && text.compare(start == std::string::npos ? 0 : start + 1, 8, "[TOVRIL]") == 0;
+  }
 
   std::string socket_;
   fs::path dir_;
@@ -332,6 +340,37 @@ TEST_F(TmuxTest, SequencesTheDescriptionDoesNotNameNeverLeave) {
   EXPECT_EQ(read_text(dir_ / "rc"), "rc=0\n");
 }
 
+// The Alt-Z shell is interactive on the display's terminal whatever the
+// program's own standard streams are (the harness sends its standard
+// output to a file).
+struct StreamsCase {
+  const char* name;
+  const char* redirections;  // of the program's own streams
+};
+std::ostream& operator<<(std::ostream& os, const StreamsCase& c) { return os << c.name; }
+
+class ShellStreamsTest : public TmuxTest, public ::testing::WithParamInterface<StreamsCase> {};
+
+TEST_P(ShellStreamsTest, AreTheTerminal) {
+  start_program(GetParam().redirections, "TOVRIL_COM1=sim COMSPEC=/bin/sh");
+  ASSERT_TRUE(eventually([&] { return screen().find("MAIN MENU") != std::string::npos; })) << screen();
+  tmux("send-keys -t t M-z");
+  ASSERT_TRUE(eventually([&] { return shell_prompt_shown(); })) << "the prompt goes to standard error\n" << screen();
+  type_line("test -t 0 && test -t 1 && test -t 2 && echo terminal > streams; exit");
+  ASSERT_TRUE(eventually([&] { return screen().find("MAIN MENU") != std::string::npos; })) << screen();
+  EXPECT_EQ(read_text(dir_ / "streams"), "terminal\n");
+  tmux("send-keys -t t Escape");
+  ASSERT_TRUE(eventually([&] { return program_ended(); })) << screen();
+  EXPECT_EQ(read_text(dir_ / "rc"), "rc=0\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Redirected, ShellStreamsTest,
+                         ::testing::Values(StreamsCase{"Output", ""}, StreamsCase{"OutputAndErrors", "2>errors.log"},
+                                           StreamsCase{"OutputAndInput", "</dev/null"}),
+                         [](const ::testing::TestParamInfo<StreamsCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // F6 lists the macro files of the current directory; Enter on NET runs
 // net.tvx against the simulated radio and the status row shows NET.
 TEST_F(TmuxTest, F6RunsTheChosenMacroFile) {
@@ -358,14 +397,7 @@ TEST_F(TmuxTest, F6RunsTheChosenMacroFile) {
 TEST_F(TmuxTest, ClientsAreServedWhileTheShellIsOpen) {
   int port = testing_support::free_tcp_port();
   start_program("--listen=127.0.0.1:" + std::to_string(port), "TOVRIL_COM1=sim");
-  // The shell's prompt on the last line written (the terminal's screen
-  // still holds the earlier shell's lines).
-  auto shell_open = [&] {
-    std::string text = screen();
-    size_t end = text.find_last_not_of("\n ");
-    size_t start = text.rfind('\n', end);
-    return end != std::string::npos && text.compare(start == std::string::npos ? 0 : start + 1, 8, "[TOVRIL]") == 0;
-  };
+  auto shell_open = [&] { return shell_prompt_shown(); };
   auto main_screen = [&] { return screen().find("MAIN MENU") != std::string::npos; };
   ASSERT_TRUE(eventually([&] { return row(16).find("USB") != std::string::npos; })) << screen();
   testing_support::TcpClient client(port);
@@ -384,7 +416,6 @@ TEST_F(TmuxTest, ClientsAreServedWhileTheShellIsOpen) {
   kill(program_pid(), SIGTERM);
   client.send("F 7050000\nf\n");
   EXPECT_EQ(client.read(15), "RPRT 0\n7050000\n");
-  // The shell's standard output is the program's, the log.
   type_line("echo typed here > typed");
   EXPECT_TRUE(eventually([&] { return read_text(dir_ / "typed") == "typed here\n"; })) << screen();
   EXPECT_FALSE(program_ended());

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "host/operator/tell_operator.h"
+#include "host/terminal/display.h"
 
 extern char** environ;
 
@@ -109,6 +110,17 @@ class ChildEnd final : public pc::HostSource {
   bool ended_ = false;
 };
 
+// In the child: the terminal the display showed on becomes its standard
+// input, output and error, whatever the program's own were (a shell with
+// standard error in a log file would show no prompt). Async-signal-safe
+// calls only, between fork and exec.
+void take_terminal(int terminal) {
+  int fd = terminal > STDERR_FILENO ? terminal : fcntl(terminal, F_DUPFD, STDERR_FILENO + 1);
+  if (fd < 0) return;
+  for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(fd, standard);
+  if (fd != terminal) close(fd);
+}
+
 // Longest sleep beside the child: any input, device event or the child's
 // end wakes the machine sooner.
 constexpr uint64_t kBesideSliceUs = 1'000'000;
@@ -179,6 +191,8 @@ int ShellRunner::run(const std::string& requested, const std::vector<std::string
   envp.push_back(nullptr);
 
   pc::Display* display = machine_.display();
+  // A program run from the display gets the display's terminal.
+  int terminal = shown_terminal(display);
   if (display != nullptr) display->suspend();
   // The child reports a failed exec through this pipe (closed unread by a
   // successful one), so that "could not start" is told apart from a
@@ -190,6 +204,7 @@ int ShellRunner::run(const std::string& requested, const std::vector<std::string
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGQUIT, SIG_DFL);
     std::signal(SIGPIPE, SIG_DFL);
+    if (terminal >= 0) take_terminal(terminal);
     execvpe(argv[0], argv.data(), envp.data());
     int e = errno;
     if (reporting) {

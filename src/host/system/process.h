@@ -5,8 +5,10 @@
 namespace host {
 
 // Runs a program in the foreground with the machine's environment; the
-// display hands over the terminal meanwhile. DOS's "/c" becomes the POSIX
-// shell's "-c", and a PROMPT in the environment also sets PS1.
+// display hands over the terminal meanwhile, and while the display shows,
+// that terminal is the program's standard input, output and error. DOS's
+// "/c" becomes the POSIX shell's "-c", and a PROMPT in the environment also
+// sets PS1.
 //
 // On the real clock the machine goes on waiting beside the program (its
 // serial devices and sockets, never the terminal), and `serve_beside` runs

@@ -32,6 +32,10 @@ bool terminal_is_line_only();
 // screen output, or a headless one. Restores the terminal when destroyed.
 std::unique_ptr<pc::Display> make_display(pc::Machine& machine);
 
+// The terminal `display` shows the screen on, for a program it hands the
+// terminal to: a descriptor (closed on exec), or -1 when it shows on none.
+int shown_terminal(const pc::Display* display);
+
 // Whether a display holds the terminal: it shows the screen there, or has
 // handed it to a program run from it. Safe in a signal handler.
 bool display_holds_terminal();

@@ -370,6 +370,11 @@ void TerminalDisplay::on_ready() {
   for (pc::Keystroke k : decode_keys(inputs, machine_.keyboard().num_lock())) machine_.keyboard().push(k);
 }
 
+int shown_terminal(const pc::Display* display) {
+  const auto* terminal = dynamic_cast<const TerminalDisplay*>(display);
+  return terminal != nullptr && terminal->showing() ? terminal->terminal_fd() : -1;
+}
+
 bool display_holds_terminal() { return g_holding.load() > 0; }
 
 void restore_terminal_from_signal() {

@@ -52,6 +52,8 @@ class TerminalDisplay final : public pc::Display, public pc::HostSource {
 
   // The terminal is open and shows the screen.
   bool active() const { return screen_ != nullptr && !hung_up_; }
+  // The terminal's descriptor while it is open, else -1.
+  int terminal_fd() const { return active() ? tty_fd_ : -1; }
 
   // Puts the terminal back as it was; safe to call more than once.
   void restore();
