@@ -164,7 +164,7 @@ Result run(double seconds, int getters) {
   auto t0 = Clock::now();
   program_main({});
   result.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  result.polls = status_polls_asked();
+  result.polls = status_polls_asked(station());
   timer.join();
   listener.reset();  // the clients see their connections close
   for (std::thread& t : threads) t.join();

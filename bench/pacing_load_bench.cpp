@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
       std::vector<uint8_t> frame(f.length, 0x11);
       frame.front() = 0xFE;
       frame.back() = 0xFD;
-      for (int i = 0; i < sends; ++i) send_to_radio(frame.data(), f.length);
+      for (int i = 0; i < sends; ++i) send_to_radio(station(), frame.data(), f.length);
       double character_ms = static_cast<double>(machine.com(0).format().char_time_us()) / 1000.0;
       machine.wait_us(50000);
       serial_close(station().radio.port);

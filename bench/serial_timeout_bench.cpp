@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     int complete = 0, echoes = 0;
     for (int r = 0; r < rounds; ++r) {
       const uint8_t request[] = {0xFE, 0xFE, 0x20, 0xE0, 0x03, 0xFD};
-      if (send_to_radio(request, 6) == SendResult::sent) ++echoes;
+      if (send_to_radio(station(), request, 6) == SendResult::sent) ++echoes;
       int got = 0;
       uint64_t last = machine.now_us();
       while (got < 11) {

@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "fuzz/harness.h"
 #include "radio/radio.h"
+#include "state/station.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every set waits as long as its command of the language, a Kenwood
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     control::receive(id, std::string_view(reinterpret_cast<const char*>(data), size));
     control::end_input(id);
     for (int pass = 0; pass < 128 && !control::finished(id); ++pass) {
-      poll_radio_status();
+      poll_radio_status(station());
       control::serve_control_port();
       control::sent(id, control::output(id).size());
     }

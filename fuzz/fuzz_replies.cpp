@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         serial_open(station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
     AudienceScope main_screen(Audience::main_screen);
     for (int i = 0; i < 2; ++i) {
-      poll_radio_status();
+      poll_radio_status(station());
       update_status();
       session.machine().wait_us(4000000);  // the FT-990's next polling second
     }

@@ -82,7 +82,7 @@ TEST_P(BatchConfirm, LineThatOnlyEchoesIsNoReply) {
   output_.clear();
   EXPECT_EQ(program_main({std::string("RADIO=") + GetParam().model}, RunOptions{.report_status = true}), 1);
   EXPECT_EQ(output_.text(), "ERROR! - No reply from radio\n");
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_STREQ(station().radio.freq_text, "         ");
   EXPECT_STREQ(station().radio.mode_text, "    ");
   machine().com(0).set_backend(nullptr);

@@ -72,7 +72,7 @@ TEST_F(SimRadioTest, PollAfterAFrequencyShowsTheNewFrequency) {
   AudienceScope main_screen(Audience::main_screen);
   use_radio("IC-735");
   command("FREQ=7.050.00");
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_STREQ(station().radio.freq_text, " 7.050.00");
 }
 
@@ -108,7 +108,7 @@ TEST_F(SimRadioTest, LineThatNeverGoesQuietIsWaitedOnAQuarterSecondAtMost) {
   SendResult r;
   {
     AudienceScope main_screen(Audience::main_screen);
-    r = send_to_radio(frame, 6);
+    r = send_to_radio(station(), frame, 6);
   }
   // Three tries, each after 20 ms and at most 250 ms (plus the byte under
   // way) of waiting for quiet, then the frame, 16 ms and its echo.
@@ -180,16 +180,16 @@ TEST_P(CivQuietLine, FrameWaitsUntilTheAnswerHasEnded) {
   const uint8_t address = static_cast<uint8_t>(station().settings.radio_code & 0xFF);
   civ::Frame mode = civ::command_frame(address, civ::kSetMode, 0x01);
   civ::Frame request = civ::command_frame(address, civ::kReadFrequency);
-  ASSERT_EQ(send_to_radio(mode.data(), mode.length), SendResult::sent);
+  ASSERT_EQ(send_to_radio(station(), mode.data(), mode.length), SendResult::sent);
   if (c.read_answer) {
     uint8_t answer[6];
-    ASSERT_EQ(read_reply(answer, 6, 100), 6);
-    ASSERT_TRUE(reply_complete(answer, 6));
+    ASSERT_EQ(read_reply(station(), answer, 6, 100), 6);
+    ASSERT_TRUE(reply_complete(station(), answer, 6));
   }
   if (c.stray_after_us != 0) {
     machine().schedule_in(c.stray_after_us, [this] { line_.receive(0x55); });
   }
-  ASSERT_EQ(send_to_radio(request.data(), request.length), SendResult::sent);
+  ASSERT_EQ(send_to_radio(station(), request.data(), request.length), SendResult::sent);
   ASSERT_GE(line_.sent_at.size(), static_cast<size_t>(mode.length + request.length));
   const uint64_t frame_at = line_.sent_at[line_.sent_at.size() - request.length];
   uint64_t last_in = 0;

@@ -133,19 +133,19 @@ TEST_F(CivTest, ScanSendsItsFrameTwice) {
 TEST_F(CivTest, PollReadsFrequencyAndModeBack) {
   radio().set_frequency_hz(144250500);
   radio().set_mode(sim::Mode::cw);
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_STREQ(station().radio.freq_text, "144.250.5");
   EXPECT_STREQ(station().radio.mode_text, "CW  ");
   civ().sends_filter_byte = false;
   radio().set_mode(sim::Mode::fm);
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_STREQ(station().radio.mode_text, "FM  ");
   EXPECT_STREQ(station().radio.channel_text, "");  // the poll never writes it
 }
 
 TEST_F(CivTest, PollOfASilentOrMissingRadioGivesBlankTexts) {
   radio().faults.silent = true;
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_STREQ(station().radio.freq_text, "         ");
   EXPECT_STREQ(station().radio.mode_text, "    ");
   take_heard();
@@ -154,7 +154,7 @@ TEST_F(CivTest, PollOfASilentOrMissingRadioGivesBlankTexts) {
   station().settings.port_irq = 0;  // and it cannot be opened again
   radio().faults.silent = false;
   set_text(station().radio.freq_text, "14.250.00");
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_STREQ(station().radio.freq_text, "         ");
   EXPECT_TRUE(take_heard().empty());
 }
@@ -218,7 +218,7 @@ class BadEchoBus final : public pc::SerialBackend {
 TEST_F(CivTest, EchoDifferingOnlyAfterAZeroByteStillCounts) {
   BadEchoBus bus(9);  // the 00 before the FD, after the other 00 bytes
   machine().com(0).set_backend(&bus);
-  EXPECT_EQ(send_to_radio(kFreq14250ToIc271.data(), 11), SendResult::abandoned);
+  EXPECT_EQ(send_to_radio(station(), kFreq14250ToIc271.data(), 11), SendResult::abandoned);
   EXPECT_EQ(bus.heard, 33u);
   machine().com(0).set_backend(&radio());
 }
@@ -248,7 +248,7 @@ TEST_P(CivModelTest, TunesAndReadsBack) {
   EXPECT_EQ(radio().frequency_hz(), 14070500u);
   EXPECT_EQ(radio().mode(), sim::Mode::lsb);
   EXPECT_EQ(take_heard()[2], GetParam().address);
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_STREQ(station().radio.freq_text, "14.070.50");
   EXPECT_STREQ(station().radio.mode_text, "LSB ");
 }

@@ -329,7 +329,7 @@ TEST_F(ControlPortTest, FrequencyGetAnswersTheReadingsHertz) {
     Reading r;
     if (c.digits) put_frequency(r, *c.digits);
     r.mode = ReportedMode::usb;
-    take_reading(r, kAllParts);
+    take_reading(station(), r, kAllParts);
     set_text(station().radio.freq_text, "         ");
     EXPECT_EQ(get_freq(), c.answer) << c.name;
   }
@@ -546,7 +546,7 @@ TEST_P(PttControl, TheTransmitTimeOutUnkeys) {
   run_loop(10000);
   EXPECT_FALSE(keyed()) << "180 s after the last T 1";
   EXPECT_EQ(ask(id, "t"), "0\n");
-  transmit_timeout_us = 5000000;
+  set_transmit_timeout(station(), 5000000);
   EXPECT_EQ(ask(id, "T 1"), "RPRT 0\n");
   run_loop(6000);
   EXPECT_FALSE(keyed()) << "a time-out set otherwise";
@@ -737,7 +737,7 @@ TEST_F(ControlPortTest, AnHttpRequestClosesTheConnectionWithNothingRun) {
     EXPECT_TRUE(control::finished(id)) << request;
     EXPECT_EQ(radio().frequency_hz(), 14250000u) << request;
     EXPECT_EQ(radio().vfo(), 0) << request;
-    EXPECT_FALSE(transmitting()) << request;
+    EXPECT_FALSE(transmitting(station())) << request;
     control::close_session(id);
   }
   EXPECT_EQ(ask(other, "F 7050000"), "RPRT 0\n") << "the other clients go on";
@@ -1132,7 +1132,7 @@ TEST_F(ControlPortTest, AWaitingSetIsWorkThatGoesBeforeThePoll) {
   EXPECT_FALSE(control::sets_waiting()) << "a get is answered at once";
   control::receive(id, "F 7050000\n");
   EXPECT_TRUE(control::sets_waiting());
-  EXPECT_TRUE(poll_yield_hook());
+  EXPECT_TRUE(poll_yield_hook(station()));
   control::serve_control_port();
   EXPECT_FALSE(control::sets_waiting());
   EXPECT_EQ(take(id), "14250000\nRPRT 0\n");

@@ -26,7 +26,7 @@ class FamilyTest : public SimRadioTest {
   }
   void poll() {
     wait_for_polling_second();
-    poll_radio_status();
+    poll_radio_status(station());
   }
   void expect_texts(const char* freq, const char* mode, const char* channel) {
     EXPECT_STREQ(station().radio.freq_text, freq);

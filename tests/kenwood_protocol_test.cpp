@@ -97,7 +97,7 @@ TEST_F(KenwoodTest, SilentRadioEndsTheMemoryCommand) {
 }
 
 TEST_F(KenwoodTest, ScanFollowsThePolledChannelText) {
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_STREQ(station().radio.channel_text, " VFO-A  ");
   heard();
   command("SCAN=ON");
@@ -107,7 +107,7 @@ TEST_F(KenwoodTest, ScanFollowsThePolledChannelText) {
   EXPECT_EQ(heard(), "SC0;");
 
   command("MEMO=12");
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_STREQ(station().radio.channel_text, "MEMO 12 ");
   EXPECT_STREQ(station().radio.freq_text, "28.400.00");
   heard();
@@ -122,7 +122,7 @@ TEST_F(KenwoodTest, PollAsksIfAndReadsTheAnswer) {
   command("FREQ=144.250.00");
   command("MODE=FM");
   heard();
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_EQ(heard(), "IF;");
   EXPECT_STREQ(station().radio.freq_text, "144.250.0");
   EXPECT_STREQ(station().radio.mode_text, "FM  ");

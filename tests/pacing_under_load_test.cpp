@@ -91,7 +91,7 @@ TEST_P(PacingUnderLoad, NoPauseComesOutShort) {
   std::vector<uint8_t> frame(c.length, 0x11);
   frame.front() = 0xFE;
   frame.back() = 0xFD;
-  for (int i = 0; i < 20; ++i) ASSERT_EQ(send_to_radio(frame.data(), c.length), SendResult::sent);
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(send_to_radio(station_, frame.data(), c.length), SendResult::sent);
   ASSERT_EQ(line.at_us.size(), 20u * c.length);
   uint64_t shortest = UINT64_MAX;
   for (size_t i = 1; i < line.at_us.size(); ++i) {

@@ -24,34 +24,34 @@ class PollExchanges : public SimRadioTest {
  protected:
   PollExchanges() {
     g_other_work = false;
-    poll_yield_hook = [] { return g_other_work; };
+    poll_yield_hook = [](Station&) { return g_other_work; };
   }
 };
 
 TEST_F(PollExchanges, WaitingWorkGoesFirstAndThePollResumes) {
-  const uint32_t asked = status_polls_asked();
+  const uint32_t asked = status_polls_asked(station());
   g_other_work = true;
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_EQ(take_heard(), kReadFrequency);
   EXPECT_STREQ(station().radio.freq_text, "14.250.00");
-  EXPECT_TRUE(status_poll_under_way());
-  EXPECT_EQ(status_polls_asked(), asked);
+  EXPECT_TRUE(status_poll_under_way(station()));
+  EXPECT_EQ(status_polls_asked(station()), asked);
   g_other_work = false;
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_EQ(take_heard(), kReadMode);
-  EXPECT_FALSE(status_poll_under_way());
-  EXPECT_EQ(status_polls_asked(), asked + 1);
+  EXPECT_FALSE(status_poll_under_way(station()));
+  EXPECT_EQ(status_polls_asked(station()), asked + 1);
 }
 
 TEST_F(PollExchanges, ACommandSentMeanwhileStartsThePollOver) {
   g_other_work = true;
-  poll_radio_status();
+  poll_radio_status(station());
   take_heard();
   g_other_work = false;
   radio().set_frequency_hz(7050000);
   command("MODE=LSB");
   take_heard();
-  poll_radio_status();
+  poll_radio_status(station());
   Bytes both = kReadFrequency;
   both.insert(both.end(), kReadMode.begin(), kReadMode.end());
   EXPECT_EQ(take_heard(), both);
@@ -62,9 +62,9 @@ TEST_F(PollExchanges, ACommandSentMeanwhileStartsThePollOver) {
 TEST_F(PollExchanges, AKeyWaitingIsWorkThatGoesFirst) {
   install_program_hooks({});
   machine().keyboard().push({'x', 0});
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_EQ(take_heard(), kReadFrequency);
-  EXPECT_TRUE(status_poll_under_way());
+  EXPECT_TRUE(status_poll_under_way(station()));
 }
 
 }  // namespace

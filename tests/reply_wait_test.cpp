@@ -29,7 +29,7 @@ class ReplyWait : public SimRadioTest, public ::testing::WithParamInterface<Mode
   // of 4.
   void poll() {
     while (machine().dos().time_of_day().second % 4 != 0) machine().wait_us(100000);
-    poll_radio_status();
+    poll_radio_status(station());
   }
 };
 
@@ -55,7 +55,7 @@ TEST_P(ReplyWait, PartOfAReplyWaitsTheFixedTimeAndOneReadTimeOut) {
 }
 
 TEST_P(ReplyWait, ConfirmingReadEndsWithTheAnswer) {
-  EXPECT_EQ(confirm_radio(), Presence::answered);
+  EXPECT_EQ(confirm_radio(station()), Presence::answered);
   EXPECT_TRUE(ended_with_the_reply());
 }
 

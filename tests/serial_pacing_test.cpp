@@ -45,7 +45,7 @@ TEST_P(PacingTest, PauseFlushThenOneByteAtATime) {
   std::vector<uint8_t> bytes(c.length, 0x00);
   bytes.back() = 0x3B;
   uint64_t t0 = machine().now_us();
-  EXPECT_EQ(send_to_radio(bytes.data(), c.length), SendResult::sent);
+  EXPECT_EQ(send_to_radio(station(), bytes.data(), c.length), SendResult::sent);
   uint64_t char_us = wire.format.char_time_us();
   EXPECT_EQ(machine().now_us() - t0, 20000 + c.length * (char_us + c.pause_us));
   ASSERT_EQ(wire.sent.size(), static_cast<size_t>(c.length));
@@ -53,7 +53,7 @@ TEST_P(PacingTest, PauseFlushThenOneByteAtATime) {
     EXPECT_EQ(wire.sent[i].at_us - t0, 20000 + i * (char_us + c.pause_us) + char_us) << i;
   EXPECT_EQ(wire.bytes(), bytes);  // 00 bytes go as they are
   uint8_t reply[4];
-  EXPECT_EQ(read_reply(reply, 4, 0), 0);  // the old byte was emptied out
+  EXPECT_EQ(read_reply(station(), reply, 4, 0), 0);  // the old byte was emptied out
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, PacingTest,
@@ -82,7 +82,7 @@ TEST_F(CivPacingTest, BlockThenSixteenMillisecondsThenTheEcho) {
   station().radio.port = serial_open(0x3F8, 4, 96, 0x0331, 2048);
   const uint8_t frame[] = {0xFE, 0xFE, 0x20, 0xE0, 0x03, 0xFD};
   uint64_t t0 = machine().now_us();
-  EXPECT_EQ(send_to_radio(frame, 6), SendResult::sent);
+  EXPECT_EQ(send_to_radio(station(), frame, 6), SendResult::sent);
   // 20 ms (the line has been quiet since it opened, so the wait for a
   // quiet line costs nothing more); the 16 ms run from the end of the
   // block's last byte, and the echo is in by then.
@@ -108,7 +108,7 @@ TEST_F(CivPacingTest, ByteHeldBackByAHandshakeDoesNotHangTheSend) {
   ASSERT_NE(station().radio.port, nullptr);
   const uint8_t bytes[] = {'I', 'F', ';'};
   uint64_t t0 = machine().now_us();
-  EXPECT_EQ(send_to_radio(bytes, 3), SendResult::sent);
+  EXPECT_EQ(send_to_radio(station(), bytes, 3), SendResult::sent);
   EXPECT_LT(machine().now_us() - t0, 500000u);
   serial_close(station().radio.port);
   station().radio.port = nullptr;

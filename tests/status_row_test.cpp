@@ -34,7 +34,7 @@ class SilentRadioTest : public SimRadioTest, public ::testing::WithParamInterfac
   SilentRadioTest() { use_radio(GetParam().model); }
   // One idle pass of the main screen: the poll, then the status update.
   void pass() {
-    poll_radio_status();
+    poll_radio_status(station());
     update_status();
   }
   std::string notice() const { return text_at(16, 23, 24); }

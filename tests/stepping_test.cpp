@@ -60,7 +60,7 @@ TEST_P(FrequencyStepTest, RetunesTheRadioFromThePolledFrequency) {
   EXPECT_EQ(*to, command.value);
 
   radio_->set_frequency_hz(s.from_hz);
-  poll_radio_status();
+  poll_radio_status(station());
   ASSERT_STREQ(station().radio.freq_text, s.frequency_text);
   step_frequency(s.up, s.amount);
   EXPECT_EQ(radio_->frequency_hz(), s.to_hz);
@@ -157,12 +157,12 @@ namespace {
 // Each step counts from the newest frequency the program knows: the one it
 // last sent, until a poll has read the radio since.
 TEST_F(SteppingTest, StepsBeforeTheNextPollCountFromTheFrequencySent) {
-  poll_radio_status();
+  poll_radio_status(station());
   step_frequency(true, 1);
   step_frequency(true, 1);
   EXPECT_EQ(radio_->frequency_hz(), 14250200u);
   radio_->set_frequency_hz(7050000);  // the knob
-  poll_radio_status();
+  poll_radio_status(station());
   step_frequency(false, 5);
   EXPECT_EQ(radio_->frequency_hz(), 7049500u);
 }
@@ -219,7 +219,7 @@ TEST_F(SteppingTest, TheTextsShowWhatACommandSentUntilThePoll) {
       EXPECT_STREQ(station().radio.mode_text, c.mode_text) << c.command;
     }
   }
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_STREQ(station().radio.freq_text, "21.305.05");
   EXPECT_STREQ(station().radio.mode_text, "USB ");
 }

@@ -41,7 +41,7 @@ TEST_F(ParagonTest, CommandsOnTheWire) {
 }
 
 TEST_F(ParagonTest, VfoToggleFollowsThePolledLetter) {
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_EQ(station().radio.vfo_letter, 'A');
   take_heard();
   command("VFO=A");
@@ -49,7 +49,7 @@ TEST_F(ParagonTest, VfoToggleFollowsThePolledLetter) {
   command("VFO=B");
   EXPECT_EQ(take_heard(), Bytes{0x46});
   EXPECT_EQ(station().radio.vfo_letter, 'A');  // until the poll catches up
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_EQ(station().radio.vfo_letter, 'B');
   EXPECT_STREQ(station().radio.channel_text, " VFO-B  ");
   EXPECT_EQ(radio().vfo(), 1);
@@ -62,7 +62,7 @@ TEST_F(ParagonTest, VfoToggleFollowsThePolledLetter) {
 
 TEST_F(ParagonTest, MemoryOperationLeavesTheLetterAndTogglesOut) {
   command("MEMO=12");
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_STREQ(station().radio.channel_text, "MEMO 12");
   station().radio.vfo_letter = 0;  // as the status update leaves it in memory operation
   take_heard();
@@ -74,7 +74,7 @@ TEST_F(ParagonTest, MemoryOperationLeavesTheLetterAndTogglesOut) {
 TEST_F(ParagonTest, PollAsksWithBackslash) {
   command("FREQ=7.050.00");
   take_heard();
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_EQ(take_heard(), Bytes{0x5C});
   EXPECT_STREQ(station().radio.freq_text, "07.050.00");
   EXPECT_STREQ(station().radio.mode_text, "USB ");
@@ -82,7 +82,7 @@ TEST_F(ParagonTest, PollAsksWithBackslash) {
 
 TEST_F(ParagonTest, UnknownTentecModelPollDoesNothing) {
   station().settings.radio_code = 0x0303;
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_TRUE(take_heard().empty());
   EXPECT_STREQ(station().radio.freq_text, "");
 }

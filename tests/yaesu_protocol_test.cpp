@@ -81,18 +81,18 @@ TEST_F(YaesuTest, ScanIsTheBellOnly) {
 TEST_F(YaesuTest, Ft1000IsPolledOnlyInEveryFourthSecond) {
   use_radio("FT-1000");
   at_second(4);
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_EQ(take_heard(), (Bytes{0x00, 0x00, 0x00, 0x00, 0x10}));
   EXPECT_STREQ(station().radio.freq_text, "14.250.00");
   radio().set_frequency_hz(7050000);
   for (int second : {5, 6, 7}) {
     at_second(second);
-    poll_radio_status();
+    poll_radio_status(station());
     EXPECT_TRUE(take_heard().empty()) << second;
     EXPECT_STREQ(station().radio.freq_text, "14.250.00") << second;
   }
   at_second(8);
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_STREQ(station().radio.freq_text, "07.050.00");
 }
 
@@ -106,7 +106,7 @@ TEST_F(YaesuTest, MemoryChannelShowsInThePoll) {
     use_radio(c.model);
     command("MEMO=5");
     at_second(0);
-    poll_radio_status();
+    poll_radio_status(station());
     EXPECT_STREQ(station().radio.channel_text, c.channel_text) << c.model;
     EXPECT_STREQ(station().radio.freq_text, "14.250.00") << c.model;
   }
@@ -116,7 +116,7 @@ TEST_F(YaesuTest, UnknownVariantPollDoesNothing) {
   use_radio("FT-747");
   set_text(station().radio.freq_text, "14.000.00");
   station().settings.radio_code = 0x0207;
-  poll_radio_status();
+  poll_radio_status(station());
   EXPECT_TRUE(take_heard().empty());
   EXPECT_STREQ(station().radio.freq_text, "14.000.00");
 }

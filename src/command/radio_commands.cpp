@@ -115,8 +115,8 @@ void set_frequency(Frequency frequency) {
     report_error(kWhatFrequency);
     return;
   }
-  ops().freq(Frequency(tens * 10));
-  show_frequency_sent();
+  ops().freq(station(), Frequency(tens * 10));
+  show_frequency_sent(station());
 }
 
 void set_frequency(const Parsed<Frequency>& parsed) { run_parsed<Frequency>(parsed, set_frequency); }
@@ -124,8 +124,8 @@ void set_frequency(const Parsed<Frequency>& parsed) { run_parsed<Frequency>(pars
 void set_mode(Mode mode) {
   radio_command_heard();
   station().radio.mode_index = static_cast<uint16_t>(mode);
-  ops().mode(mode);
-  show_mode_sent();
+  ops().mode(station(), mode);
+  show_mode_sent(station());
 }
 
 void set_mode(const Parsed<Mode>& parsed) { run_parsed<Mode>(parsed, set_mode); }
@@ -139,19 +139,19 @@ void select_memory(uint16_t channel) {
     return;
   }
   station().radio.memory_channel = static_cast<uint16_t>(bcd(channel));
-  ops().memo(channel);
-  texts_need_poll();
+  ops().memo(station(), channel);
+  texts_need_poll(station());
 }
 
 void select_memory(const Parsed<uint16_t>& parsed) { run_parsed<uint16_t>(parsed, select_memory); }
 
 void select_vfo(Vfo vfo) {
   radio_command_heard();
-  ops().vfo(vfo);
-  texts_need_poll();
+  ops().vfo(station(), vfo);
+  texts_need_poll(station());
 }
 
 void set_scan(bool start) {
   radio_command_heard();
-  ops().scan(start);
+  ops().scan(station(), start);
 }

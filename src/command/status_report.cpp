@@ -30,19 +30,19 @@ bool blank(const char* text) {
 }  // namespace
 
 void report_radio_status() {
-  const uint32_t before = readings_taken();
+  const uint32_t before = readings_taken(station());
   {
     // The whole read is one question, answered or not: a CI-V radio that
     // does not echo the poll's requests is "No reply from radio" as well.
     AudienceScope read(Audience::reading_back);
     for (int waited = 0;; waited += kRetryPauseMs) {
-      poll_radio_status();
-      if (readings_taken() != before || waited >= kRetryBoundMs) break;
+      poll_radio_status(station());
+      if (readings_taken(station()) != before || waited >= kRetryBoundMs) break;
       delay_ms(kRetryPauseMs);
     }
   }
   // The line is the reading's display form, as the main screen shows it.
-  if (readings_taken() == before || blank(station().radio.freq_text)) {
+  if (readings_taken(station()) == before || blank(station().radio.freq_text)) {
     report_error("No reply from radio");
     return;
   }

@@ -11,6 +11,7 @@
 #include "radio/ptt.h"
 #include "radio/radio.h"
 #include "state/state_reset.h"
+#include "state/station.h"
 
 namespace control {
 
@@ -77,9 +78,9 @@ uint64_t now_us() { return pc::machine().now_us(); }
 // channel was chosen, from the poll after it.
 bool texts_are_fresh() {
   // With the port lost no poll asks: the blank texts are the news.
-  if (radio_port_notice()[0] != '\0') return true;
-  if (!g_polled) g_polled = status_polls_asked() != 0;
-  return g_polled && !texts_await_poll();
+  if (radio_port_notice(station())[0] != '\0') return true;
+  if (!g_polled) g_polled = status_polls_asked(station()) != 0;
+  return g_polled && !texts_await_poll(station());
 }
 
 // An HTTP request (a web page's, sent by the browser): the client goes at
@@ -244,7 +245,7 @@ void end_input(SessionId id) {
   s->partial.clear();
   // The client closed: a transmitter it keyed goes off now, not once its
   // last lines are served.
-  release_transmit(id);
+  release_transmit(station(), id);
   // A batch run is run only once it is complete.
   if (s->protocol == Protocol::batch && !s->commands_complete) s->closing = true;
 }
@@ -272,7 +273,7 @@ void close_session(SessionId id) {
   Session* s = session(id);
   if (s == nullptr) return;
   // A client that keyed the transmitter and went unkeys it.
-  release_transmit(id);
+  release_transmit(station(), id);
   unsigned generation = s->generation;
   *s = Session{};
   s->generation = generation;
@@ -332,7 +333,7 @@ bool gets_await_poll() {
 void serve_without_poll(bool batch_runs) {
   serve_sessions(batch_runs);
   if (!gets_await_poll()) return;
-  poll_radio_status();
+  poll_radio_status(station());
   serve_sessions(batch_runs);
 }
 

@@ -90,12 +90,12 @@ Reply set_ptt(const Request& r) {
   if (!ptt_line_named()) return {kNotAvailable, {}};
   const std::string& v = r.args[0];
   if (v.size() != 1 || v[0] < '0' || v[0] > '3') return {kInvalid, {}};
-  set_transmit(v[0] != '0', r.session);
+  set_transmit(station(), v[0] != '0', r.session);
   return {};
 }
 
 Reply get_info(const Request&) { return {kOk, {{"Info", std::string("Tovril ") + model_name()}}}; }
-Reply get_ptt(const Request&) { return {kOk, {{"PTT", transmitting() ? "1" : "0"}}}; }
+Reply get_ptt(const Request&) { return {kOk, {{"PTT", transmitting(station()) ? "1" : "0"}}}; }
 Reply get_powerstat(const Request&) { return {kOk, {{"Power Status", "1"}}}; }
 Reply get_lock_mode(const Request&) { return {kOk, {{"Locked", "0"}}}; }
 Reply chk_vfo(const Request& r) { return {kOk, {}, r.separator != 0 ? "ChkVFO: 0\n" : "0\n"}; }
@@ -159,7 +159,7 @@ std::optional<Frequency> frequency_of_request(std::string_view hz) {
   char* end = nullptr;
   double value = std::strtod(text.c_str(), &end);
   if (end != text.c_str() + text.size() || !std::isfinite(value)) return {};
-  if (value < 10 || value > highest_frequency_hz()) return {};
+  if (value < 10 || value > highest_frequency_hz(station())) return {};
   // The nearest step of the radio: a client that tunes by the hertz gets
   // the step it falls in, and reads back what the radio was set to.
   return Frequency(static_cast<uint32_t>(std::llround(value / 10) * 10));

@@ -35,7 +35,7 @@ const char* model_name() {
 
 std::string dump_state() {
   const double low = kLowestHz;
-  const double high = static_cast<double>(highest_frequency_hz());
+  const double high = static_cast<double>(highest_frequency_hz(station()));
   const unsigned modes = mode_bits();
   std::string s;
   // Protocol version, rig model (the network client's), ITU region.
@@ -83,7 +83,7 @@ std::string dump_caps() {
   s += "Mode list: " + mode_list();
   s += "VFO list: " + vfo_list();
   s += "RX ranges #1 for " + std::string(model_name()) + ":\n";
-  add(s, "\t%d Hz - %u Hz\n", kLowestHz, highest_frequency_hz());
+  add(s, "\t%d Hz - %u Hz\n", kLowestHz, highest_frequency_hz(station()));
   s += "Tuning steps:\n\t10 Hz:   \t" + mode_list();
   // What can be set and got: the rows of the commands that name it.
   for (const RigCommand& c : rig_commands()) {

@@ -9,6 +9,7 @@
 #include "radio/radio.h"
 #include "screen/keyboard.h"
 #include "screen/message_bar.h"
+#include "state/station.h"
 #include "timekeeping/alarms.h"
 #include "timekeeping/morse.h"
 #include "ui/main_screen.h"
@@ -26,9 +27,9 @@ int not_listening() { return -1; }
 
 void install_program_hooks(const HostHooks& host, bool line_front_end) {
   screen_hooks.check_alarms = &check_alarms;
-  screen_hooks.poll_radio_status = &poll_radio_status;
+  screen_hooks.poll_radio_status = [] { poll_radio_status(station()); };
   screen_hooks.send_morse = [](const char* text) { send_morse(text, kMorseSpeed); };
-  radio_error_hook = &report_error;
+  radio_error_hook = [](Station&, const char* message) { report_error(message); };
   // What the operator is shown: the main screen, or lines.
   if (line_front_end) {
     screen_hooks.update_status = &update_status_lines;
@@ -45,7 +46,9 @@ void install_program_hooks(const HostHooks& host, bool line_front_end) {
   }
   screen_hooks.serve_clients = &control::serve_control_port_in_window;
   // A key, a typed line of the plain-line front end, a client's set.
-  poll_yield_hook = [] { return key_waiting() || !pc::machine().line_input().empty() || control::sets_waiting(); };
+  poll_yield_hook = [](Station& station) {
+    return key_waiting() || !station.machine().line_input().empty() || control::sets_waiting();
+  };
   control::output_hook = host.flush_clients != nullptr ? host.flush_clients : &no_clients;
   control::serving_hook = host.start_serving != nullptr ? host.start_serving : &no_serving;
   batch_handoff_hook = host.hand_over != nullptr ? host.hand_over : &no_hand_over;

@@ -113,7 +113,7 @@ bool run_step_keys(const std::string& line) {
 
 void say_status_now() {
   std::string line = status_line();
-  if (line.empty()) line = *radio_port_notice() != '\0' ? radio_port_notice() : "No reply from radio";
+  if (line.empty()) line = *radio_port_notice(station()) != '\0' ? radio_port_notice(station()) : "No reply from radio";
   say(line);
 }
 

@@ -63,7 +63,7 @@ void radio_back() {
 
 // The port's notice and the radio's silence; false while either stands.
 bool radio_answers(bool polled, bool blank) {
-  std::string notice = radio_port_notice();
+  std::string notice = radio_port_notice(station());
   if (notice != g.notice) {
     if (notice.empty()) {
       radio_back();
@@ -98,14 +98,14 @@ std::string status_line() {
 
 void note_operator_change() {
   g.operator_change = true;
-  g.operator_polls = status_polls_asked();
+  g.operator_polls = status_polls_asked(station());
 }
 
 void update_status_lines() {
   // The channel and VFO texts follow the frequency as on the main screen.
-  follow_frequency_text(station().radio.freq_text, g.shown);
-  if (!channel_shows_vfo()) station().radio.vfo_letter = 0;
-  const uint32_t polls = status_polls_asked();
+  follow_frequency_text(station(), station().radio.freq_text, g.shown);
+  if (!channel_shows_vfo(station())) station().radio.vfo_letter = 0;
+  const uint32_t polls = status_polls_asked(station());
   const bool polled = polls != g.polls;
   g.polls = polls;
   const std::string now = status_line();

@@ -25,9 +25,9 @@ constexpr int kAnswerLength = 6;  // FE FE E0 <address> FB|FA FD
 constexpr int kFrequencyReplyMax = 11;
 constexpr int kModeReplyMax = 8;
 
-uint8_t address() { return static_cast<uint8_t>(station().settings.radio_code & 0xFF); }
+uint8_t address(Station& station) { return static_cast<uint8_t>(station.settings.radio_code & 0xFF); }
 
-void send(const civ::Frame& f) { send_to_radio(f.data(), f.length); }
+void send(Station& station, const civ::Frame& f) { send_to_radio(station, f.data(), f.length); }
 
 // These radios take a memory channel into the VFO with a third frame (0A);
 // no answer is read from them.
@@ -36,79 +36,84 @@ bool takes_memory_to_vfo() {
   return model != nullptr && model->memory_to_vfo;
 }
 
-void show_channel(uint16_t channel) {
-  std::snprintf(station().radio.channel_text, sizeof station().radio.channel_text, "MEMO %-2u ", channel % 1000u);
+void show_channel(Station& station, uint16_t channel) {
+  std::snprintf(station.radio.channel_text, sizeof station.radio.channel_text, "MEMO %-2u ", channel % 1000u);
 }
 
-void civ_freq(Frequency frequency) {
-  send(civ::frequency_frame(address(), frequency, station().radio.four_byte_freq != 0));
-  if (strncasecmp(station().radio.channel_text, "MEMO", 4) == 0) set_text(station().radio.channel_text, "        ");
+void civ_freq(Station& station, Frequency frequency) {
+  send(station, civ::frequency_frame(address(station), frequency, station.radio.four_byte_freq != 0));
+  if (strncasecmp(station.radio.channel_text, "MEMO", 4) == 0) set_text(station.radio.channel_text, "        ");
 }
 
-void civ_mode(Mode mode) { send(civ::command_frame(address(), civ::kSetMode, mode_entry(mode).icom_code)); }
+void civ_mode(Station& station, Mode mode) {
+  send(station, civ::command_frame(address(station), civ::kSetMode, mode_entry(mode).icom_code));
+}
 
-void civ_vfo(Vfo vfo) {
-  send(civ::command_frame(address(), civ::kSelectVfo, vfo == Vfo::b ? 0x01 : 0x00));
-  if (station().radio.single_vfo_receiver) {
-    set_text(station().radio.channel_text, " VFO    ");
+void civ_vfo(Station& station, Vfo vfo) {
+  send(station, civ::command_frame(address(station), civ::kSelectVfo, vfo == Vfo::b ? 0x01 : 0x00));
+  if (station.radio.single_vfo_receiver) {
+    set_text(station.radio.channel_text, " VFO    ");
   } else {
-    set_text(station().radio.channel_text, vfo == Vfo::b ? " VFO-B  " : " VFO-A  ");
+    set_text(station.radio.channel_text, vfo == Vfo::b ? " VFO-B  " : " VFO-A  ");
   }
-  station().radio.vfo_letter = static_cast<uint16_t>(vfo);
+  station.radio.vfo_letter = static_cast<uint16_t>(vfo);
 }
 
 // Channel 0 selects nothing: the channel becomes 1, for the next MEMO.
-void civ_memo(uint16_t channel) {
+void civ_memo(Station& station, uint16_t channel) {
   if (channel == 0) {
-    station().radio.memory_channel = 1;
+    station.radio.memory_channel = 1;
     return;
   }
-  send(civ::command_frame(address(), civ::kSelectMemory));
-  send(civ::command_frame(address(), civ::kSelectMemory, static_cast<uint8_t>(bcd(channel % 100))));
+  send(station, civ::command_frame(address(station), civ::kSelectMemory));
+  send(station, civ::command_frame(address(station), civ::kSelectMemory, static_cast<uint8_t>(bcd(channel % 100))));
   if (takes_memory_to_vfo()) {
-    send(civ::command_frame(address(), civ::kMemoryToVfo));
-    show_channel(channel);
+    send(station, civ::command_frame(address(station), civ::kMemoryToVfo));
+    show_channel(station, channel);
     return;
   }
   uint8_t reply[kMemoryReplyLength];
   // A byte that does not come stands as FF.
-  for (int n = read_reply(reply, kMemoryReplyLength, kMemoryReplyWaitMs); n < kMemoryReplyLength; ++n) reply[n] = 0xFF;
-  if (reply[civ::kCommandPos] == civ::kOk) show_channel(channel);
+  for (int n = read_reply(station, reply, kMemoryReplyLength, kMemoryReplyWaitMs); n < kMemoryReplyLength; ++n) {
+    reply[n] = 0xFF;
+  }
+  if (reply[civ::kCommandPos] == civ::kOk) show_channel(station, channel);
 }
 
-void civ_scan(bool start) {
-  civ::Frame f = civ::command_frame(address(), civ::kScan, start ? 0x01 : 0x00);
-  send(f);
-  send(f);
+void civ_scan(Station& station, bool start) {
+  civ::Frame f = civ::command_frame(address(station), civ::kScan, start ? 0x01 : 0x00);
+  send(station, f);
+  send(station, f);
 }
 
 // Only a frame from the radio is its reply: what else comes (nothing, a
 // part, another station's traffic) is none.
-bool read_reply_frame(civ::ReplyBuffer& buffer, int max, int16_t wait_ms) {
-  return civ::ends_with_reply(buffer.data(), read_reply(buffer.data(), max, wait_ms), address());
+bool read_reply_frame(Station& station, civ::ReplyBuffer& buffer, int max, int16_t wait_ms) {
+  return civ::ends_with_reply(buffer.data(), read_reply(station, buffer.data(), max, wait_ms), address(station));
 }
 
 // The radio tells no VFO or channel: the channel stays what the commands
 // showed.
-void civ_poll_frequency() {
+void civ_poll_frequency(Station& station) {
   civ::ReplyBuffer buffer{};
-  civ::put_request(buffer, address(), civ::kReadFrequency);
-  send_to_radio(buffer.data(), 6);
-  bool reply = read_reply_frame(buffer, kFrequencyReplyMax, kFrequencyReplyWaitMs);
-  take_reading(reply ? civ::frequency_reading(buffer, station().radio.four_byte_freq != 0) : Reading{}, kFrequencyPart);
+  civ::put_request(buffer, address(station), civ::kReadFrequency);
+  send_to_radio(station, buffer.data(), 6);
+  bool reply = read_reply_frame(station, buffer, kFrequencyReplyMax, kFrequencyReplyWaitMs);
+  take_reading(station, reply ? civ::frequency_reading(buffer, station.radio.four_byte_freq != 0) : Reading{},
+               kFrequencyPart);
 }
 
 // A missing mode reply blanks the frequency read before it as well.
-void civ_poll_mode() {
+void civ_poll_mode(Station& station) {
   civ::ReplyBuffer buffer{};
-  civ::put_request(buffer, address(), civ::kReadMode);
-  send_to_radio(buffer.data(), 6);
-  bool mode_reply = read_reply_frame(buffer, kModeReplyMax, kModeReplyWaitMs);
+  civ::put_request(buffer, address(station), civ::kReadMode);
+  send_to_radio(station, buffer.data(), 6);
+  bool mode_reply = read_reply_frame(station, buffer, kModeReplyMax, kModeReplyWaitMs);
   Reading read = civ::mode_reading(buffer);
   if (!mode_reply || read.mode == ReportedMode::none) {
-    take_reading(Reading{}, kFrequencyPart | kModePart);
+    take_reading(station, Reading{}, kFrequencyPart | kModePart);
   } else {
-    take_reading(read, kModePart);
+    take_reading(station, read, kModePart);
   }
 }
 
@@ -118,27 +123,30 @@ void civ_poll_mode() {
 // frequency read tells whether a radio is there or only its interface,
 // which echoes with the radio off. An answer a reader has taken already
 // is not waited for again.
-Presence civ_confirm() {
+Presence civ_confirm(Station& station) {
   uint8_t got[2 * kAnswerLength];
-  int n = reply_read_since_send() ? 0 : read_reply(got, static_cast<int>(sizeof got), kMemoryReplyWaitMs);
+  int n =
+      reply_read_since_send(station) ? 0 : read_reply(station, got, static_cast<int>(sizeof got), kMemoryReplyWaitMs);
   for (int i = 0; i + kAnswerLength <= n; ++i) {
     const uint8_t* f = got + i;
     if (f[0] != civ::kPreamble || f[1] != civ::kPreamble || f[civ::kToPos] != civ::kController ||
-        f[civ::kFromPos] != address() || f[kAnswerLength - 1] != civ::kEndOfMessage)
+        f[civ::kFromPos] != address(station) || f[kAnswerLength - 1] != civ::kEndOfMessage)
       continue;
     if (f[civ::kCommandPos] == civ::kOk) return Presence::answered;
     if (f[civ::kCommandPos] == civ::kRefused) return Presence::refused;
   }
   civ::ReplyBuffer buffer{};
-  civ::put_request(buffer, address(), civ::kReadFrequency);
-  if (send_to_radio(buffer.data(), 6) != SendResult::sent) return Presence::no_reply;
-  n = read_reply(buffer.data(), kFrequencyReplyMax, kFrequencyReplyWaitMs);
-  bool reply = n > civ::kCommandPos && buffer[civ::kToPos] == civ::kController && buffer[civ::kFromPos] == address() &&
-               buffer[civ::kCommandPos] == civ::kReadFrequency;
+  civ::put_request(buffer, address(station), civ::kReadFrequency);
+  if (send_to_radio(station, buffer.data(), 6) != SendResult::sent) return Presence::no_reply;
+  n = read_reply(station, buffer.data(), kFrequencyReplyMax, kFrequencyReplyWaitMs);
+  bool reply = n > civ::kCommandPos && buffer[civ::kToPos] == civ::kController &&
+               buffer[civ::kFromPos] == address(station) && buffer[civ::kCommandPos] == civ::kReadFrequency;
   return reply ? Presence::answered : Presence::no_reply;
 }
 
-bool civ_reply_complete(const uint8_t* bytes, int length) { return civ::ends_with_reply(bytes, length, address()); }
+bool civ_reply_complete(Station& station, const uint8_t* bytes, int length) {
+  return civ::ends_with_reply(bytes, length, address(station));
+}
 
 }  // namespace
 

@@ -22,11 +22,11 @@ static_assert(one_row_per_family(kFamilyOps), "every family has its operations, 
 
 const FamilyOps& family_ops(uint16_t radio_code) { return *family_row(kFamilyOps, radio_family(radio_code)).ops; }
 
-bool reply_complete(const uint8_t* bytes, int length) {
-  return length > 0 && family_ops(station().settings.radio_code).reply_complete(bytes, length);
+bool reply_complete(Station& station, const uint8_t* bytes, int length) {
+  return length > 0 && family_ops(station.settings.radio_code).reply_complete(station, bytes, length);
 }
 
-Presence confirm_radio() {
-  if (station().radio.port == nullptr) return Presence::no_reply;
-  return family_ops(station().settings.radio_code).confirm();
+Presence confirm_radio(Station& station) {
+  if (station.radio.port == nullptr) return Presence::no_reply;
+  return family_ops(station.settings.radio_code).confirm(station);
 }

@@ -14,19 +14,19 @@ constexpr int kMaxPollExchanges = 2;
 // What a family does for each radio command, given the command's value
 // (the command layer has checked it), and its status poll.
 struct FamilyOps {
-  void (*freq)(Frequency frequency);
-  void (*mode)(Mode mode);
-  void (*memo)(uint16_t channel);  // the channel number (12 is twelve)
-  void (*vfo)(Vfo vfo);
-  void (*scan)(bool start);
+  void (*freq)(Station& station, Frequency frequency);
+  void (*mode)(Station& station, Mode mode);
+  void (*memo)(Station& station, uint16_t channel);  // the channel number (12 is twelve)
+  void (*vfo)(Station& station, Vfo vfo);
+  void (*scan)(Station& station, bool start);
   // The status poll's exchanges (request and reply) in order; a null
   // entry ends the list.
-  void (*poll[kMaxPollExchanges])();
-  Presence (*confirm)();  // after a batch run's last command
+  void (*poll[kMaxPollExchanges])(Station& station);
+  Presence (*confirm)(Station& station);  // after a batch run's last command
   // Whether the bytes read are a whole reply: the family's form and length
   // (a CI-V frame from the radio ending in FD, a Kenwood answer ending in
   // ';', a Yaesu or Ten-Tec status block of the model's length).
-  bool (*reply_complete)(const uint8_t* bytes, int length);
+  bool (*reply_complete)(Station& station, const uint8_t* bytes, int length);
 };
 
 extern const FamilyOps civ_ops;
@@ -39,4 +39,4 @@ const FamilyOps& family_ops(uint16_t radio_code);
 
 // Calls of send_to_radio so far: the status poll tells by it whether it
 // asked the radio.
-extern uint32_t radio_sends;
+uint32_t radio_sends(Station& station);

@@ -17,20 +17,20 @@ namespace {
 constexpr int kMemoryAnswerWaitMs = 100;
 constexpr int kStatusWaitMs = 380;
 
-void send(const kenwood::Command& c) { send_to_radio(c.bytes(), c.length); }
+void send(Station& station, const kenwood::Command& c) { send_to_radio(station, c.bytes(), c.length); }
 
-void select_vfo(Vfo vfo) {
-  send(kenwood::vfo_command(static_cast<char>(vfo)));
-  station().radio.vfo_letter = static_cast<uint16_t>(vfo);
+void select_vfo(Station& station, Vfo vfo) {
+  send(station, kenwood::vfo_command(static_cast<char>(vfo)));
+  station.radio.vfo_letter = static_cast<uint16_t>(vfo);
 }
 
-void set_frequency(Frequency frequency) {
+void set_frequency(Station& station, Frequency frequency) {
   // After a memory recall no VFO is selected: go back to VFO A first.
-  if (station().radio.vfo_letter == 0) select_vfo(Vfo::a);
-  send(kenwood::freq_command(static_cast<char>(station().radio.vfo_letter), frequency));
+  if (station.radio.vfo_letter == 0) select_vfo(station, Vfo::a);
+  send(station, kenwood::freq_command(static_cast<char>(station.radio.vfo_letter), frequency));
 }
 
-void set_mode(Mode mode) { send(kenwood::mode_command(mode_entry(mode).kenwood_char)); }
+void set_mode(Station& station, Mode mode) { send(station, kenwood::mode_command(mode_entry(mode).kenwood_char)); }
 
 // Channels of the selected model, else as many as the family's memory
 // frame carries; a radio that refuses more channels in a row than it has
@@ -41,44 +41,46 @@ int channel_count() {
                                                          : memory_channel_count(Family::kenwood);
 }
 
-void select_memory(uint16_t channel) {
-  station().radio.vfo_letter = 0;
+void select_memory(Station& station, uint16_t channel) {
+  station.radio.vfo_letter = 0;
   // '?' refuses the channel: try the one below, counting down in the
   // channel's digits as a plain number (10, 0f, 0e ... 0a, 09). A refusal
   // of channel 0 ends the walk, as does a refusal of as many channels as
   // the model has. The channel tried last is the one selected.
   uint16_t tried = static_cast<uint16_t>(bcd(channel));
   for (int tries = channel_count();; --tried) {
-    station().radio.memory_channel = tried;
-    send(kenwood::memory_command(tried));
+    station.radio.memory_channel = tried;
+    send(station, kenwood::memory_command(tried));
     uint8_t answer[2] = {0xFF, 0xFF};
-    read_reply(answer, 2, kMemoryAnswerWaitMs);
+    read_reply(station, answer, 2, kMemoryAnswerWaitMs);
     if (answer[0] != '?' || tried == 0 || --tries == 0) return;
   }
 }
 
-void scan(bool start) {
-  bool memory = std::strstr(station().radio.channel_text, "MEMO") != nullptr;
-  send(kenwood::scan_command(start, memory));
+void scan(Station& station, bool start) {
+  bool memory = std::strstr(station.radio.channel_text, "MEMO") != nullptr;
+  send(station, kenwood::scan_command(start, memory));
 }
 
-void poll() {
-  send(kenwood::status_request());
+void poll(Station& station) {
+  send(station, kenwood::status_request());
   uint8_t reply[kenwood::kStatusReplyLength];
-  int n = read_reply(reply, kenwood::kStatusReplyLength, kStatusWaitMs);
-  take_reading(kenwood::decode_status(reply, n), kAllParts);
+  int n = read_reply(station, reply, kenwood::kStatusReplyLength, kStatusWaitMs);
+  take_reading(station, kenwood::decode_status(reply, n), kAllParts);
 }
 
 // One status read: only a whole "IF" answer is a radio that is there (a
 // line that echoes reads back the request itself).
-Presence confirm() {
-  send(kenwood::status_request());
+Presence confirm(Station& station) {
+  send(station, kenwood::status_request());
   uint8_t reply[kenwood::kStatusReplyLength];
-  int n = read_reply(reply, kenwood::kStatusReplyLength, kStatusWaitMs);
+  int n = read_reply(station, reply, kenwood::kStatusReplyLength, kStatusWaitMs);
   return kenwood::is_status_reply(reply, n) ? Presence::answered : Presence::no_reply;
 }
+
+bool answer_complete(Station&, const uint8_t* bytes, int length) { return kenwood::answer_complete(bytes, length); }
 
 }  // namespace
 
 const FamilyOps kenwood_ops = {set_frequency, set_mode, select_memory, select_vfo,
-                               scan,          {poll},   confirm,       kenwood::answer_complete};
+                               scan,          {poll},   confirm,       answer_complete};

@@ -3,14 +3,13 @@
 #include "state/family_table.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
-#include "state/state_reset.h"
 #include "radio/family.h"
 #include "radio/port_watch.h"
 #include "radio/radio.h"
 #include "radio/reading.h"
 #include "state/station.h"
 
-Hook<bool()> poll_yield_hook{"poll_yield_hook"};
+Hook<bool(Station& station)> poll_yield_hook{"poll_yield_hook"};
 
 namespace {
 
@@ -26,75 +25,73 @@ struct PollProgress {
   uint32_t sends_at_yield = 0;     // radio_sends when it let other work go first
   bool awaited = false;            // the texts await a poll ...
   uint32_t awaited_after = 0;      // ... that ends after this count
+  int silent_polls = 0;            // in a row that asked and had no reply
 };
-PollProgress g_poll;
-int g_silent_polls = 0;
-state::StateReset registered([] {
-  g_poll = PollProgress{};
-  g_silent_polls = 0;
-});
 
 // What every family's decoding leaves when no reply came: no frequency.
-bool frequency_said() { return station().radio.reading.frequency_digits.said; }
+bool frequency_said(Station& station) { return station.radio.reading.frequency_digits.said; }
 
 }  // namespace
 
-void poll_radio_status() {
+void poll_radio_status(Station& station) {
+  PollProgress& poll = station.part<PollProgress>();
   // Without a working port nothing answers: the display shows a silent
   // radio instead of the last texts, and no poll waits on the line.
-  if (!radio_port_ready()) {
-    take_reading(Reading{}, kAllParts);
-    g_poll.next = 0;
-    g_silent_polls = 0;
+  if (!radio_port_ready(station)) {
+    take_reading(station, Reading{}, kAllParts);
+    poll.next = 0;
+    poll.silent_polls = 0;
     return;
   }
   // Another model chosen meanwhile starts its own poll from the beginning.
-  const FamilyOps& ops = family_ops(station().settings.radio_code);
+  const FamilyOps& ops = family_ops(station.settings.radio_code);
   // A command sent meanwhile makes what the first exchanges read stale: the
   // poll then starts over.
-  if (g_poll.ops != &ops || (g_poll.next != 0 && radio_sends != g_poll.sends_at_yield)) {
-    g_poll.ops = &ops;
-    g_poll.next = 0;
-    g_poll.asking = false;
+  if (poll.ops != &ops || (poll.next != 0 && radio_sends(station) != poll.sends_at_yield)) {
+    poll.ops = &ops;
+    poll.next = 0;
+    poll.asking = false;
   }
-  while (g_poll.next < kMaxPollExchanges && ops.poll[g_poll.next] != nullptr) {
-    if (g_poll.next > 0 && poll_yield_hook()) {
-      g_poll.sends_at_yield = radio_sends;
+  while (poll.next < kMaxPollExchanges && ops.poll[poll.next] != nullptr) {
+    if (poll.next > 0 && poll_yield_hook(station)) {
+      poll.sends_at_yield = radio_sends(station);
       return;
     }
     // An exchange that sent anything asked the radio.
-    uint32_t before = radio_sends;
-    ops.poll[g_poll.next++]();
-    if (radio_sends != before) g_poll.asking = true;
+    uint32_t before = radio_sends(station);
+    ops.poll[poll.next++](station);
+    if (radio_sends(station) != before) poll.asking = true;
   }
-  if (g_poll.asking) {
-    ++g_poll.asked;
-    g_silent_polls = frequency_said() ? 0 : std::min(g_silent_polls + 1, kSilentPollsTold);
+  if (poll.asking) {
+    ++poll.asked;
+    poll.silent_polls = frequency_said(station) ? 0 : std::min(poll.silent_polls + 1, kSilentPollsTold);
   }
-  g_poll.next = 0;
-  g_poll.asking = false;
+  poll.next = 0;
+  poll.asking = false;
 }
 
-bool radio_silent() { return g_silent_polls >= kSilentPollsTold; }
+bool radio_silent(Station& station) { return station.part<PollProgress>().silent_polls >= kSilentPollsTold; }
 
-bool status_poll_under_way() { return g_poll.next != 0; }
+bool status_poll_under_way(Station& station) { return station.part<PollProgress>().next != 0; }
 
-void texts_need_poll() {
-  g_poll.awaited = true;
+void texts_need_poll(Station& station) {
+  PollProgress& poll = station.part<PollProgress>();
+  poll.awaited = true;
   // A poll under way read some of the texts before the command, but the
   // command's bytes make it start over: the next poll to end reads them all
   // after it.
-  g_poll.awaited_after = g_poll.asked;
+  poll.awaited_after = poll.asked;
 }
 
-bool texts_await_poll() {
-  if (g_poll.awaited && g_poll.asked > g_poll.awaited_after) g_poll.awaited = false;
-  return g_poll.awaited;
+bool texts_await_poll(Station& station) {
+  PollProgress& poll = station.part<PollProgress>();
+  if (poll.awaited && poll.asked > poll.awaited_after) poll.awaited = false;
+  return poll.awaited;
 }
 
-uint32_t status_polls_asked() { return g_poll.asked; }
+uint32_t status_polls_asked(Station& station) { return station.part<PollProgress>().asked; }
 
-uint32_t highest_frequency_hz() {
-  if (station().radio.four_byte_freq) return kBelow100MHz;
-  return family_traits(station().settings.radio_code).highest_hz;
+uint32_t highest_frequency_hz(Station& station) {
+  if (station.radio.four_byte_freq) return kBelow100MHz;
+  return family_traits(station.settings.radio_code).highest_hz;
 }

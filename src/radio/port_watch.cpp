@@ -5,7 +5,6 @@
 
 #include "state/radio_state.h"
 #include "state/settings.h"
-#include "state/state_reset.h"
 #include "pc/machine.h"
 #include "serial/serial.h"
 #include "state/station.h"
@@ -16,17 +15,12 @@ namespace {
 constexpr uint32_t kRetryTicks = 18;
 constexpr int kQueueSize = 2048;
 
-bool g_tried = false;
-uint32_t g_last_try = 0;
-char g_notice[40] = "";
-char g_lost[40] = "";
-
-void reset_port_watch() {
-  g_tried = false;
-  g_last_try = 0;
-  g_notice[0] = '\0';
-}
-state::StateReset registered(&reset_port_watch);
+struct PortWatch {
+  bool tried = false;
+  uint32_t last_try = 0;
+  char notice[40] = "";
+  char lost[40] = "";
+};
 
 void describe(const pc::LineStatus& line, char (&notice)[40]) {
   if (line.working) {
@@ -40,37 +34,38 @@ void describe(const pc::LineStatus& line, char (&notice)[40]) {
   }
 }
 
-void set_notice(const pc::LineStatus& line) { describe(line, g_notice); }
-
 }  // namespace
 
-bool radio_port_ready() {
-  pc::LineStatus line = serial_line_status(station().settings.port_address);
-  if (station().radio.port != nullptr && line.working) {
-    g_notice[0] = '\0';
+bool radio_port_ready(Station& station) {
+  PortWatch& watch = station.part<PortWatch>();
+  const SettingsRecord& settings = station.settings;
+  pc::LineStatus line = serial_line_status(settings.port_address);
+  if (station.radio.port != nullptr && line.working) {
+    watch.notice[0] = '\0';
     return true;
   }
-  set_notice(line);
-  uint32_t now = pc::machine().bios_ticks();
-  if (g_tried && now - g_last_try < kRetryTicks) return false;
-  g_tried = true;
-  g_last_try = now;
-  if (station().radio.port != nullptr) serial_close(station().radio.port);
-  station().radio.port =
-      serial_open(station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, kQueueSize);
-  if (station().radio.port == nullptr) {
-    set_notice(serial_line_status(station().settings.port_address));
+  describe(line, watch.notice);
+  uint32_t now = station.machine().bios_ticks();
+  if (watch.tried && now - watch.last_try < kRetryTicks) return false;
+  watch.tried = true;
+  watch.last_try = now;
+  if (station.radio.port != nullptr) serial_close(station.radio.port);
+  station.radio.port =
+      serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, kQueueSize);
+  if (station.radio.port == nullptr) {
+    describe(serial_line_status(settings.port_address), watch.notice);
     return false;
   }
-  g_notice[0] = '\0';
+  watch.notice[0] = '\0';
   return true;
 }
 
-const char* radio_port_notice() { return g_notice; }
+const char* radio_port_notice(Station& station) { return station.part<PortWatch>().notice; }
 
-const char* radio_port_lost() {
-  pc::LineStatus line = serial_line_status(station().settings.port_address);
+const char* radio_port_lost(Station& station) {
+  pc::LineStatus line = serial_line_status(station.settings.port_address);
   if (line.working || !line.lost) return nullptr;
-  describe(line, g_lost);
-  return g_lost;
+  PortWatch& watch = station.part<PortWatch>();
+  describe(line, watch.lost);
+  return watch.lost;
 }

@@ -3,51 +3,59 @@
 #include "pc/machine.h"
 #include "serial/serial.h"
 #include "state/radio_state.h"
-#include "state/state_reset.h"
 #include "state/station.h"
-
-uint64_t transmit_timeout_us = kDefaultTransmitTimeoutUs;
 
 namespace {
 
-int g_owner = -1;
-pc::EventId g_timeout = 0;
+struct Transmitter {
+  uint64_t timeout_us = kDefaultTransmitTimeoutUs;
+  int owner = -1;
+  pc::EventId timeout = 0;
+  pc::Machine* machine = nullptr;  // where the time-out is scheduled
+  Transmitter() = default;
+  Transmitter(const Transmitter&) = delete;
+  Transmitter& operator=(const Transmitter&) = delete;
+  // A time-out still to come goes with its station.
+  ~Transmitter() {
+    if (timeout != 0) machine->cancel(timeout);
+  }
+};
 
-void reset_ptt() {
-  transmit_timeout_us = kDefaultTransmitTimeoutUs;
-  g_owner = -1;
-  g_timeout = 0;
-}
-state::StateReset registered(&reset_ptt);
-
-void unkey() {
-  if (g_timeout != 0) pc::machine().cancel(g_timeout);
-  g_timeout = 0;
-  g_owner = -1;
-  serial_set_line(station().radio.port, serial_ptt_line, false);
+void unkey(Station& station) {
+  Transmitter& tx = station.part<Transmitter>();
+  if (tx.timeout != 0) station.machine().cancel(tx.timeout);
+  tx.timeout = 0;
+  tx.owner = -1;
+  serial_set_line(station.radio.port, serial_ptt_line, false);
 }
 
 }  // namespace
 
-bool ptt_line_named() { return serial_ptt_line != 0; }
-
-void set_transmit(bool on, int owner) {
-  if (!ptt_line_named()) return;
-  if (!on) {
-    unkey();
-    return;
-  }
-  if (g_timeout != 0) pc::machine().cancel(g_timeout);
-  g_owner = owner;
-  g_timeout = pc::machine().schedule_in(transmit_timeout_us, [] {
-    g_timeout = 0;
-    unkey();
-  });
-  serial_set_line(station().radio.port, serial_ptt_line, true);
+void set_transmit_timeout(Station& station, uint64_t timeout_us) {
+  station.part<Transmitter>().timeout_us = timeout_us;
 }
 
-bool transmitting() { return serial_line_on(station().radio.port, serial_ptt_line); }
+bool ptt_line_named() { return serial_ptt_line != 0; }
 
-void release_transmit(int owner) {
-  if (owner == g_owner) unkey();
+void set_transmit(Station& station, bool on, int owner) {
+  if (!ptt_line_named()) return;
+  if (!on) {
+    unkey(station);
+    return;
+  }
+  Transmitter& tx = station.part<Transmitter>();
+  if (tx.timeout != 0) station.machine().cancel(tx.timeout);
+  tx.owner = owner;
+  tx.machine = &station.machine();
+  tx.timeout = station.machine().schedule_in(tx.timeout_us, [&station] {
+    station.part<Transmitter>().timeout = 0;
+    unkey(station);
+  });
+  serial_set_line(station.radio.port, serial_ptt_line, true);
+}
+
+bool transmitting(Station& station) { return serial_line_on(station.radio.port, serial_ptt_line); }
+
+void release_transmit(Station& station, int owner) {
+  if (owner == station.part<Transmitter>().owner) unkey(station);
 }

@@ -6,15 +6,18 @@
 #pragma once
 #include <cstdint>
 
-// How long the transmitter stays keyed at most.
+class Station;
+
+// How long the transmitter stays keyed at most (--ptt-timeout), from the
+// next keying on.
 constexpr uint64_t kDefaultTransmitTimeoutUs = 180'000'000;
-extern uint64_t transmit_timeout_us;
+void set_transmit_timeout(Station& station, uint64_t timeout_us);
 
 // Whether a PTT line is named.
 bool ptt_line_named();
 // Keys or unkeys the transmitter for `owner` (a control-port session).
-void set_transmit(bool on, int owner);
+void set_transmit(Station& station, bool on, int owner);
 // Whether the PTT line is on now.
-bool transmitting();
+bool transmitting(Station& station);
 // The owner is gone: the transmitter it keyed is unkeyed.
-void release_transmit(int owner);
+void release_transmit(Station& station, int owner);

@@ -5,6 +5,8 @@
 
 #include "state/hook.h"
 
+class Station;
+
 enum class SendResult {
   sent,       // on the wire (and, on a CI-V bus, echoed as sent)
   no_echo,    // CI-V: an echo byte did not come
@@ -16,27 +18,27 @@ enum class SendResult {
 // serial port open nothing is sent (and the result is `sent`). A frame that
 // did not reach the radio in a batch run is reported through
 // `radio_error_hook`.
-SendResult send_to_radio(const uint8_t* bytes, int length);
+SendResult send_to_radio(Station& station, const uint8_t* bytes, int length);
 
 // Whether the last send_to_radio put its bytes on the line (as `sent`).
-bool last_send_reached_radio();
+bool last_send_reached_radio(Station& station);
 
 // Whether a reader has read the line since the last send_to_radio: the
 // radio's answer to that frame, if one came, went to it.
-bool reply_read_since_send();
+bool reply_read_since_send(Station& station);
 
 // Set at start-up to the program's error report (which ends a batch run).
-extern Hook<void(const char* message)> radio_error_hook;
+extern Hook<void(Station& station, const char* message)> radio_error_hook;
 
 // Reads a reply of up to `max` bytes. The reader's fixed wait of `wait_ms`
 // is the bound: bytes are taken as they come, and the wait ends as soon as
 // they form a whole reply of the selected family (its reply_complete).
 // After the wait the reading goes on until a byte does not come within the
 // read time-out. Returns how many were read.
-int read_reply(uint8_t* buffer, int max, int16_t wait_ms);
+int read_reply(Station& station, uint8_t* buffer, int max, int16_t wait_ms);
 
 // Whether these bytes are a whole reply of the selected family.
-bool reply_complete(const uint8_t* bytes, int length);
+bool reply_complete(Station& station, const uint8_t* bytes, int length);
 
 // What the radio said when asked, after a batch run's last command,
 // whether it is there.
@@ -49,7 +51,7 @@ enum class Presence {
 // Confirms that the radio is there: on a CI-V bus the FB or FA of the last
 // frame, or, where none came, one frequency read; in the other families one
 // status read of the family's poll.
-Presence confirm_radio();
+Presence confirm_radio(Station& station);
 
 // Asks the radio for frequency, mode and (where the family can tell) VFO or
 // memory channel, leaving the display texts in radio_state. The poll is a
@@ -57,32 +59,32 @@ Presence confirm_radio();
 // that other work waits, it returns and the next call resumes where it was
 // (an exchange on the wire is never cut), or starts over when a command
 // was sent to the radio meanwhile.
-void poll_radio_status();
+void poll_radio_status(Station& station);
 
 // True once three status polls in a row asked the radio and had no reply;
 // false again from the first reply (or while the port is not working,
 // which the port's own notice tells).
-bool radio_silent();
+bool radio_silent(Station& station);
 
 // Whether work waits that goes before the rest of a poll: a key, a
 // network client's set, a batch run handed over.
-extern Hook<bool()> poll_yield_hook;
+extern Hook<bool(Station& station)> poll_yield_hook;
 
 // Whether a poll has run some of its exchanges and not yet the rest.
-bool status_poll_under_way();
+bool status_poll_under_way(Station& station);
 
 // A command changed what the texts cannot tell until the radio is read
 // again (another VFO or a memory channel, with its own frequency and
 // mode): they await a poll that asks wholly after this moment.
-void texts_need_poll();
-bool texts_await_poll();
+void texts_need_poll(Station& station);
+bool texts_await_poll(Station& station);
 
 // How many status polls so far have ended having put a request on the line (an
 // FT-990 outside its seconds asks nothing). Texts read after this count has
 // moved past a moment are newer than that moment.
-uint32_t status_polls_asked();
+uint32_t status_polls_asked(Station& station);
 
 // The highest frequency, in Hz, that the selected radio's frequency frame
 // can carry (a four-byte CI-V field and the Paragon's two MHz digits stop
 // below 100 MHz; the command language itself stops below 1000 MHz).
-uint32_t highest_frequency_hz();
+uint32_t highest_frequency_hz(Station& station);

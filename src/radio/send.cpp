@@ -1,6 +1,7 @@
 // The one send operation, with each family's pacing and the CI-V echo
 // check, and the reading of replies.
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "pc/delay.h"
@@ -9,7 +10,6 @@
 #include "state/family_table.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
-#include "state/state_reset.h"
 #include "radio/civ_frames.h"
 #include "radio/family.h"
 #include "radio/port_watch.h"
@@ -74,44 +74,46 @@ Echo read_echo(SerialPort* port, const uint8_t* bytes, int length) {
 
 // A batch run must not end with success for a command that never reached
 // the radio (the audience says where that is so).
-SendResult give_up(SendResult result, const char* message) {
-  if (send_fault_reported()) radio_error_hook(message);
+SendResult give_up(Station& station, SendResult result, const char* message) {
+  if (send_fault_reported()) radio_error_hook(station, message);
   return result;
 }
 
+// What the sends and reads of one station have left.
+struct SendState {
+  uint32_t sends = 0;  // calls of send_to_radio
+  SendResult last = SendResult::sent;
+  // Whether a reader has read the line since the last send.
+  bool reply_read = false;
+  // Whether the last reply a reader took came whole, and no frame has gone
+  // since.
+  bool reply_whole = false;
+};
+
 }  // namespace
 
-Hook<void(const char* message)> radio_error_hook{"radio_error_hook"};
+Hook<void(Station& station, const char* message)> radio_error_hook{"radio_error_hook"};
 
-uint32_t radio_sends = 0;
 namespace {
-SendResult g_last_send = SendResult::sent;
-// Whether a reader has read the line since the last send.
-bool g_reply_read = false;
-// Whether the last reply a reader took came whole, and no frame has gone
-// since.
-bool g_reply_whole = false;
-state::StateReset registered([] {
-  radio_sends = 0;
-  g_last_send = SendResult::sent;
-  g_reply_read = false;
-  g_reply_whole = false;
-});
 
 // A device that went away (a USB adapter pulled) is what stopped the
 // command, not a silent radio: the report names it as the status row does.
-const char* or_port_lost(const char* message) {
-  const char* lost = radio_port_lost();
+const char* or_port_lost(Station& station, const char* message) {
+  const char* lost = radio_port_lost(station);
   return lost != nullptr ? lost : message;
 }
 
-SendResult put_on_line(const uint8_t* bytes, int length) {
-  SerialPort* port = station().radio.port;
+SendResult put_on_line(Station& station, const uint8_t* bytes, int length) {
+  SerialPort* port = station.radio.port;
   if (port == nullptr || length <= 0) return SendResult::sent;
-  const Pacing& p = family_traits(station().settings.radio_code).pacing;
+  const Pacing& p = family_traits(station.settings.radio_code).pacing;
   Echo echo = Echo::missing;
-  bool answer_taken = g_reply_whole;
-  g_reply_whole = false;
+  SendState& state = station.part<SendState>();
+  bool answer_taken = state.reply_whole;
+  state.reply_whole = false;
+  const std::function<bool(const uint8_t*, int)> whole_answer = [&station](const uint8_t* b, int n) {
+    return reply_complete(station, b, n);
+  };
   bool collided = false;
   for (int attempt = 1; attempt <= kCivAttempts; ++attempt) {
     delay_ms(p.pause_before_ms);
@@ -123,7 +125,7 @@ SendResult put_on_line(const uint8_t* bytes, int length) {
     bool line_free = answer_taken && !serial_byte_waiting(port);
     answer_taken = false;
     if (p.block_with_echo && !line_free)
-      serial_wait_quiet(port, kCivQuietMaxMs, collided ? nullptr : &reply_complete, &frame_under_way);
+      serial_wait_quiet(port, kCivQuietMaxMs, collided ? nullptr : whole_answer, &frame_under_way);
     serial_flush(port, kFlushReceive);
     // Every pause after a byte runs from the moment the byte has left the
     // transmitter: on a busy host that moment comes late, and a pause
@@ -133,16 +135,16 @@ SendResult put_on_line(const uint8_t* bytes, int length) {
         // A line that does not take a byte (no UART there, the handshake
         // never comes) abandons the command, as a missing echo does.
         if (serial_put_byte(bytes[i], port) < 0)
-          return give_up(SendResult::abandoned, or_port_lost("No reply from radio"));
+          return give_up(station, SendResult::abandoned, or_port_lost(station, "No reply from radio"));
         serial_drain(port);
         delay_ms(p.between_bytes_ms);
       }
       // The UART takes bytes for a device that went away; no radio gets them.
-      if (const char* lost = radio_port_lost()) return give_up(SendResult::abandoned, lost);
+      if (const char* lost = radio_port_lost(station)) return give_up(station, SendResult::abandoned, lost);
       return SendResult::sent;
     }
     if (serial_write(port, bytes, length) < 0)
-      return give_up(SendResult::abandoned, or_port_lost("No echo from radio"));
+      return give_up(station, SendResult::abandoned, or_port_lost(station, "No echo from radio"));
     serial_drain(port);
     delay_ms(p.after_block_ms);
     echo = read_echo(port, bytes, length);
@@ -152,32 +154,36 @@ SendResult put_on_line(const uint8_t* bytes, int length) {
   }
   // An echo that came but kept differing is a wrong speed or a second
   // controller on the bus, not a missing radio.
-  if (echo == Echo::missing) return give_up(SendResult::no_echo, or_port_lost("No echo from radio"));
-  return give_up(SendResult::abandoned, or_port_lost("Garbled echo from radio"));
+  if (echo == Echo::missing) return give_up(station, SendResult::no_echo, or_port_lost(station, "No echo from radio"));
+  return give_up(station, SendResult::abandoned, or_port_lost(station, "Garbled echo from radio"));
 }
 
 }  // namespace
 
-SendResult send_to_radio(const uint8_t* bytes, int length) {
-  ++radio_sends;
-  g_last_send = put_on_line(bytes, length);
-  g_reply_read = false;
-  return g_last_send;
+SendResult send_to_radio(Station& station, const uint8_t* bytes, int length) {
+  SendState& state = station.part<SendState>();
+  ++state.sends;
+  state.last = put_on_line(station, bytes, length);
+  state.reply_read = false;
+  return state.last;
 }
 
-bool last_send_reached_radio() { return g_last_send == SendResult::sent; }
+uint32_t radio_sends(Station& station) { return station.part<SendState>().sends; }
 
-bool reply_read_since_send() { return g_reply_read; }
+bool last_send_reached_radio(Station& station) { return station.part<SendState>().last == SendResult::sent; }
 
-int read_reply(uint8_t* buffer, int max, int16_t wait_ms) {
-  SerialPort* port = station().radio.port;
+bool reply_read_since_send(Station& station) { return station.part<SendState>().reply_read; }
+
+int read_reply(Station& station, uint8_t* buffer, int max, int16_t wait_ms) {
+  SerialPort* port = station.radio.port;
   if (port == nullptr) return 0;
-  g_reply_read = true;
-  pc::Machine& machine = pc::machine();
+  SendState& state = station.part<SendState>();
+  state.reply_read = true;
+  pc::Machine& machine = station.machine();
   // The wait runs from the end of the request, as a fixed delay would.
   const uint64_t deadline = machine.timeline_us() + static_cast<uint64_t>(wait_ms > 0 ? wait_ms : 0) * 1000;
   int n = 0;
-  while (n < max && !reply_complete(buffer, n)) {
+  while (n < max && !reply_complete(station, buffer, n)) {
     uint64_t now = machine.now_us();
     int c;
     if (now < deadline) {
@@ -189,10 +195,10 @@ int read_reply(uint8_t* buffer, int max, int16_t wait_ms) {
     }
     buffer[n++] = static_cast<uint8_t>(c);
   }
-  g_reply_whole = reply_complete(buffer, n);
+  state.reply_whole = reply_complete(station, buffer, n);
   // As many bytes as are read but no whole reply (noise, a radio that
   // sends more): the fixed wait is kept, so that the rest of what comes
   // falls into it and not into the next exchange.
-  if (!reply_complete(buffer, n) && machine.now_us() < deadline) machine.wait_until(deadline);
+  if (!reply_complete(station, buffer, n) && machine.now_us() < deadline) machine.wait_until(deadline);
   return n;
 }

@@ -3,19 +3,20 @@
 
 #include <cstring>
 
-bool channel_shows_vfo() {
-  const char* text = station().radio.channel_text;
-  size_t n = strnlen(text, sizeof station().radio.channel_text);
+bool channel_shows_vfo(Station& station) {
+  const char* text = station.radio.channel_text;
+  size_t n = strnlen(text, sizeof station.radio.channel_text);
   for (size_t i = 0; i + 3 <= n; ++i) {
     if (std::memcmp(text + i, "VFO", 3) == 0) return true;
   }
   return false;
 }
 
-void follow_frequency_text(const char* text, ShownFrequency& last) {
+void follow_frequency_text(Station& station, const char* text, ShownFrequency& last) {
   if (std::strncmp(text, last, sizeof last - 1) != 0) {
     std::strncpy(last, text, sizeof last - 1);
-    if (station().radio.channel_hold == 0 && !channel_shows_vfo()) set_text(station().radio.channel_text, "        ");
+    if (station.radio.channel_hold == 0 && !channel_shows_vfo(station))
+      set_text(station.radio.channel_text, "        ");
   }
-  station().radio.channel_hold = 0;
+  station.radio.channel_hold = 0;
 }

@@ -5,9 +5,11 @@
 
 #include "state/radio_state.h"
 
+class Station;
+
 // Whether the channel text shows a VFO; the text is searched only within
 // its own field, terminated or not.
-bool channel_shows_vfo();
+bool channel_shows_vfo(Station& station);
 
 // The frequency text a front end showed last (9 blanks at start).
 using ShownFrequency = char[sizeof(RadioState::freq_text) + 1];
@@ -17,4 +19,4 @@ using ShownFrequency = char[sizeof(RadioState::freq_text) + 1];
 // that shows no VFO and that its command did not hold (a memory channel
 // stepped to, a macro's name) no longer says where the radio is, and is
 // blanked. A hold lasts for one showing.
-void follow_frequency_text(const char* text, ShownFrequency& last);
+void follow_frequency_text(Station& station, const char* text, ShownFrequency& last);

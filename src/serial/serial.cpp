@@ -423,7 +423,8 @@ void serial_drain(SerialPort* p) {
     m().idle(1000);
 }
 
-bool serial_wait_quiet(SerialPort* p, int max_ms, bool (*complete)(const uint8_t* bytes, int length),
+bool serial_wait_quiet(SerialPort* p, int max_ms,
+                       const std::function<bool(const uint8_t* bytes, int length)>& complete,
                        bool (*under_way)(const uint8_t* bytes, int length)) {
   if (p == nullptr) return true;
   // The last bytes dropped, for `complete` and `under_way`: the longest

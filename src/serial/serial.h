@@ -1,6 +1,7 @@
 // Interrupt-driven driver for the 8250-family UART.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "pc/serial_line.h"
 #include "pc/uart.h"
@@ -90,5 +91,6 @@ bool serial_byte_waiting(SerialPort* port);
 // behind them. While the bytes dropped end `under_way` (inside a frame),
 // when given, a quiet read time-out does not end the wait: the frame must
 // end first.
-bool serial_wait_quiet(SerialPort* port, int max_ms, bool (*complete)(const uint8_t* bytes, int length) = nullptr,
+bool serial_wait_quiet(SerialPort* port, int max_ms,
+                       const std::function<bool(const uint8_t* bytes, int length)>& complete = nullptr,
                        bool (*under_way)(const uint8_t* bytes, int length) = nullptr);

@@ -163,7 +163,7 @@ void draw_big_digits(int row, int column, int attribute, const char* text) {
   for (const char* p = text; *p != '\0'; ++p) {
     if (glyph_of(*p) < 0) return;
   }
-  follow_frequency_text(text, g_last_drawn);
+  follow_frequency_text(station(), text, g_last_drawn);
   for (int r = 0; r < 4; ++r) {
     int c = column;
     // Each character takes 4 columns; nothing is drawn past the screen's edge.
@@ -185,7 +185,7 @@ void update_status() {
   put_string(kStatusRow, 23, station().settings.text_color, field);
   std::snprintf(field, sizeof field, "%.4s", station().radio.mode_text);
   put_string(kStatusRow, 32, station().settings.text_color, field);
-  if (!channel_shows_vfo()) station().radio.vfo_letter = 0;
+  if (!channel_shows_vfo(station())) station().radio.vfo_letter = 0;
   std::snprintf(field, sizeof field, "%-8.8s", station().radio.channel_text);
   put_string(kStatusRow, 37, station().settings.text_color, field);
   // While the radio's port is not working, or the radio has stopped
@@ -193,8 +193,8 @@ void update_status() {
   // (the texts the poll blanks), and in the first seconds after start the
   // port's device does; the clock goes on beside it.
   std::string named = device_notice();
-  const char* notice = radio_port_notice();
-  if (*notice == '\0') notice = radio_silent() ? "No reply from radio" : named.c_str();
+  const char* notice = radio_port_notice(station());
+  if (*notice == '\0') notice = radio_silent(station()) ? "No reply from radio" : named.c_str();
   if (*notice != '\0' || g_notice_shown) {
     // Once the notice goes, the columns between the status items that it
     // covered are blanked with it.
@@ -214,7 +214,7 @@ void update_status() {
   // listens, how many clients it has. Both in the highlight colour, over the
   // end of a notice: the port's state is worth the two cells.
   int clients = network_clients_hook();
-  if (transmitting()) {
+  if (transmitting(station())) {
     put_string(kStatusRow, kClientsColumn, station().settings.hilite_color, "TX");
   } else if (clients >= 0) {
     std::snprintf(field, sizeof field, "%-2d", std::min(clients, kMostClientsShown));

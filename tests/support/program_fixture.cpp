@@ -59,9 +59,11 @@ ProgramTest::~ProgramTest() {
 
 void ProgramTest::restart_program() {
   state::reset_program_state();
-  station_->settings = builtin_settings();
-  station_->settings_changed = 0;
-  station_->radio = RadioState{};
+  // A fresh station is a fresh program: what each layer kept of the last
+  // run goes with the old one.
+  set_station(nullptr);
+  station_ = std::make_unique<Station>(*machine_);
+  set_station(station_.get());
 }
 
 std::optional<int> ProgramTest::command(const std::string& text) {
