@@ -552,6 +552,24 @@ TEST_P(PttControl, TheTransmitTimeOutUnkeys) {
   EXPECT_FALSE(keyed()) << "a time-out set otherwise";
 }
 
+// Another station on the same machine keys its own transmitter: its owner
+// and its time-out are its own, and a time-out still to come goes with it.
+TEST_P(PttControl, AnotherStationsTransmitterIsItsOwn) {
+  SessionId id = connect();
+  run_loop(1000);
+  EXPECT_EQ(ask(id, "T 1"), "RPRT 0\n");
+  {
+    Station other(machine());
+    set_transmit_timeout(other, 1000000);
+    set_transmit(other, true, id);
+    release_transmit(other, id);
+    EXPECT_TRUE(keyed()) << "the other station's owner went, not this one's";
+    set_transmit(other, true, id);
+  }
+  run_loop(2000);
+  EXPECT_TRUE(keyed()) << "the time-out of a station gone ran for nobody";
+}
+
 TEST_P(PttControl, ClosingThePortUnkeys) {
   SessionId id = connect();
   run_loop(1000);
