@@ -3,10 +3,13 @@
 // windows and saved by the setup menu, and refused where the port cannot
 // run them.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command/interpreter.h"
@@ -82,8 +85,48 @@ class RadioLineBinary : public ::testing::Test {
     std::filesystem::create_directories(dir_);
   }
   ~RadioLineBinary() override { std::filesystem::remove_all(dir_); }
+  // Runs the program to its end: its exit status and its standard error.
+  std::pair<int, std::string> run_for_errors(const std::vector<std::string>& args,
+                                             const std::map<std::string, std::string>& env) {
+    int err[2];
+    if (::pipe(err) != 0) return {-1, ""};
+    pid_t pid = testing_support::start_tovril(args, dir_, env, -1, err[1]);
+    ::close(err[1]);
+    std::string text;
+    char buf[256];
+    for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    ::close(err[0]);
+    int wait_status = 0;
+    if (::waitpid(pid, &wait_status, 0) != pid) return {-1, text};
+    return {testing_support::exit_status(wait_status), text};
+  }
   std::filesystem::path dir_;
 };
+
+// A value the program cannot take is named as the operator gave it: on the
+// command line by its option, from the environment by its variable.
+TEST_F(RadioLineBinary, ABadValueIsNamedAsTheOperatorGaveIt) {
+  const struct {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    std::string said;
+  } cases[] = {
+      {{"--baud=9601"}, {}, "tovril: --baud=9601: not a rate the serial port makes"},
+      {{}, {{"TOVRIL_BAUD", "9601"}}, "tovril: TOVRIL_BAUD=9601: not a rate the serial port makes"},
+      {{"--civ-address=E0"}, {}, "tovril: --civ-address=E0: not a CI-V address"},
+      {{}, {{"TOVRIL_CIV_ADDRESS", "E0"}}, "tovril: TOVRIL_CIV_ADDRESS=E0: not a CI-V address"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    std::vector<std::string> args = c.args;
+    args.push_back("FREQ=7.050.00");
+    std::map<std::string, std::string> env = c.env;
+    env["TOVRIL_COM1"] = "none";
+    auto [status, errors] = run_for_errors(args, env);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(errors.rfind(c.said, 0), 0u) << errors;
+  }
+}
 
 // An IC-735 whose owner set it to 9600 bit/s and address 58h: the radio
 // answers only at that speed and address.
@@ -123,19 +166,9 @@ TEST_F(RadioLineBinary, RateTheDeviceCannotRunIsRefusedBeforeTheLineIsUsed) {
   Pty pty;
   ASSERT_TRUE(pty.ok());
   testing_support::PtyBus bus(pty.master(), true);
-  int err[2];
-  ASSERT_EQ(::pipe(err), 0);
   // 115200 / 8: the UART makes it, termios has no such speed.
-  pid_t pid = testing_support::start_tovril({"--baud=14400", "FREQ=7.050.00"}, dir_, {{"TOVRIL_COM1", pty.slave()}}, -1,
-                                            err[1]);
-  ::close(err[1]);
-  std::string text;
-  char buf[256];
-  for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-  ::close(err[0]);
-  int wait_status = 0;
-  ASSERT_EQ(::waitpid(pid, &wait_status, 0), pid);
-  EXPECT_EQ(testing_support::exit_status(wait_status), 2);
+  auto [status, text] = run_for_errors({"--baud=14400", "FREQ=7.050.00"}, {{"TOVRIL_COM1", pty.slave()}});
+  EXPECT_EQ(status, 2);
   EXPECT_EQ(text, "tovril: COM1 (" + pty.slave() + ") cannot run at 14400 bit/s\n");
   EXPECT_TRUE(bus.heard().empty());
 }

@@ -3,13 +3,20 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string_view>
+#include <utility>
 
+#include "host/operator/tell_operator.h"
+#include "host/serial/port_list.h"
 #include "host/serial/serial_device.h"
 #include "support/program_fixture.h"
 #include "support/pty.h"
@@ -99,6 +106,60 @@ INSTANTIATE_TEST_SUITE_P(Binary, PtyHangUpTest,
                                            HangUpCase{"NoPtt", {}, false}),
                          [](const ::testing::TestParamInfo<HangUpCase>& info) { return std::string(info.param.name); });
 
+// How many times the device at `path` is opened while `run` runs. Closes
+// are watched too: inotify folds an event into the one before it when the
+// two are the same, so two opens in a row would count as one.
+int opens_of(const std::string& path, const std::function<void()>& run) {
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch < 0 || inotify_add_watch(watch, path.c_str(), IN_OPEN | IN_CLOSE) < 0) return -1;
+  run();
+  int opens = 0;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      opens += (event->mask & IN_OPEN) != 0;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  ::close(watch);
+  return opens;
+}
+
+// A run opens the radio's device once, at the line it then talks on: a
+// first RADIO= opens it at that model's line, and start-up leaves the port
+// to it. The bytes on the wire are those of every run.
+struct OpenCase {
+  const char* name;
+  std::vector<std::string> args;
+  uint32_t speed;
+  size_t frame_bytes;
+};
+std::ostream& operator<<(std::ostream& os, const OpenCase& c) { return os << c.name; }
+
+class DeviceOpensTest : public ProgramTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(DeviceOpensTest, OncePerRunAtTheLineOfTheRun) {
+  const OpenCase& c = GetParam();
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  PtyBus bus(pty.master(), true);
+  testing_support::BinaryResult r;
+  int opens = opens_of(pty.slave(), [&] { r = run_tovril(c.args, dir(), {{"TOVRIL_COM1", pty.slave()}}); });
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(bus.speed_at_first_byte(), c.speed);
+  EXPECT_EQ(bus.heard().size(), c.frame_bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Binary, DeviceOpensTest,
+    ::testing::Values(OpenCase{"SettingsLine", {"--no-verify", "FREQ=14.250.00"}, B1200, 11},
+                      OpenCase{"CivModel", {"--no-verify", "RADIO=IC-735", "FREQ=7.050.00"}, B1200, 10},
+                      OpenCase{"KenwoodModel", {"--no-verify", "RADIO=TS-440", "MODE=USB"}, B4800, 4},
+                      OpenCase{"ModelInAnyCase", {"--no-verify", "radio=ft-757", "VFO=A"}, B4800, 5}),
+    [](const ::testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
+
 class PtyBinaryTest : public ProgramTest {};
 
 TEST_F(PtyBinaryTest, SilentLineEndsWithNoEchoAndStatusOne) {
@@ -161,14 +222,17 @@ INSTANTIATE_TEST_SUITE_P(Binary, UnopenableDeviceTest,
                            return std::string(info.param.name);
                          });
 
-// A program that opened the device without a lock (a rigctld on the same
-// adapter): this test holds the pty's slave open as that program would.
-// Whatever the run and however the device is named, nothing goes on the
-// line, and standard error names the holder.
+// A program that claimed the device as serial programs do (a flock, its
+// exclusive use, or both): this test holds the pty's slave open as that
+// program would. Whatever the run and however the device is named, nothing
+// goes on the line, and standard error names the holder.
+enum class Claim { flock, exclusive, both };
+
 struct HeldCase {
   const char* name;
   std::vector<std::string> args;
   bool by_link;  // named by a link to the device, as /dev/serial/by-id names it
+  Claim claim;
 };
 std::ostream& operator<<(std::ostream& os, const HeldCase& c) { return os << c.name; }
 
@@ -180,6 +244,12 @@ TEST_P(HeldByAnotherProgramTest, RefusedWithTheHolderNamed) {
   ASSERT_TRUE(pty.ok());
   int held = ::open(pty.slave().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(held, 0);
+  if (c.claim != Claim::exclusive) {
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  }
+  if (c.claim != Claim::flock) {
+    ASSERT_EQ(ioctl(held, TIOCEXCL), 0);
+  }
   std::filesystem::path device = pty.slave();
   if (c.by_link) {
     device = dir() / "usb-Test_Serial_A1-if00-port0";
@@ -205,12 +275,13 @@ TEST_P(HeldByAnotherProgramTest, RefusedWithTheHolderNamed) {
   EXPECT_EQ(waiting, 0) << "bytes went onto a line another program drives";
 }
 
-INSTANTIATE_TEST_SUITE_P(Binary, HeldByAnotherProgramTest,
-                         ::testing::Values(HeldCase{"CivFrequency", {"RADIO=IC-735", "FREQ=7.050.00"}, false},
-                                           HeldCase{"KenwoodMode", {"RADIO=TS-440", "MODE=USB"}, false},
-                                           HeldCase{"YaesuStatus", {"RADIO=FT-757", "--status"}, false},
-                                           HeldCase{"TenTecByItsStableName", {"RADIO=Paragon", "MEMO=5"}, true}),
-                         [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Binary, HeldByAnotherProgramTest,
+    ::testing::Values(HeldCase{"CivFrequency", {"RADIO=IC-735", "FREQ=7.050.00"}, false, Claim::flock},
+                      HeldCase{"KenwoodMode", {"RADIO=TS-440", "MODE=USB"}, false, Claim::exclusive},
+                      HeldCase{"YaesuStatus", {"RADIO=FT-757", "--status"}, false, Claim::both},
+                      HeldCase{"TenTecByItsStableName", {"RADIO=Paragon", "MEMO=5"}, true, Claim::flock}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
 // The host device directly: exclusive use, and a device that goes away.
 class SerialDeviceTest : public ProgramTest {};
@@ -232,6 +303,74 @@ TEST_F(SerialDeviceTest, SecondUserIsRefused) {
   second.set_lines(true, true);
   EXPECT_TRUE(second.is_open()) << second.problem();
 }
+
+// Another program's claim on the device is seen at the cost of a few
+// system calls: the processes' open files are looked through only to name
+// the holder of a device found claimed, never for a free one.
+struct ClaimCase {
+  const char* name;
+  const char* lock_pid;  // a lock file naming "parent", "self" or "ended"; nullptr: none
+  bool flock;            // another open of the device holds its flock
+  bool exclusive;        // another open set its exclusive use
+  const char* problem;   // "" when it opens; "parent" stands for the parent's name
+};
+std::ostream& operator<<(std::ostream& os, const ClaimCase& c) { return os << c.name; }
+
+class DeviceClaimTest : public ProgramTest, public ::testing::WithParamInterface<ClaimCase> {};
+
+TEST_P(DeviceClaimTest, SeenWithoutLookingThroughTheProcessesUnlessClaimed) {
+  const ClaimCase& c = GetParam();
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  host::PortPlaces places;
+  places.lock_dirs = {(dir() / "lock").string()};
+  std::filesystem::create_directories(places.lock_dirs[0]);
+  const std::string parent = std::to_string(::getppid());
+  if (c.lock_pid != nullptr) {
+    std::string pid = std::string(c.lock_pid) == "parent" ? parent
+                      : std::string(c.lock_pid) == "self" ? std::to_string(::getpid())
+                                                          : "999999999";
+    std::filesystem::path lock = std::filesystem::path(places.lock_dirs[0]) /
+                                 ("LCK.." + std::filesystem::path(pty.slave()).filename().string());
+    write_file(lock.string(), std::string(10 - pid.size(), ' ') + pid + "\n");
+  }
+  int other = -1;
+  if (c.flock || c.exclusive) {
+    other = ::open(pty.slave().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    if (c.flock) {
+      ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    }
+    if (c.exclusive) {
+      ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
+    }
+  }
+  host::SerialDevice device(machine(), pty.slave(), "COM1", places);
+  unsigned long walks = host::holder_walks();
+  device.set_lines(true, true);
+  std::string expected = c.problem;
+  if (expected == "parent") {
+    std::string comm = read_file("/proc/" + parent + "/comm");
+    comm.erase(comm.find_last_not_of('\n') + 1);
+    expected = "in use by " + comm + " (pid " + parent + "), lock file";
+  }
+  EXPECT_EQ(device.is_open(), expected.empty());
+  EXPECT_EQ(device.problem(), expected);
+  EXPECT_EQ(host::holder_walks() - walks, expected.empty() ? 0u : 1u);
+  if (other >= 0) ::close(other);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Claims, DeviceClaimTest,
+    ::testing::Values(ClaimCase{"Free", nullptr, false, false, ""},
+                      ClaimCase{"LockFileOfARunningProgram", "parent", false, false, "parent"},
+                      ClaimCase{"LockFileOfAProgramThatEnded", "ended", false, false, ""},
+                      ClaimCase{"LockFileOfThisProgram", "self", false, false, ""},
+                      // The other open is this process's own: nobody else to name.
+                      ClaimCase{"Flock", nullptr, true, false, "in use by another program"},
+                      ClaimCase{"ExclusiveUse", nullptr, false, true, "in use by another program"},
+                      ClaimCase{"FlockAndExclusiveUse", nullptr, true, true, "in use by another program"}),
+    [](const ::testing::TestParamInfo<ClaimCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SerialDeviceTest, VanishedDeviceIsNothingAndIsTriedAgainAtTheNextOpen) {
   auto link = dir() / "ttyUSB0";
@@ -258,6 +397,65 @@ TEST_F(SerialDeviceTest, VanishedDeviceIsNothingAndIsTriedAgainAtTheNextOpen) {
   uint8_t b = 0;
   EXPECT_EQ(::read(back.master(), &b, 1), 1);
   EXPECT_EQ(b, 0x42);
+}
+
+// What the operator reads on standard error. A device that does not open
+// leaves no port ("Can't open com_port"): its line says why and no more.
+// Only a device that went away while open leaves a port that nothing
+// answers on.
+class OperatorLines final : public pc::OutputSink {
+ public:
+  OperatorLines() { host::set_operator_output(this); }
+  ~OperatorLines() override { host::set_operator_output(nullptr); }
+  void write(std::string_view text) override { text_.append(text); }
+  std::string take() { return std::exchange(text_, {}); }
+
+ private:
+  std::string text_;
+};
+
+TEST_F(SerialDeviceTest, OperatorIsToldWhyAndOnlyALostDeviceHasNothingAnsweringOnIt) {
+  OperatorLines told;
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  const std::string missing = (dir() / "ttyUSB9").string();
+  const std::string file = (dir() / "plain").string();
+  write_file("plain", "x");
+  host::SerialDevice holder(machine(), pty.slave(), "COM2");
+  holder.set_lines(true, true);
+  ASSERT_TRUE(holder.is_open());
+  const struct {
+    std::string path;
+    std::string line;
+  } refused[] = {
+      {missing, "tovril: COM1 (" + missing + "): No such file or directory\n"},
+      {pty.slave(), "tovril: COM1 (" + pty.slave() + "): in use by another program\n"},
+      {file, "tovril: COM1 (" + file + "): not a serial device\n"},
+  };
+  for (const auto& c : refused) {
+    host::SerialDevice device(machine(), c.path, "COM1");
+    device.set_lines(true, true);
+    EXPECT_FALSE(device.is_open());
+    EXPECT_EQ(told.take(), c.line);
+  }
+
+  auto link = dir() / "ttyUSB0";
+  Pty gone;
+  ASSERT_TRUE(gone.ok());
+  std::filesystem::create_symlink(gone.slave(), link);
+  host::SerialDevice device(machine(), link.string(), "COM1");
+  device.set_lines(true, true);
+  ASSERT_TRUE(device.is_open());
+  gone.close_master();
+  device.on_ready();
+  std::string lost = told.take();
+  EXPECT_EQ(lost.rfind("tovril: COM1 (" + link.string() + "): ", 0), 0u) << lost;
+  EXPECT_NE(lost.find("; nothing answers on this port\n"), std::string::npos) << lost;
+  std::filesystem::remove(link);
+  device.set_lines(false, false);
+  device.set_lines(true, true);
+  EXPECT_EQ(told.take(), "tovril: COM1 (" + link.string() + "): No such file or directory\n")
+      << "the next open finds no device: no port";
 }
 
 }  // namespace

@@ -56,11 +56,18 @@ void check_line_speed() {
   station().settings.baud_divisor = builtin;
 }
 
+// RADIO= with a model of the catalogue closes the port and opens it again
+// at that model's line: as the first command, it opens the port for the
+// run, and the device is not opened at the settings' line just before.
+bool first_command_opens_port(const std::vector<std::string>& commands) {
+  return !commands.empty() && find_model_named(radio_named_by(commands.front()).c_str()) != nullptr;
+}
+
 }  // namespace
 
 void ignore_break() {}
 
-void start_up() {
+void start_up(bool open_port) {
   pc::Machine& m = pc::machine();
   g_saved_keyboard_status = m.keyboard().status();
   m.keyboard().set_status(static_cast<uint8_t>(g_saved_keyboard_status & ~pc::Keyboard::kNumLock));
@@ -76,6 +83,7 @@ void start_up() {
   find_radio_model(station().settings.radio_name);
   apply_line_override();
   check_line_speed();
+  if (!open_port) return;
   station().radio.port =
       serial_open(station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
   if (station().radio.port == nullptr) report_error("Can't open com_port");
@@ -117,7 +125,7 @@ int program_main(const std::vector<std::string>& commands, const RunOptions& opt
       if (options.report_status) handed.insert(handed.begin(), control::kReportStatus);
       if (std::optional<int> status = batch_handoff_hook(handed, options.confirm)) return *status;
     }
-    start_up();
+    start_up(!first_command_opens_port(commands));
     for (const std::string& c : commands) execute_command(c);
     if (!batch) {
       load_schedule();

@@ -29,7 +29,9 @@ struct HostHooks {
 // else; tests call it in their fixtures.
 void install_program_hooks(const HostHooks& host = {}, bool line_front_end = false);
 
-void start_up();
+// With `open_port` false the serial port is left to the first command,
+// which opens it itself (see program_main).
+void start_up(bool open_port = true);
 void shut_down();
 // Ctrl-Break and Ctrl-C: returns at once.
 void ignore_break();

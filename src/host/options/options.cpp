@@ -12,12 +12,12 @@ namespace host {
 
 namespace {
 
-int show_usage(HostOptions&, const std::string&) {
+int show_usage(HostOptions&, const std::string&, const std::string&) {
   std::fputs(usage_text().c_str(), stdout);
   return 0;
 }
 
-int show_version(HostOptions&, const std::string&) {
+int show_version(HostOptions&, const std::string&, const std::string&) {
   std::printf("tovril %s\n", TOVRIL_VERSION);
   return 0;
 }
@@ -28,14 +28,14 @@ int usage_error(const std::string& message);
 constexpr unsigned kUartClock = 115200;
 
 // 115200 / N must be a whole divisor for the UART to make the rate.
-int take_baud(HostOptions& o, const std::string& value) {
+int take_baud(HostOptions& o, const std::string& value, const std::string& as) {
   char* end = nullptr;
   unsigned long rate = std::strtoul(value.c_str(), &end, 10);
   if (value.empty() || *end != '\0' || rate < 50 || rate > kUartClock || kUartClock % rate != 0) {
     std::fprintf(stderr,
-                 "tovril: --baud=%s: not a rate the serial port makes (115200 divided by a whole number,\n"
+                 "tovril: %s=%s: not a rate the serial port makes (115200 divided by a whole number,\n"
                  "        50 or more: 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200 ...)\n",
-                 value.c_str());
+                 as.c_str(), value.c_str());
     return 2;
   }
   o.baud_divisor = static_cast<uint16_t>(kUartClock / rate);
@@ -44,14 +44,14 @@ int take_baud(HostOptions& o, const std::string& value) {
 
 // "58", "58h" or "0x58": a radio's address on the bus, 01h to DFh (E0h is
 // the controller's own).
-int take_civ_address(HostOptions& o, const std::string& value) {
+int take_civ_address(HostOptions& o, const std::string& value, const std::string& as) {
   std::string digits = value;
   if (digits.size() > 2 && (digits.rfind("0x", 0) == 0 || digits.rfind("0X", 0) == 0)) digits.erase(0, 2);
   if (!digits.empty() && (digits.back() == 'h' || digits.back() == 'H')) digits.pop_back();
   char* end = nullptr;
   unsigned long address = std::strtoul(digits.c_str(), &end, 16);
   if (digits.empty() || digits.size() > 2 || *end != '\0' || address < 0x01 || address > 0xDF) {
-    std::fprintf(stderr, "tovril: --civ-address=%s: not a CI-V address (hexadecimal, 01 to DF, such as 58)\n",
+    std::fprintf(stderr, "tovril: %s=%s: not a CI-V address (hexadecimal, 01 to DF, such as 58)\n", as.c_str(),
                  value.c_str());
     return 2;
   }
@@ -59,7 +59,7 @@ int take_civ_address(HostOptions& o, const std::string& value) {
   return kGoOn;
 }
 
-int print_completion_words(HostOptions&, const std::string& kind) {
+int print_completion_words(HostOptions&, const std::string& kind, const std::string&) {
   std::vector<std::string> words;
   if (!completion_words(kind, words)) {
     std::fprintf(stderr, "tovril: --completion-words=%s: options, commands, models, modes, ports or colours\n",
@@ -77,35 +77,35 @@ const HostOption kOptions[] = {
     {"--version", nullptr, nullptr, nullptr, "show the version and exit", &show_version},
     {"--list-models", nullptr, nullptr, nullptr,
      "list the radio models: family, CI-V address, line, frequencies",
-     [](HostOptions&, const std::string&) { return print_model_list(stdout); }},
+     [](HostOptions&, const std::string&, const std::string&) { return print_model_list(stdout); }},
     {"--list-ports", nullptr, nullptr, nullptr,
      "list the serial devices and who holds them",
-     [](HostOptions&, const std::string&) { return print_port_list(stdout); }},
+     [](HostOptions&, const std::string&, const std::string&) { return print_port_list(stdout); }},
     {"--completion-words", nullptr, "KIND", nullptr,
      "list the words the shell completes, one a line: options,\n"
      "                         commands, models, modes, ports or colours",
      &print_completion_words},
     {"--mono", nullptr, nullptr, nullptr, "monochrome display (video mode 7)",
-     [](HostOptions& o, const std::string&) {
+     [](HostOptions& o, const std::string&, const std::string&) {
        o.mono = true;
        return kGoOn;
      }},
     {"--trace", nullptr, "FILE", "TOVRIL_TRACE",
      "add every serial byte, both ways, to FILE",
-     [](HostOptions& o, const std::string& value) {
+     [](HostOptions& o, const std::string& value, const std::string&) {
        if (value.empty()) return usage_error("--trace needs a file: --trace=FILE");
        o.trace_path = value;
        return kGoOn;
      }},
     {"--no-verify", nullptr, nullptr, nullptr,
      "end a batch run without asking the radio whether it is there",
-     [](HostOptions& o, const std::string&) {
+     [](HostOptions& o, const std::string&, const std::string&) {
        o.confirm = false;
        return kGoOn;
      }},
     {"--status", nullptr, nullptr, nullptr,
      "after the commands, print what the radio reports",
-     [](HostOptions& o, const std::string&) {
+     [](HostOptions& o, const std::string&, const std::string&) {
        o.report_status = true;
        return kGoOn;
      }},
@@ -120,7 +120,7 @@ const HostOption kOptions[] = {
      &take_civ_address},
     {"--verbose", "-v", nullptr, nullptr,
      "with --status, first name the device behind the port",
-     [](HostOptions& o, const std::string&) {
+     [](HostOptions& o, const std::string&, const std::string&) {
        o.verbose = true;
        return kGoOn;
      }},
@@ -128,7 +128,7 @@ const HostOption kOptions[] = {
      "share the radio on TCP with loggers (rig model\n"
      "                         \"NET rigctl\"), at 127.0.0.1:4532 unless told; the\n"
      "                         protocol has no authentication",
-     [](HostOptions& o, const std::string& value) {
+     [](HostOptions& o, const std::string& value, const std::string&) {
        if (!parse_listen_address(value)) {
          std::fprintf(stderr, "tovril: --listen=%s: not an address and port such as 127.0.0.1:4532\n",
                       value.c_str());
@@ -142,7 +142,7 @@ const HostOption kOptions[] = {
     {"--lines", nullptr, "terse|normal|all", nullptr,
      "plain lines for a screen reader or braille display\n"
      "                         instead of the full-screen display",
-     [](HostOptions& o, const std::string& value) {
+     [](HostOptions& o, const std::string& value, const std::string&) {
        const struct {
          const char* name;
          LineVerbosity verbosity;
@@ -163,7 +163,7 @@ const HostOption kOptions[] = {
     {"--ptt", nullptr, "LINE", nullptr,
      "key the transmitter on the radio port's RTS or DTR\n"
      "                         line (LINE rts or dtr) for the network port's T",
-     [](HostOptions& o, const std::string& value) {
+     [](HostOptions& o, const std::string& value, const std::string&) {
        if (value != "rts" && value != "dtr") {
          std::fprintf(stderr, "tovril: --ptt=%s: the line is rts or dtr\n", value.c_str());
          return 2;
@@ -173,7 +173,7 @@ const HostOption kOptions[] = {
      }},
     {"--ptt-timeout", nullptr, "SECONDS", nullptr,
      "unkey the transmitter after SECONDS keyed (180)",
-     [](HostOptions& o, const std::string& value) {
+     [](HostOptions& o, const std::string& value, const std::string&) {
        char* end = nullptr;
        long seconds = std::strtol(value.c_str(), &end, 10);
        if (value.empty() || *end != '\0' || seconds < 1 || seconds > 3600) {
@@ -212,6 +212,7 @@ int parse_command_line(int argc, const char* const* argv, HostOptions& options, 
   struct Given {
     const HostOption* option;
     std::string value;
+    std::string as;  // the spelling on the line, or the variable
   };
   std::vector<Given> given;
   for (int i = 1; i < argc; ++i) {
@@ -230,7 +231,7 @@ int parse_command_line(int argc, const char* const* argv, HostOptions& options, 
     if (option->value == nullptr && eq != std::string::npos) {
       return usage_error(name + " takes no value");
     }
-    given.push_back({option, eq == std::string::npos ? std::string() : arg.substr(eq + 1)});
+    given.push_back({option, eq == std::string::npos ? std::string() : arg.substr(eq + 1), name});
   }
   for (const HostOption& o : kOptions) {
     if (o.variable == nullptr) continue;
@@ -238,10 +239,10 @@ int parse_command_line(int argc, const char* const* argv, HostOptions& options, 
     for (const Given& g : given) on_line = on_line || g.option == &o;
     if (on_line) continue;
     std::optional<std::string> value = lookup(o.variable);
-    if (value.has_value() && !value->empty()) given.push_back({&o, *value});
+    if (value.has_value() && !value->empty()) given.push_back({&o, *value, o.variable});
   }
   for (const Given& g : given) {
-    int status = g.option->action(options, g.value);
+    int status = g.option->action(options, g.value, g.as);
     if (status != kGoOn) return status;
   }
   return kGoOn;

@@ -34,7 +34,10 @@ struct HostOptions {
 // An option's action returns kGoOn, or the exit status to end with at once
 // (--help, --version, the lists, a bad value).
 constexpr int kGoOn = -1;
-using OptionAction = int (*)(HostOptions& options, const std::string& value);
+// `as` is how the operator gave the value, for its error: the option's
+// spelling (--baud) or, when it came from the environment, its variable
+// (TOVRIL_BAUD).
+using OptionAction = int (*)(HostOptions& options, const std::string& value, const std::string& as);
 
 struct HostOption {
   const char* name;      // "--trace"

@@ -88,9 +88,14 @@ bool all_digits(const std::string& text) {
          std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
+unsigned long g_holder_walks = 0;
+
 }  // namespace
 
+unsigned long holder_walks() { return g_holder_walks; }
+
 std::string process_holding(const std::string& proc, dev_t device, ino_t inode, pid_t except) {
+  ++g_holder_walks;
   PortPlaces places;
   places.proc = proc;
   const std::string own = std::to_string(except);
@@ -108,14 +113,10 @@ std::string process_holding(const std::string& proc, dev_t device, ino_t inode, 
   return "";
 }
 
-std::string device_holder(const std::string& path, const PortPlaces& places, pid_t skip) {
-  struct stat device {};
-  if (::stat(path.c_str(), &device) != 0) return "";
-  std::string holder = process_holding(places.proc, device.st_dev, device.st_ino, skip);
-  if (!holder.empty()) return holder;
+std::string lock_file_holder(const std::string& device_name, const PortPlaces& places, pid_t skip) {
   std::error_code ec;
   for (const std::string& dir : places.lock_dirs) {
-    std::string text = first_line(fs::path(dir) / ("LCK.." + fs::path(path).filename().string()));
+    std::string text = first_line(fs::path(dir) / ("LCK.." + device_name));
     std::string pid;
     for (char c : text) {
       if (std::isdigit(static_cast<unsigned char>(c))) pid += c;
@@ -126,6 +127,14 @@ std::string device_holder(const std::string& path, const PortPlaces& places, pid
     }
   }
   return "";
+}
+
+std::string device_holder(const std::string& path, const PortPlaces& places, pid_t skip) {
+  struct stat device {};
+  if (::stat(path.c_str(), &device) != 0) return "";
+  std::string holder = process_holding(places.proc, device.st_dev, device.st_ino, skip);
+  if (!holder.empty()) return holder;
+  return lock_file_holder(fs::path(path).filename().string(), places, skip);
 }
 
 std::vector<PortInfo> find_ports(const PortPlaces& places, const Lookup& lookup) {

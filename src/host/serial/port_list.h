@@ -38,6 +38,16 @@ struct PortInfo {
 // another mount (a second devpts) the same. Unprivileged, only the user's
 // own processes can be seen.
 std::string process_holding(const std::string& proc, dev_t device, ino_t inode, pid_t except = 0);
+// How many times process_holding has looked through the processes' open
+// files in this process: a look costs a system call or more for every
+// process and every open file on the host.
+unsigned long holder_walks();
+
+// The running process other than `skip` that holds a UUCP-style lock file
+// (LCK..ttyUSB0 in places.lock_dirs) for the device of that file name, as
+// "minicom (pid 812), lock file"; "" when there is none or its process has
+// ended. A few files are read, whatever the host runs.
+std::string lock_file_holder(const std::string& device_name, const PortPlaces& places, pid_t skip = 0);
 
 std::vector<PortInfo> find_ports(const PortPlaces& places, const Lookup& lookup);
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -98,8 +99,8 @@ bool is_operator_terminal(int fd) {
 
 }  // namespace
 
-SerialDevice::SerialDevice(pc::Machine& machine, std::string path, std::string label)
-    : machine_(machine), path_(std::move(path)), label_(std::move(label)) {
+SerialDevice::SerialDevice(pc::Machine& machine, std::string path, std::string label, PortPlaces places)
+    : machine_(machine), path_(std::move(path)), label_(std::move(label)), places_(std::move(places)) {
   short_name_ = path_.rfind("/dev/", 0) == 0 ? path_.substr(5) : path_;
   machine_.add_source(this);
 }
@@ -149,17 +150,56 @@ void SerialDevice::fail(const std::string& why, const std::string& reason, bool 
   // repeat it; the port then works with nothing connected.
   if (why != told_problem_) {
     told_problem_ = why;
-    tell_operator("tovril: " + label_ + " (" + path_ + "): " + why + "; nothing answers on this port\n");
+    // A device that went away leaves the port open with nothing behind it;
+    // one that did not open leaves no port at all ("Can't open com_port").
+    tell_operator("tovril: " + label_ + " (" + path_ + "): " + why + (lost ? "; nothing answers on this port" : "") +
+                  "\n");
   }
+}
+
+std::string SerialDevice::lock_file_claim() const {
+  // A lock file is named by the device's own name (LCK..ttyUSB0), also
+  // when the port is given by a stable link to it.
+  std::string given = std::filesystem::path(path_).filename().string();
+  std::error_code error;
+  std::string own = std::filesystem::canonical(path_, error).filename().string();
+  std::string holder = lock_file_holder(given, places_, getpid());
+  if (holder.empty() && !error && own != given) holder = lock_file_holder(own, places_, getpid());
+  return holder;
+}
+
+void SerialDevice::fail_in_use(const std::string& lock_holder) {
+  // Only now are the processes' open files looked through, for a name: a
+  // free device costs no such look, however many processes the host runs.
+  struct stat device {};
+  std::string holder = ::stat(path_.c_str(), &device) == 0
+                           ? process_holding(places_.proc, device.st_dev, device.st_ino, getpid())
+                           : "";
+  if (holder.empty()) holder = lock_holder.empty() ? "another program" : lock_holder;
+  fail("in use by " + holder, "in use", false);
 }
 
 void SerialDevice::open_device() {
   if (fd_ >= 0 || refused_) return;
+  // A device another program has claimed is not opened at all: opening a
+  // serial device can raise its modem-control lines. Each claim costs a
+  // few system calls, whatever the host runs: the UUCP lock file here, and
+  // below the exclusive use (TIOCEXCL: the open fails, or for root shows
+  // in TIOCGEXCL) and the flock that serial programs set.
+  std::string lock_holder = lock_file_claim();
+  if (!lock_holder.empty()) {
+    fail_in_use(lock_holder);
+    return;
+  }
   // Close-on-exec: a program started by the shell escape or EXEC would
   // otherwise hold the line, and its lock, after this program let go.
   int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     int e = errno;
+    if (e == EBUSY) {
+      fail_in_use("");
+      return;
+    }
     fail(std::strerror(e), short_reason(e), false);
     return;
   }
@@ -176,24 +216,28 @@ void SerialDevice::open_device() {
     fail("this is the terminal the program runs on, refused", "own terminal", false);
     return;
   }
-  // A program that opened the device without a lock (a rigctld on the same
-  // adapter) would write into this program's frames and take its replies.
-  // Checked before the exclusive use is set: that stays on the terminal for
-  // as long as anybody has it open.
-  struct stat device {};
-  std::string holder = fstat(fd, &device) == 0 ? process_holding("/proc", device.st_dev, device.st_ino, getpid()) : "";
-  if (!holder.empty()) {
-    ::close(fd);
-    fail("in use by " + holder, "in use", false);
-    return;
-  }
   // Exclusive use: another program gets a clear refusal instead of taking
   // bytes meant for this one.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+  int exclusive = 0;
+  bool busy = ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+  if (!busy && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int e = errno;
+    if (e != EWOULDBLOCK) {
+      ::close(fd);
+      fail(std::strerror(e), short_reason(e), false);
+      return;
+    }
+    busy = true;
+  }
+  if (busy) {
+    ::close(fd);
+    fail_in_use("");
+    return;
+  }
+  if (ioctl(fd, TIOCEXCL) != 0) {
     int e = errno;
     ::close(fd);
-    bool busy = e == EWOULDBLOCK || e == EBUSY;
-    fail(busy ? "in use by another program" : std::strerror(e), busy ? "in use" : short_reason(e), false);
+    fail(std::strerror(e), short_reason(e), false);
     return;
   }
   fd_ = fd;

@@ -11,6 +11,7 @@
 #include <deque>
 #include <string>
 
+#include "host/serial/port_list.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
 #include "pc/serial_line.h"
@@ -19,8 +20,9 @@ namespace host {
 
 class SerialDevice final : public pc::SerialBackend, public pc::HostSource {
  public:
-  // `label` names the port in messages (COM1).
-  SerialDevice(pc::Machine& machine, std::string path, std::string label);
+  // `label` names the port in messages (COM1); `places` are where another
+  // program's lock files and open files are found.
+  SerialDevice(pc::Machine& machine, std::string path, std::string label, PortPlaces places = {});
   ~SerialDevice() override;
   SerialDevice(const SerialDevice&) = delete;
   SerialDevice& operator=(const SerialDevice&) = delete;
@@ -48,6 +50,11 @@ class SerialDevice final : public pc::SerialBackend, public pc::HostSource {
 
  private:
   void open_device();
+  // Who claims the device by a lock file that names a running process;
+  // "" when nobody does.
+  std::string lock_file_claim() const;
+  // The device is another program's: says so, with the holder named.
+  void fail_in_use(const std::string& lock_holder);
   void close_device();
   // `why` for standard error, `reason` a few words for the status row;
   // `lost` when an open device went away.
@@ -59,6 +66,7 @@ class SerialDevice final : public pc::SerialBackend, public pc::HostSource {
   pc::Machine& machine_;
   std::string path_;
   std::string label_;
+  PortPlaces places_;
   int fd_ = -1;
   std::string problem_;
   std::string told_problem_;
