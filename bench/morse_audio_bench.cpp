@@ -2,12 +2,15 @@
 // device, and what sending Morse costs. On the real clock, with the `sdl`
 // binding's SdlSpeaker: for each SDL audio driver named on the command line
 // (default: dummy, disk, and the machine's own device when one opens),
-//  - latency: tone_on at a random moment 1.1 to 1.6 s after the last tone,
-//    then the time until SDL's audio thread hands the device the buffer
-//    that holds the tone's first sample;
+//  - latency: tone_on at a random moment, then the time until SDL's audio
+//    thread hands the device the buffer that holds the tone's first
+//    sample: for a tone 0.3 to 1.0 s after the last (the device still
+//    open), and for one 2.0 to 2.5 s after it (the device closed since,
+//    opened by the tone);
 //  - CPU: process CPU time (every thread) while send_morse sends a text of
 //    about 30 s at speed 20, against the same text with no sound bound, and
-//    with no SDL in the process at all.
+//    with no SDL in the process at all; and over 10 s of silence once the
+//    device has closed.
 // Each driver runs in a child process of its own, since SDL keeps the
 // driver it started with.
 #include <sys/resource.h>
@@ -93,41 +96,59 @@ int measure(const char* driver, int trials, int words) {
   });
 
   std::mt19937 random(11);
-  // Tones seconds apart, as an operator's keys and the alarms come.
-  std::uniform_int_distribution<int> pause_ms(1100, 1600);
-  std::vector<double> latency_ms;
-  for (int i = 0; i < trials; ++i) {
-    delay_ms(static_cast<int16_t>(pause_ms(random)));
-    handed_after.store(0);
-    tone_at.store(machine.now_us());
-    tone_on(kMorseToneHz);
-    delay_ms(55);
-    tone_off();
-    delay_ms(100);
-    if (handed_after.load() != 0) latency_ms.push_back(handed_after.load() / 1000.0);
-    tone_at.store(0);
+  // Tones apart as an operator's keys come (the device still open), and as
+  // the alarms come (the device closed in between).
+  struct Kind {
+    const char* name;
+    std::uniform_int_distribution<int> pause_ms;
+    std::vector<double> latency_ms;
+  } kinds[] = {{"device open", std::uniform_int_distribution<int>(300, 1000), {}},
+               {"opening it", std::uniform_int_distribution<int>(2000, 2500), {}}};
+  for (Kind& kind : kinds) {
+    for (int i = 0; i < trials; ++i) {
+      delay_ms(static_cast<int16_t>(kind.pause_ms(random)));
+      handed_after.store(0);
+      tone_at.store(machine.now_us());
+      tone_on(kMorseToneHz);
+      delay_ms(55);
+      tone_off();
+      delay_ms(100);
+      if (handed_after.load() != 0) kind.latency_ms.push_back(handed_after.load() / 1000.0);
+      tone_at.store(0);
+    }
+    std::sort(kind.latency_ms.begin(), kind.latency_ms.end());
   }
-  std::sort(latency_ms.begin(), latency_ms.end());
 
   std::string text = text_of(words);
   Cost with_sound = send_text(text);
   machine.speaker().set_output(nullptr);
   Cost silent = send_text(text);
+  machine.speaker().set_output(&speaker);
+  delay_ms(2000);  // the device closes
+  double w0 = wall_seconds(), c0 = cpu_seconds();
+  delay_ms(10000);
+  Cost idle{wall_seconds() - w0, cpu_seconds() - c0};
+  machine.speaker().set_output(nullptr);
 
   double buffer_ms = speaker.buffer_samples() * 1000.0 / speaker.rate();
   std::printf("  %-8s (%s, %d Hz, buffers of %d samples = %.1f ms)\n", driver, speaker.driver().c_str(), speaker.rate(),
               speaker.buffer_samples(), buffer_ms);
-  if (latency_ms.empty()) {
-    std::printf("           tone_on to the device: no tone reached it\n");
-  } else {
+  for (const Kind& kind : kinds) {
+    if (kind.latency_ms.empty()) {
+      std::printf("           tone_on to the device, %s: no tone reached it\n", kind.name);
+      continue;
+    }
     std::printf(
-        "           tone_on to the device: median %.1f ms, max %.1f ms over %zu tones"
-        " (designed: %.1f ms; the device plays it about a buffer later)\n",
-        latency_ms[latency_ms.size() / 2], latency_ms.back(), latency_ms.size(), speaker.render_delay_us() / 1000.0);
+        "           tone_on to the device, %s: median %.1f ms, max %.1f ms over %zu tones"
+        " (designed: %.1f ms, and the opening; the device plays it about a buffer later)\n",
+        kind.name, kind.latency_ms[kind.latency_ms.size() / 2], kind.latency_ms.back(), kind.latency_ms.size(),
+        speaker.render_delay_us() / 1000.0);
   }
   std::printf(
       "           sending %.1f s of Morse: %.2f%% of a core with the sound card, %.2f%% with the speaker unbound\n",
       with_sound.wall_s, 100 * with_sound.cpu_s / with_sound.wall_s, 100 * silent.cpu_s / silent.wall_s);
+  std::printf("           %.1f s of silence, the device closed: %.2f%% of a core\n", idle.wall_s,
+              100 * idle.cpu_s / idle.wall_s);
   set_station(nullptr);
   pc::set_machine(nullptr);
   return 0;

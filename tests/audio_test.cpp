@@ -240,6 +240,50 @@ TEST(SdlSpeakerTest, HandsTheToneToTheDeviceInTheBuffersItAsksFor) {
   speaker.set_monitor(nullptr);
 }
 
+// The sound device is open only while the speaker sounds: an open device
+// wakes SDL's audio thread for every buffer, which an idle display pays for.
+// A tone opens it, and it closes once the speaker has been silent a while.
+TEST(SdlSpeakerTest, TheDeviceIsOpenOnlyWhileTheSpeakerSounds) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  pc::RealClock clock;
+  host::SdlSpeaker speaker(clock, host::SdlSpeaker::kLibrary, 100000);
+  ASSERT_TRUE(speaker.ok()) << speaker.error();
+  EXPECT_FALSE(speaker.device_open()) << "tried at start, then closed";
+  speaker.speaker_changed(clock.now_us(), 0);
+  std::mutex mutex;
+  std::condition_variable changed;
+  size_t sounding = 0;
+  speaker.set_monitor([&](const host::SdlSpeaker::Buffer& b) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (size_t i = 0; i < b.count; ++i) sounding += b.samples[i] != 0;
+    changed.notify_all();
+  });
+  // A generous bound on each: the device opens and closes within milliseconds.
+  auto eventually = [](const std::function<bool()>& done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < until) usleep(2000);
+    return done();
+  };
+  EXPECT_FALSE(speaker.device_open()) << "silence opens nothing";
+  for (int tone = 0; tone < 2; ++tone) {
+    SCOPED_TRACE(tone);
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      sounding = 0;
+    }
+    speaker.speaker_changed(clock.now_us(), 730);
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait_for(lock, std::chrono::seconds(10), [&] { return sounding >= 48 * 20; });
+      EXPECT_GE(sounding, 48u * 20);
+    }
+    EXPECT_TRUE(speaker.device_open());
+    speaker.speaker_changed(clock.now_us(), 0);
+    EXPECT_TRUE(eventually([&] { return !speaker.device_open(); })) << "closed after the silence";
+  }
+  speaker.set_monitor(nullptr);
+}
+
 // Without SDL2 (not installed, or a library that lacks one of its
 // functions) no device opens and the reason is the dynamic linker's; what
 // the binding is asked afterwards never reaches the library.
@@ -355,6 +399,43 @@ TEST(ToneStreamTest, ASlowDeviceKeepsTheGapsOfATextAndCatchesUpInTheNextPause) {
   for (size_t i = 2; i <= 22; i += 2) EXPECT_EQ(parts[i].length, 55u * 48) << "gap " << i / 2;
   uint64_t handed = fed.asked_us[parts[25].start / 256];
   EXPECT_LE(handed - later, kDelayUs) << "the pause set the stream back onto its latency";
+}
+
+// The sound card opens at the edge it is to play and asks for its first
+// buffer that much later, often more than the stream's latency: the first
+// element keeps its length however long the opening took, the gaps of the
+// text keep theirs, and the next long pause brings the stream back onto
+// its latency. A card opened again later is as exact.
+TEST(ToneStreamTest, TheToneThatOpensTheDeviceKeepsItsLengthHoweverLateTheFirstBuffer) {
+  // A (.-), a character gap, E; three seconds on, E again.
+  const std::vector<std::pair<uint64_t, double>> text{{0, 730},      {55000, 0},   {110000, 730},  {275000, 0},
+                                                      {495000, 730}, {550000, 0},  {3550000, 730}, {3605000, 0}};
+  for (uint64_t open_us : {2000, 20000, 60000, 200000}) {
+    SCOPED_TRACE(open_us);
+    host::ToneStream stream(kRate, 0, 8192, kDelayUs);
+    for (uint64_t start : {1000000, 9000000}) {
+      SCOPED_TRACE(start);
+      stream.restart();
+      std::vector<std::pair<uint64_t, double>> changes;
+      for (const auto& [t, hz] : text) changes.push_back({start + t, hz});
+      auto asked = [&](size_t k) { return start + open_us + k * 256 * 1000000 / kRate; };
+      Fed fed = feed(stream, 720, 256, asked, tell(stream, changes));
+      std::vector<Stretch> parts = stretches(fed.samples);
+      std::vector<size_t> tones, gaps;
+      for (const Stretch& p : parts) {
+        if (p.sound) tones.push_back(p.length);
+        else if (!tones.empty()) gaps.push_back(p.length);
+      }
+      EXPECT_EQ(tones, (std::vector<size_t>{55 * 48, 165 * 48, 55 * 48, 55 * 48}));
+      ASSERT_GE(gaps.size(), 2u);
+      EXPECT_EQ(gaps[0], 55u * 48);
+      EXPECT_EQ(gaps[1], 220u * 48);
+      uint64_t handed = fed.asked_us[parts[parts.size() - 2].start / 256];
+      EXPECT_GE(handed, start + 3550000);
+      EXPECT_LE(handed - (start + 3550000), kDelayUs) << "the pause set the stream back onto its latency";
+      EXPECT_TRUE(stream.idle());
+    }
+  }
 }
 
 TEST(ToneStreamTest, AChangeToldTooLateSoundsOnTheNextSampleRatherThanNever) {

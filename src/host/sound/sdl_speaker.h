@@ -1,11 +1,16 @@
 // The speaker through the sound card, with SDL2, which is loaded when the
-// first speaker is made (see sdl_library.h). The device is opened once
-// and kept open; SDL's audio thread renders the square wave, each tone
-// faded in and out along a short raised cosine so that the Morse does not
-// click. Every edge is rendered at its machine time plus one fixed latency
-// (a buffer and a small margin), so element lengths come out exact however
-// the program's thread is scheduled. Runs on the real clock only: the audio
-// thread reads it.
+// first speaker is made (see sdl_library.h). The device is tried once at
+// start, then opened only while the speaker sounds: at the first edge, and
+// closed once the speaker has been silent for a while, since an open device
+// wakes SDL's audio thread for every buffer, idle or not. A thread of the
+// binding's own opens and closes it, so that the program's timeline never
+// waits for the sound system. SDL's audio thread renders the square wave,
+// each tone faded in and out along a short raised cosine so that the Morse
+// does not click. Every edge is rendered at its machine time plus one fixed
+// latency (a buffer and a small margin, and after an opening the time the
+// device took to open, see tone_stream.h), so element lengths come out
+// exact however the program's thread is scheduled. Runs on the real clock
+// only: the audio thread reads it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -31,16 +36,21 @@ class SdlSpeaker final : public pc::SpeakerOutput {
   static constexpr int16_t kLevel = 6000;
   // SDL2's runtime, by the name the distributions ship it under.
   static constexpr const char* kLibrary = "libSDL2-2.0.so.0";
+  // The device closes this long after the last edge: longer than any pause
+  // inside an announcement, so that a text is sent on one opening.
+  static constexpr uint64_t kCloseAfterUs = 1500000;
 
-  // Loads SDL2 from `library` and opens the default sound device of SDL's
+  // Loads SDL2 from `library` and tries the default sound device of SDL's
   // audio driver (SDL_AUDIODRIVER picks another). ok() is false when the
   // library cannot be loaded or no device opens; error() says why.
-  explicit SdlSpeaker(const pc::Clock& clock, const char* library = kLibrary);
+  explicit SdlSpeaker(const pc::Clock& clock, const char* library = kLibrary, uint64_t close_after_us = kCloseAfterUs);
   ~SdlSpeaker() override;
   SdlSpeaker(const SdlSpeaker&) = delete;
   SdlSpeaker& operator=(const SdlSpeaker&) = delete;
 
   bool ok() const;
+  // The sound device is open now.
+  bool device_open() const;
   const std::string& error() const;
   std::string driver() const;
   int rate() const;

@@ -24,24 +24,55 @@ int64_t ToneStream::sample_of(uint64_t t_us) const {
 
 int64_t ToneStream::time_of(int64_t sample) const { return anchor_us_ + (sample - anchor_sample_) * 1000000 / rate_; }
 
+void ToneStream::anchor(int64_t t_us) {
+  anchor_sample_ = next_sample_;
+  anchor_us_ = t_us;
+  anchored_ = true;
+}
+
+void ToneStream::restart() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  anchored_ = false;
+}
+
+void ToneStream::discard() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  changes_.clear();
+}
+
+bool ToneStream::idle() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return changes_.empty() && !sounding_;
+}
+
 void ToneStream::fill(int16_t* out, size_t n, uint64_t now_us) {
   const int64_t end = next_sample_ + static_cast<int64_t>(n);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    const int64_t wanted = static_cast<int64_t>(now_us) - static_cast<int64_t>(delay_us_);
-    const int64_t off = anchored_ ? time_of(next_sample_) - wanted : 0;
+    const int64_t latest = static_cast<int64_t>(now_us) - static_cast<int64_t>(delay_us_);
+    if (!anchored_) {
+      // The first buffer since the start stands for the change that opened
+      // the sound card, however late the card asks for it.
+      int64_t from = latest;
+      if (!changes_.empty()) from = std::min(from, static_cast<int64_t>(changes_.front().first));
+      lag_us_ = latest - from;
+      anchor(from);
+    }
+    const int64_t wanted = latest - lag_us_;
+    const int64_t off = time_of(next_sample_) - wanted;
     // Ahead of its latency, the stream would render moments not told yet:
     // set it back at the first quiet moment. Behind, it only sounds later:
     // that waits for a pause longer than the gaps of a text at speed 20 (a
     // blank is 385 ms), so that they keep their lengths, unless it has
-    // fallen far behind.
+    // fallen far behind. Such a pause also ends the opening's lag.
     const bool quiet = synth_.quiet() && changes_.empty();
     const bool long_quiet = next_sample_ - quiet_from_ >= rate_ * kLongPauseMs / 1000;
     const bool move = off > kToleranceUs || (off < -kToleranceUs && long_quiet) || off < -kMaxLagUs;
-    if (!anchored_ || (quiet && move)) {
-      anchor_sample_ = next_sample_;
-      anchor_us_ = wanted;
-      anchored_ = true;
+    if (quiet && long_quiet && lag_us_ != 0) {
+      lag_us_ = 0;
+      anchor(latest);
+    } else if (quiet && move) {
+      anchor(wanted);
     }
     due_.clear();
     while (!changes_.empty() && sample_of(changes_.front().first) < end) {
@@ -60,6 +91,10 @@ void ToneStream::fill(int16_t* out, size_t n, uint64_t now_us) {
   }
   synth_.render(out + pos, n - pos);
   if (!synth_.quiet()) quiet_from_ = end;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sounding_ = !synth_.quiet();
+  }
   next_sample_ = end;
 }
 

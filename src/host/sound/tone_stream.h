@@ -11,6 +11,13 @@
 // latency it is set back onto it while nothing sounds (ahead of it at the
 // first quiet moment, behind it in a long pause); tones, and the gaps of a
 // text, run on untouched.
+//
+// A sound card opened by the edge it is to play asks for its first buffer
+// some time after that edge, often more than the latency (opening a device
+// takes milliseconds to tens of them). The first buffer after a start then
+// stands for the earliest change still waiting, so that the first element
+// keeps its length: the stream stands behind its latency by that much
+// (the opening's lag) until the next long pause sets it back onto it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +39,15 @@ class ToneStream {
   // Renders the next `n` samples, asked for at machine time `now_us`.
   void fill(int16_t* out, size_t n, uint64_t now_us);
 
+  // The sound card is opened anew: its first buffer starts the stream
+  // again (see above). Changes not taken yet stay.
+  void restart();
+  // Drops the changes not taken yet (no sound card takes them).
+  void discard();
+  // Nothing waits to be rendered and the last buffer ended silent. From
+  // any thread.
+  bool idle();
+
   uint64_t delay_us() const { return delay_us_; }
   // Changes not taken yet are dropped past this many (a device that has
   // stopped asking for samples must not make the queue grow for ever).
@@ -46,15 +62,18 @@ class ToneStream {
  private:
   int64_t sample_of(uint64_t t_us) const;
   int64_t time_of(int64_t sample) const;
+  void anchor(int64_t t_us);
 
   const int rate_;
   const uint64_t delay_us_;
-  std::mutex mutex_;  // guards changes_
+  std::mutex mutex_;  // guards changes_, anchored_ and sounding_
   std::deque<std::pair<uint64_t, double>> changes_;
+  bool anchored_ = false;
+  bool sounding_ = false;
   // The filling thread's alone.
   ToneSynth synth_;
   std::vector<std::pair<uint64_t, double>> due_;
-  bool anchored_ = false;
+  int64_t lag_us_ = 0;     // the opening's lag, behind delay_us_
   int64_t anchor_us_ = 0;  // machine time of sample anchor_sample_
   int64_t anchor_sample_ = 0;
   int64_t next_sample_ = 0;
