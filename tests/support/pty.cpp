@@ -45,9 +45,14 @@ std::vector<uint8_t> PtyBus::heard() {
 namespace {
 
 // Waits up to 20 ms for bytes the program wrote; how many were read, or 0.
+// While no program has the slave open the master reads as hung up at once:
+// the far end then sleeps a moment, rather than spinning ahead of every
+// ordinary thread (the program it waits for among them).
 ssize_t read_from_program(int master, uint8_t (&buf)[256]) {
   pollfd p{master, POLLIN, 0};
-  if (poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) return 0;
+  int ready = poll(&p, 1, 20);
+  if (ready > 0 && !(p.revents & POLLIN)) usleep(1000);
+  if (ready <= 0 || !(p.revents & POLLIN)) return 0;
   ssize_t n = ::read(master, buf, sizeof buf);
   return n > 0 ? n : 0;
 }
