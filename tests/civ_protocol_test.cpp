@@ -74,6 +74,27 @@ TEST_F(CivTest, VfoTextsFollowTheSingleVfoFlag) {
   }
 }
 
+// The radio tells no VFO or channel: the Reading holds what the commands
+// selected, and what they sent until the poll reads it back.
+TEST_F(CivTest, CommandsShowWhatTheySentInTheReading) {
+  command("MEMO=5");
+  EXPECT_EQ(station().radio.reading.channel, Channel::memory_channel(5));
+  command("FREQ=14.255.10");
+  EXPECT_EQ(station().radio.reading.channel, Channel{}) << "tuned, the radio left the channel";
+  EXPECT_EQ(station().radio.reading.frequency, Frequency(14255100));
+  EXPECT_FALSE(station().radio.reading.fresh);
+  command("MODE=CW");
+  EXPECT_EQ(station().radio.reading.mode, ReportedMode::cw);
+  command("VFO=B");
+  EXPECT_EQ(station().radio.reading.channel, Channel::of(Vfo::b));
+  poll_radio_status(station());
+  EXPECT_EQ(station().radio.reading.channel, Channel::of(Vfo::b)) << "the poll leaves it";
+  EXPECT_TRUE(station().radio.reading.fresh);
+  use_radio("IC-R7000");
+  command("VFO=A");
+  EXPECT_EQ(station().radio.reading.channel, (Channel{Channel::Kind::vfo, 0}));
+}
+
 TEST_F(CivTest, MemoReadsTheAnswerToTheChannelFrame) {
   command("MEMO=5");  // a programmed channel: FB
   EXPECT_STREQ(station().radio.channel_text, "MEMO 5  ");

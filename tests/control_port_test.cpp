@@ -365,6 +365,21 @@ TEST_P(EveryFamilyControl, SetsTuneTheRadioAndGetsReadTheDisplay) {
   EXPECT_NE(std::string(station().radio.channel_text).find("VFO-B"), std::string::npos);
 }
 
+// A memory channel selected is the VFO in use until the radio is tuned,
+// whether the radio tells it (polled) or not (a CI-V radio, from the
+// command). The Paragon, which has no command to leave memory operation,
+// tunes the channel itself.
+TEST_P(EveryFamilyControl, MemoryChannelIsTheVfoUntilTuned) {
+  SessionId id = connect();
+  run_loop(4500);
+  EXPECT_EQ(ask(id, "E 5"), "RPRT 0\n");
+  EXPECT_EQ(ask(id, "v"), "MEM\n");
+  EXPECT_EQ(ask(id, "e"), "5\n");
+  EXPECT_EQ(ask(id, "F 14250000"), "RPRT 0\n");
+  run_loop(4500);
+  EXPECT_EQ(ask(id, "v"), std::string(GetParam().name) == "Paragon" ? "MEM\n" : "VFOA\n");
+}
+
 // A radio that goes quiet is not hidden behind the last values: every get
 // of the radio's state times out until the first reply.
 TEST_P(EveryFamilyControl, GetsTimeOutWhileTheRadioIsSilentAndAnswerWithTheFirstReply) {

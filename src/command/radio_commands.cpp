@@ -116,7 +116,7 @@ void set_frequency(Frequency frequency) {
     return;
   }
   ops().freq(station(), Frequency(tens * 10));
-  show_frequency_sent(station());
+  show_sent(station(), Frequency(tens * 10));
 }
 
 void set_frequency(const Parsed<Frequency>& parsed) { run_parsed<Frequency>(parsed, set_frequency); }
@@ -125,7 +125,7 @@ void set_mode(Mode mode) {
   radio_command_heard();
   station().radio.mode_index = static_cast<uint16_t>(mode);
   ops().mode(station(), mode);
-  show_mode_sent(station());
+  show_sent(station(), mode);
 }
 
 void set_mode(const Parsed<Mode>& parsed) { run_parsed<Mode>(parsed, set_mode); }

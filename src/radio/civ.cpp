@@ -1,7 +1,5 @@
 // The ICOM CI-V family (and the two Ten-Tec radios that use its framing):
 // the radio commands and the status request of the poll.
-#include <cstdio>
-#include <cstring>
 #include <strings.h>
 
 #include "state/radio_state.h"
@@ -36,13 +34,10 @@ bool takes_memory_to_vfo() {
   return model != nullptr && model->memory_to_vfo;
 }
 
-void show_channel(Station& station, uint16_t channel) {
-  std::snprintf(station.radio.channel_text, sizeof station.radio.channel_text, "MEMO %-2u ", channel % 1000u);
-}
-
 void civ_freq(Station& station, Frequency frequency) {
   send(station, civ::frequency_frame(address(station), frequency, station.radio.four_byte_freq != 0));
-  if (strncasecmp(station.radio.channel_text, "MEMO", 4) == 0) set_text(station.radio.channel_text, "        ");
+  // Tuned, the radio has left the memory channel the display shows.
+  if (strncasecmp(station.radio.channel_text, "MEMO", 4) == 0) blank_channel(station);
 }
 
 void civ_mode(Station& station, Mode mode) {
@@ -51,11 +46,8 @@ void civ_mode(Station& station, Mode mode) {
 
 void civ_vfo(Station& station, Vfo vfo) {
   send(station, civ::command_frame(address(station), civ::kSelectVfo, vfo == Vfo::b ? 0x01 : 0x00));
-  if (station.radio.single_vfo_receiver) {
-    set_text(station.radio.channel_text, " VFO    ");
-  } else {
-    set_text(station.radio.channel_text, vfo == Vfo::b ? " VFO-B  " : " VFO-A  ");
-  }
+  // The radio does not tell its VFO: the display shows the one selected.
+  show_channel(station, station.radio.single_vfo_receiver ? Channel{Channel::Kind::vfo, 0} : Channel::of(vfo));
   station.radio.vfo_letter = static_cast<uint16_t>(vfo);
 }
 
@@ -69,7 +61,7 @@ void civ_memo(Station& station, uint16_t channel) {
   send(station, civ::command_frame(address(station), civ::kSelectMemory, static_cast<uint8_t>(bcd(channel % 100))));
   if (takes_memory_to_vfo()) {
     send(station, civ::command_frame(address(station), civ::kMemoryToVfo));
-    show_channel(station, channel);
+    show_channel(station, Channel::memory_channel(channel));
     return;
   }
   uint8_t reply[kMemoryReplyLength];
@@ -77,7 +69,7 @@ void civ_memo(Station& station, uint16_t channel) {
   for (int n = read_reply(station, reply, kMemoryReplyLength, kMemoryReplyWaitMs); n < kMemoryReplyLength; ++n) {
     reply[n] = 0xFF;
   }
-  if (reply[civ::kCommandPos] == civ::kOk) show_channel(station, channel);
+  if (reply[civ::kCommandPos] == civ::kOk) show_channel(station, Channel::memory_channel(channel));
 }
 
 void civ_scan(Station& station, bool start) {

@@ -1,5 +1,7 @@
 #include "radio/decoding.h"
 
+#include <cstdio>
+
 char nibble_char(unsigned nibble, bool upper_case) {
   nibble &= 0x0F;
   if (nibble < 10) return static_cast<char>('0' + nibble);
@@ -55,6 +57,12 @@ ChannelDigits channel_digits(const char* text, bool blank_after) {
   for (; d.count < 3 && text[d.count] != '\0'; ++d.count) d.digit[d.count] = text[d.count];
   d.blank_after = blank_after;
   return d;
+}
+
+ChannelDigits decimal_channel_digits(unsigned number, bool blank_after) {
+  char digits[4];
+  std::snprintf(digits, sizeof digits, "%u", number % 1000);
+  return channel_digits(digits, blank_after);
 }
 
 void put_memory(Reading& r, const ChannelDigits& digits) {

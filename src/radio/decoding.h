@@ -38,6 +38,9 @@ void put_mode(Reading& reading, std::span<const ModeCode> table, int code);
 
 // The channel digits of a text of at most three characters.
 ChannelDigits channel_digits(const char* text, bool blank_after);
+// The decimal digits of a channel number, of which three places at most
+// are shown.
+ChannelDigits decimal_channel_digits(unsigned number, bool blank_after);
 
 // Sets the Reading's channel to the memory channel these digits show; its
 // number is that of their leading decimal digits.

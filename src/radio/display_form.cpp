@@ -27,6 +27,7 @@ const ChannelName kChannelNames[] = {
     {Channel::Kind::vfo_a, " VFO-A  "},
     {Channel::Kind::vfo_b, " VFO-B  "},
     {Channel::Kind::com, " COM    "},
+    {Channel::Kind::vfo, " VFO    "},
 };
 
 }  // namespace

@@ -21,13 +21,6 @@ void show_frequency(Station& station, const Reading& r) { frequency_text(r.frequ
 
 void show_mode(Station& station, const Reading& r) { set_text(station.radio.mode_text, mode_text(r.mode, r.narrow)); }
 
-// Digit words hold decimal digits as nibbles (0x250 is 250).
-uint32_t nibbles_value(uint16_t nibbles) {
-  uint32_t value = 0;
-  for (int shift = 12; shift >= 0; shift -= 4) value = value * 10 + ((nibbles >> shift) & 0xFu);
-  return value;
-}
-
 }  // namespace
 
 void take_reading(Station& station, const Reading& read, unsigned parts) {
@@ -71,10 +64,20 @@ void show_sent(Station& station, Mode mode) {
   show_mode(station, r);
 }
 
-void show_frequency_sent(Station& station) {
-  show_sent(station,
-            Frequency(nibbles_value(station.radio.freq_mhz) * 1000000 + nibbles_value(station.radio.freq_khz) * 1000 +
-                      nibbles_value(station.radio.freq_hz) * 10));
+void show_channel(Station& station, const Channel& channel) {
+  Reading& r = station.radio.reading;
+  r.channel = channel;
+  // A channel a command selected shows with a blank after it.
+  r.channel_digits =
+      channel.kind == Channel::Kind::memory ? decimal_channel_digits(channel.memory, true) : ChannelDigits{};
+  channel_text(r.channel, r.channel_digits, station.radio.channel_text);
 }
 
-void show_mode_sent(Station& station) { show_sent(station, static_cast<Mode>(station.radio.mode_index % kModeCount)); }
+void blank_channel(Station& station) {
+  Reading& r = station.radio.reading;
+  if (r.channel.kind == Channel::Kind::memory || r.channel.kind == Channel::Kind::com) {
+    r.channel = Channel{};
+    r.channel_digits = ChannelDigits{};
+  }
+  set_text(station.radio.channel_text, "        ");
+}

@@ -1,7 +1,8 @@
-// The Reading the program holds (radio_state.reading): what the status poll
-// takes from the radio's replies, and what the commands have sent since.
-// Each change makes the changed parts' display texts in radio_state anew
-// (radio/display_form.h), so that every front end shows the same.
+// The Reading the station holds (its radio state's reading): what the
+// status poll takes from the radio's replies, and what the commands have
+// sent since. Each change makes the changed parts' display texts in the
+// radio state anew (radio/display_form.h), so that every front end shows
+// the same.
 #pragma once
 #include <cstdint>
 
@@ -31,7 +32,13 @@ uint32_t readings_taken(Station& station);
 // not reach the radio shows nothing.
 void show_sent(Station& station, Frequency frequency);
 void show_sent(Station& station, Mode mode);
-// The same for the frequency and mode the commands have put into
-// radio_state's frequency words and mode index.
-void show_frequency_sent(Station& station);
-void show_mode_sent(Station& station);
+
+// Where the radio is tuned as a command has selected it, for the radios
+// whose poll does not tell it (CI-V): the channel part of the Reading and
+// its text.
+void show_channel(Station& station, const Channel& channel);
+
+// The channel text no longer says where the radio is: it is blanked, and a
+// memory channel (or COM) the Reading holds is forgotten with it; a VFO it
+// holds stays known (the text showed a macro's name over it).
+void blank_channel(Station& station);

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "radio/reading.h"
+
 bool channel_shows_vfo(Station& station) {
   const char* text = station.radio.channel_text;
   size_t n = strnlen(text, sizeof station.radio.channel_text);
@@ -15,8 +17,7 @@ bool channel_shows_vfo(Station& station) {
 void follow_frequency_text(Station& station, const char* text, ShownFrequency& last) {
   if (std::strncmp(text, last, sizeof last - 1) != 0) {
     std::strncpy(last, text, sizeof last - 1);
-    if (station.radio.channel_hold == 0 && !channel_shows_vfo(station))
-      set_text(station.radio.channel_text, "        ");
+    if (station.radio.channel_hold == 0 && !channel_shows_vfo(station)) blank_channel(station);
   }
   station.radio.channel_hold = 0;
 }

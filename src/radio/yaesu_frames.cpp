@@ -1,7 +1,5 @@
 #include "radio/yaesu_frames.h"
 
-#include <cstdio>
-
 #include "radio/decoding.h"
 
 namespace yaesu {
@@ -57,11 +55,7 @@ void vfo_channel(Reading& r, bool vfo_b) { r.channel = Channel::of(vfo_b ? Vfo::
 
 // A channel number as the FT-747 and FT-990 show it: decimal, no blank
 // after it.
-void decimal_channel(Reading& r, uint8_t number) {
-  char digits[4];
-  std::snprintf(digits, sizeof digits, "%d", number);
-  put_memory(r, channel_digits(digits, false));
-}
+void decimal_channel(Reading& r, uint8_t number) { put_memory(r, decimal_channel_digits(number, false)); }
 
 const Variant kVariants[] = {
     {3, &ModeEntry::ft747_code, 220, kFt747Read, false, decode_ft747},

@@ -19,8 +19,7 @@ struct RadioState {
   // since (radio/reading.h).
   Reading reading;
   // The display form of the reading, which every front end shows; the
-  // channel text also shows what some commands write there (a macro's
-  // name, the CI-V commands' VFO and channel).
+  // channel field also shows a macro's name after its run.
   char freq_text[9 + 1];
   char mode_text[4 + 1];
   char channel_text[9 + 1];

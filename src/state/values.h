@@ -59,8 +59,9 @@ enum class Vfo : char { a = 'A', b = 'B' };
 
 // Where the radio is tuned: one of its VFOs, or a memory channel.
 struct Channel {
-  // com: the Kenwood radios' COM function, neither VFO nor a memory.
-  enum class Kind : uint8_t { none, vfo_a, vfo_b, memory, com };
+  // com: the Kenwood radios' COM function, neither VFO nor a memory; vfo:
+  // the VFO of a receiver that has only one.
+  enum class Kind : uint8_t { none, vfo_a, vfo_b, memory, com, vfo };
   Kind kind = Kind::none;  // none: the radio does not say
   uint16_t memory = 0;     // the channel number (12 is twelve) when kind is memory
 

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "command/interpreter.h"
+#include "radio/reading.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -47,7 +48,7 @@ void select_model(int index) {
   std::snprintf(command, sizeof command, "RADIO=%s", radio_models[index].name);
   execute_command(command);
   // No VFO or memory indication of the previous radio until the next poll.
-  set_text(station().radio.channel_text, "        ");
+  show_channel(station(), Channel{});
   // Enter is a change even when the model was already in use.
   station().settings_changed = 1;
 }
