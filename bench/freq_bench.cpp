@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   machine.com(0).set_backend(radio.get());
   delay_ms(0);
   station().radio.port =
-      serial_open(station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
+      serial_open(station(), station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
   AudienceScope batch(Audience::batch);
 
   std::vector<double> in_process;
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     if (radio->frequency_hz() != 14250000) std::fprintf(stderr, "run %d: the radio was not tuned\n", i);
     machine.wait_us(100000);  // the radio's answer is over before the next run
   }
-  serial_close(station().radio.port);
+  serial_close(station(), station().radio.port);
   machine.com(0).set_backend(nullptr);
   radio.reset();
   pc::set_machine(nullptr);

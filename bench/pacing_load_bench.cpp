@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
       delay_ms(0);
       station().radio = RadioState{};
       station().settings.radio_code = f.radio_code;
-      station().radio.port = serial_open(0x3F8, 4, family.baud_divisor, family.serial_options, 2048);
+      station().radio.port = serial_open(station(), 0x3F8, 4, family.baud_divisor, family.serial_options, 2048);
       FarEnd far(master, civ);
       std::vector<uint8_t> frame(f.length, 0x11);
       frame.front() = 0xFE;
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
       for (int i = 0; i < sends; ++i) send_to_radio(station(), frame.data(), f.length);
       double character_ms = static_cast<double>(machine.com(0).format().char_time_us()) / 1000.0;
       machine.wait_us(50000);
-      serial_close(station().radio.port);
+      serial_close(station(), station().radio.port);
       station().radio.port = nullptr;
       machine.com(0).set_backend(nullptr);
       pc::set_machine(nullptr);

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     machine.com(0).set_backend(&device);
     delay_ms(0);
     station().radio = RadioState{};
-    station().radio.port = serial_open(0x3F8, 4, 96, 0x0331, 2048);
+    station().radio.port = serial_open(station(), 0x3F8, 4, 96, 0x0331, 2048);
     AdapterRadio radio(master, latency);
 
     double worst_gap = 0;
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
       int got = 0;
       uint64_t last = machine.now_us();
       while (got < 11) {
-        if (serial_get_byte(station().radio.port) < 0) break;
+        if (serial_get_byte(station(), station().radio.port) < 0) break;
         uint64_t now = machine.now_us();
         if (got > 0) worst_gap = std::max(worst_gap, (now - last) / 1000.0);
         last = now;
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
       if (got == 11) ++complete;
       machine.wait_us(50000);
     }
-    serial_close(station().radio.port);
+    serial_close(station(), station().radio.port);
     station().radio.port = nullptr;
     machine.com(0).set_backend(nullptr);
     pc::set_machine(nullptr);

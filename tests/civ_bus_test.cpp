@@ -49,7 +49,7 @@ std::ostream& operator<<(std::ostream& os, const BatchCase& c) { return os << c.
 class CivBusBatch : public SimRadioTest, public ::testing::WithParamInterface<BatchCase> {};
 
 TEST_P(CivBusBatch, EveryFrameGoesOnceAndTheRunSucceeds) {
-  serial_close(station().radio.port);  // start-up opens it
+  serial_close(station(), station().radio.port);  // start-up opens it
   station().radio.port = nullptr;
   EXPECT_EQ(run_program(GetParam().args), 0) << output_.text();
   EXPECT_EQ(output_.text(), "");
@@ -115,7 +115,7 @@ TEST_F(SimRadioTest, LineThatNeverGoesQuietIsWaitedOnAQuarterSecondAtMost) {
   EXPECT_EQ(r, SendResult::abandoned);
   EXPECT_LE(machine().now_us() - t0, 3u * (20000 + 250000 + 10000 + 6 * 8334 + 16000 + 1000));
   bus.stopped = true;
-  serial_close(station().radio.port);
+  serial_close(station(), station().radio.port);
   station().radio.port = nullptr;
   machine().com(0).set_backend(nullptr);
 }
@@ -307,7 +307,7 @@ class CivSharedBus : public SimRadioTest, public ::testing::WithParamInterface<T
     bus_.packet_us = c.packet_us;
     machine().com(0).set_backend(&bus_);
     radio().attach(&bus_);
-    serial_close(station().radio.port);  // start-up opens it
+    serial_close(station(), station().radio.port);  // start-up opens it
     station().radio.port = nullptr;
   }
   ~CivSharedBus() override {

@@ -33,7 +33,7 @@ class CivTest : public SimRadioTest {
 };
 
 TEST_F(CivTest, BatchFreqAndModeTuneTheRadioAndExitZero) {
-  serial_close(station().radio.port);  // start-up opens it
+  serial_close(station(), station().radio.port);  // start-up opens it
   station().radio.port = nullptr;
   EXPECT_EQ(run_program({"FREQ=14.250.00", "MODE=USB"}), 0) << output_.text();
   EXPECT_EQ(radio().frequency_hz(), 14250000u);
@@ -170,7 +170,7 @@ TEST_F(CivTest, PollOfASilentOrMissingRadioGivesBlankTexts) {
   EXPECT_STREQ(station().radio.freq_text, "         ");
   EXPECT_STREQ(station().radio.mode_text, "    ");
   take_heard();
-  serial_close(station().radio.port);
+  serial_close(station(), station().radio.port);
   station().radio.port = nullptr;
   station().settings.port_irq = 0;  // and it cannot be opened again
   radio().faults.silent = false;
@@ -181,7 +181,7 @@ TEST_F(CivTest, PollOfASilentOrMissingRadioGivesBlankTexts) {
 }
 
 TEST_F(CivTest, NoPortSendsNothingQuietly) {
-  serial_close(station().radio.port);
+  serial_close(station(), station().radio.port);
   station().radio.port = nullptr;
   EXPECT_EQ(command("FREQ=14.250.00"), std::nullopt);
   EXPECT_EQ(output_.text(), "");

@@ -501,7 +501,7 @@ std::ostream& operator<<(std::ostream& os, const PttLine& l) { return os << l.na
 class PttControl : public ControlPortTest, public ::testing::WithParamInterface<PttLine> {
  protected:
   PttControl() {
-    serial_ptt_line = GetParam().option;
+    serial_ptt_line(station()) = GetParam().option;
     use_radio("IC-271");
   }
   bool keyed() { return GetParam().option == serial_option::kRts ? radio().rts() : radio().dtr(); }
@@ -589,7 +589,7 @@ TEST_P(PttControl, ClosingThePortUnkeys) {
   SessionId id = connect();
   run_loop(1000);
   EXPECT_EQ(ask(id, "T 1"), "RPRT 0\n");
-  serial_close(station().radio.port);
+  serial_close(station(), station().radio.port);
   station().radio.port = nullptr;
   EXPECT_FALSE(keyed());
 }
@@ -916,7 +916,7 @@ TEST_F(ControlPortTest, TheCapsDumpNamesWhatCanBeSetAndGot) {
     const char* set_ptt;
   } cases[] = {{0, "N"}, {serial_option::kRts, "Y"}, {serial_option::kDtr, "Y"}};
   for (const auto& c : cases) {
-    serial_ptt_line = c.ptt_line;
+    serial_ptt_line(station()) = c.ptt_line;
     std::string can;
     std::istringstream dump(control::dump_caps());
     for (std::string line; std::getline(dump, line);) {

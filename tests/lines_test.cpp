@@ -35,7 +35,7 @@ class LinesTest : public ProgramTest {
     install_program_hooks({}, true);
     device.attach_to(machine().com(0));
     station().radio.port =
-        serial_open(station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
+        serial_open(station(), station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
     // Sunday 11:59:00: the identification falls due a minute into the run.
     machine().dos().set_wall_clock(1797768000 - 60);
     set_text(station().settings.callsign, "W1AW");
@@ -43,7 +43,7 @@ class LinesTest : public ProgramTest {
     station().settings.wwv_report = 0;
   }
   ~LinesTest() override {
-    if (station().radio.port != nullptr) serial_close(station().radio.port);
+    if (station().radio.port != nullptr) serial_close(station(), station().radio.port);
     station().radio.port = nullptr;
     machine().com(0).set_backend(nullptr);
   }

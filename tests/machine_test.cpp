@@ -14,13 +14,13 @@ class MachineTest : public ::testing::Test {
 };
 
 std::vector<int>* g_log = nullptr;
-void isr_line3() {
+void isr_line3(void* machine) {
   g_log->push_back(3);
-  pc::machine().outb(pc::Pic::kCommandPort, pc::Pic::kEoi);
+  static_cast<pc::Machine*>(machine)->outb(pc::Pic::kCommandPort, pc::Pic::kEoi);
 }
-void isr_line4() {
+void isr_line4(void* machine) {
   g_log->push_back(4);
-  pc::machine().outb(pc::Pic::kCommandPort, pc::Pic::kEoi);
+  static_cast<pc::Machine*>(machine)->outb(pc::Pic::kCommandPort, pc::Pic::kEoi);
 }
 
 TEST_F(MachineTest, EventsRunInTimeOrderAsTheProgramWaits) {
@@ -42,8 +42,8 @@ TEST_F(MachineTest, EventsRunInTimeOrderAsTheProgramWaits) {
 TEST_F(MachineTest, InterruptsAreDeliveredByPriorityOnlyWhenEnabledAndUnmasked) {
   std::vector<int> log;
   g_log = &log;
-  m.set_vector(8 + 3, &isr_line3);
-  m.set_vector(8 + 4, &isr_line4);
+  m.set_vector(8 + 3, {&isr_line3, &m});
+  m.set_vector(8 + 4, {&isr_line4, &m});
   m.outb(pc::Pic::kMaskPort, 0xFF & ~(1 << 3) & ~(1 << 4));
   m.cli();
   m.pic().set_line(4, true);
@@ -67,8 +67,8 @@ TEST_F(MachineTest, InterruptsAreDeliveredByPriorityOnlyWhenEnabledAndUnmasked) 
 
 TEST_F(MachineTest, EmptyBusReadsFFAndVectorsStartNonNull) {
   EXPECT_EQ(m.inb(0x300), 0xFF);
-  EXPECT_NE(m.get_vector(0x1B), nullptr);
-  EXPECT_NE(m.get_vector(0x23), nullptr);
+  EXPECT_NE(m.get_vector(0x1B), pc::Isr{});
+  EXPECT_NE(m.get_vector(0x23), pc::Isr{});
   EXPECT_EQ(m.inb(pc::Pic::kMaskPort), pc::Pic::kBootMask);
 }
 

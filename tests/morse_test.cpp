@@ -133,7 +133,7 @@ TEST_F(MorseTest, ToneOnProgramsTheTimerAsTheChipExpects) {
 }
 
 TEST_F(MorseTest, KeysTypedWhileSendingWaitInOrderAndSerialBytesKeepArriving) {
-  SerialPort* port = serial_open(0x3F8, 4, 96, serial_option::kReceiveQueue, 64);
+  SerialPort* port = serial_open(station(), 0x3F8, 4, 96, serial_option::kReceiveQueue, 64);
   ASSERT_NE(port, nullptr);
   machine().schedule_in(100000, [this] { machine().keyboard().push({'x', 0x2D}); });
   machine().schedule_in(900000, [this] {
@@ -142,11 +142,11 @@ TEST_F(MorseTest, KeysTypedWhileSendingWaitInOrderAndSerialBytesKeepArriving) {
   });
   send("SOS");
   EXPECT_EQ(took_ms, 1815u) << "keys do not cut the sending short";
-  EXPECT_EQ(serial_get_byte(port), 0x42);
+  EXPECT_EQ(serial_get_byte(station(), port), 0x42);
   ASSERT_TRUE(key_waiting());
   EXPECT_EQ(read_key(), 'x');
   EXPECT_EQ(read_key(), 'y');
-  serial_close(port);
+  serial_close(station(), port);
 }
 
 // A host that wakes 0.7 ms after every deadline, and work that takes time.

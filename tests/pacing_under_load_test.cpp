@@ -70,7 +70,7 @@ class PacingUnderLoad : public ::testing::TestWithParam<LoadCase> {
     delay_ms(0);
   }
   ~PacingUnderLoad() override {
-    serial_close(station().radio.port);
+    serial_close(station(), station().radio.port);
     station().radio.port = nullptr;
     machine_.com(0).set_backend(nullptr);
     state::reset_program_state();
@@ -87,7 +87,7 @@ TEST_P(PacingUnderLoad, NoPauseComesOutShort) {
   TimedLine line(civ);
   machine_.com(0).set_backend(&line);
   station().settings.radio_code = c.radio_code;
-  station().radio.port = serial_open(0x3F8, 4, c.divisor, c.options, 2048);
+  station().radio.port = serial_open(station(), 0x3F8, 4, c.divisor, c.options, 2048);
   std::vector<uint8_t> frame(c.length, 0x11);
   frame.front() = 0xFE;
   frame.back() = 0xFD;
@@ -99,7 +99,7 @@ TEST_P(PacingUnderLoad, NoPauseComesOutShort) {
     shortest = std::min(shortest, line.at_us[i] - line.at_us[i - 1]);
   }
   EXPECT_GE(shortest, c.min_gap_us);
-  serial_close(station().radio.port);  // while the line is still there
+  serial_close(station(), station().radio.port);  // while the line is still there
   station().radio.port = nullptr;
   machine_.com(0).set_backend(nullptr);
 }

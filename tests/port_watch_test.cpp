@@ -28,13 +28,13 @@ class PortWatchTest : public ProgramTest {
  protected:
   PortWatchTest() { device.attach_to(machine().com(0)); }
   ~PortWatchTest() override {
-    if (station().radio.port != nullptr) serial_close(station().radio.port);
+    if (station().radio.port != nullptr) serial_close(station(), station().radio.port);
     station().radio.port = nullptr;
     machine().com(0).set_backend(nullptr);
   }
   void open_port() {
     station().radio.port =
-        serial_open(station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
+        serial_open(station(), station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
   }
   // Runs the main loop until `ms` of station time from now.
   void run_until(uint64_t ms) {

@@ -63,7 +63,7 @@ TEST_F(SerialBindingTest, SimLineFollowsTheSelectedModelAtEachOpen) {
   EXPECT_TRUE(civ->four_byte_freq());
   EXPECT_EQ(command("FREQ=7.050.00"), std::nullopt) << output_.text();
   EXPECT_EQ(civ->frequency_hz(), 7050000u);
-  serial_close(station().radio.port);
+  serial_close(station(), station().radio.port);
   station().radio.port = nullptr;
 }
 

@@ -5,6 +5,7 @@
 
 #include "pc/uart.h"
 #include "serial/serial.h"
+#include "state/station.h"
 #include "support/program_fixture.h"
 #include "support/wire.h"
 
@@ -21,18 +22,18 @@ class SerialDriverTest : public ProgramTest {
  protected:
   SerialDriverTest() { machine().com(0).set_backend(&wire); }
   ~SerialDriverTest() override {
-    for (SerialPort* p : open_ports) serial_close(p);
+    for (SerialPort* p : open_ports) serial_close(station(), p);
     machine().com(0).set_backend(nullptr);
   }
   SerialPort* open(uint16_t divisor = 96, uint16_t options = kIc271Options, uint16_t size = 2048,
                    uint16_t address = kCom1, uint16_t irq = 4) {
-    SerialPort* p = serial_open(address, irq, divisor, options, size);
+    SerialPort* p = serial_open(station(), address, irq, divisor, options, size);
     if (p != nullptr) open_ports.push_back(p);
     return p;
   }
   void close(SerialPort* p) {
     std::erase(open_ports, p);
-    serial_close(p);
+    serial_close(station(), p);
   }
   uint8_t reg(uint16_t r) { return machine().inb(kCom1 + r); }
   // A byte arrives; the processor takes the interrupt at once.
@@ -112,6 +113,43 @@ TEST_F(SerialDriverTest, FourSlotsAndNoFifth) {
   EXPECT_NE(open(96, kIc271Options, 64, 0x2F8, 3), nullptr);  // a freed slot serves again
 }
 
+// Each station has its serial ports to itself: four slots of its own,
+// whatever another station holds, and a byte on its machine's line reaches
+// its own port.
+TEST_F(SerialDriverTest, EachStationHasItsOwnSlotsAndInterrupts) {
+  pc::Machine other_machine(std::make_unique<pc::VirtualClock>());
+  Station other(other_machine);
+  const uint16_t bases[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+  const uint16_t lines[] = {4, 3, 2, 5};
+  SerialPort* theirs[4];
+  for (int i = 0; i < 4; ++i) {
+    theirs[i] = serial_open(other, bases[i], lines[i], 96, kIc271Options, 64);
+    ASSERT_NE(theirs[i], nullptr) << i;
+  }
+  SerialPort* p = open();
+  ASSERT_NE(p, nullptr);
+  other_machine.com(0).receive(0x5A);
+  other_machine.service_interrupts();
+  receive(0x33);
+  EXPECT_EQ(serial_get_byte(station(), p), 0x33);
+  EXPECT_EQ(serial_get_byte(station(), p), -1);
+  EXPECT_EQ(serial_get_byte(other, theirs[0]), 0x5A);
+  for (SerialPort* q : theirs) serial_close(other, q);
+}
+
+// A station that goes with a port still open leaves no handler of its own
+// on the machine's vector.
+TEST_F(SerialDriverTest, AStationGoneWithAPortOpenPutsTheVectorBack) {
+  pc::Machine other_machine(std::make_unique<pc::VirtualClock>());
+  const pc::Isr before = other_machine.get_vector(0x0C);
+  {
+    Station other(other_machine);
+    ASSERT_NE(serial_open(other, kCom1, 4, 96, kIc271Options, 64), nullptr);
+    EXPECT_NE(other_machine.get_vector(0x0C), before);
+  }
+  EXPECT_EQ(other_machine.get_vector(0x0C), before);
+}
+
 TEST_F(SerialDriverTest, InterruptLineOutsideOneToSevenRefused) {
   for (uint16_t irq : {0, 8, 9}) EXPECT_EQ(open(96, kIc271Options, 2048, kCom1, irq), nullptr) << irq;
 }
@@ -119,15 +157,15 @@ TEST_F(SerialDriverTest, InterruptLineOutsideOneToSevenRefused) {
 TEST_F(SerialDriverTest, ReceivedBytesComeBackAsZeroTo255) {
   SerialPort* p = open();
   for (uint8_t b : {0xFF, 0x00, 0xFE}) receive(b);
-  EXPECT_EQ(serial_get_byte(p), 255);
-  EXPECT_EQ(serial_get_byte(p), 0);
-  EXPECT_EQ(serial_get_byte(p), 254);
+  EXPECT_EQ(serial_get_byte(station(), p), 255);
+  EXPECT_EQ(serial_get_byte(station(), p), 0);
+  EXPECT_EQ(serial_get_byte(station(), p), 254);
 }
 
 TEST_F(SerialDriverTest, NothingReceivedTimesOutAfterTheReadTimeout) {
   SerialPort* p = open();
   uint64_t t0 = machine().now_us();
-  EXPECT_EQ(serial_get_byte(p), -1);
+  EXPECT_EQ(serial_get_byte(station(), p), -1);
   EXPECT_EQ(machine().now_us() - t0, serial_read_timeout_us(96));
   // The time-out covers a character time and a USB adapter's burst gap,
   // and stays well under the waits before a reply is read.
@@ -140,7 +178,7 @@ TEST_F(SerialDriverTest, ReadTakesBytesThatArriveWithinTheTimeout) {
   SerialPort* p = open();
   wire.answer({1, 2, 3});
   uint8_t buf[8];
-  EXPECT_EQ(serial_read(p, buf, 8), 3);
+  EXPECT_EQ(serial_read(station(), p, buf, 8), 3);
   EXPECT_EQ(buf[2], 3);
 }
 
@@ -148,21 +186,21 @@ TEST_F(SerialDriverTest, FlushDropsWhatCameBeforeAndKeepsWhatComesAfter) {
   SerialPort* p = open();
   receive(0x10);
   receive(0x11);
-  serial_flush(p, kFlushReceive);
+  serial_flush(station(), p, kFlushReceive);
   receive(0x12);
-  EXPECT_EQ(serial_get_byte(p), 0x12);
-  EXPECT_EQ(serial_get_byte(p), -1);
+  EXPECT_EQ(serial_get_byte(station(), p), 0x12);
+  EXPECT_EQ(serial_get_byte(station(), p), -1);
 }
 
 TEST_F(SerialDriverTest, FullReceiveQueueDropsTheNewestBytes) {
   SerialPort* p = open(96, kIc271Options, 4);
   for (uint8_t b = 1; b <= 6; ++b) receive(b);
   uint8_t buf[8] = {};
-  EXPECT_EQ(serial_read(p, buf, 8), 4);
+  EXPECT_EQ(serial_read(station(), p, buf, 8), 4);
   EXPECT_EQ(std::vector<uint8_t>(buf, buf + 4), (std::vector<uint8_t>{1, 2, 3, 4}));
   // The ring wraps: later bytes land at the start again.
   for (uint8_t b = 7; b <= 9; ++b) receive(b);
-  EXPECT_EQ(serial_read(p, buf, 8), 3);
+  EXPECT_EQ(serial_read(station(), p, buf, 8), 3);
   EXPECT_EQ(buf[2], 9);
 }
 
@@ -170,8 +208,8 @@ TEST_F(SerialDriverTest, WriteSendsEachByteAtTheLinesPace) {
   SerialPort* p = open();
   const uint8_t frame[] = {0xFE, 0xFE, 0x20, 0xE0, 0x03, 0xFD};
   uint64_t t0 = machine().now_us();
-  EXPECT_EQ(serial_write(p, frame, 6), 6);
-  EXPECT_EQ(serial_put_byte(0x00, p), 0);
+  EXPECT_EQ(serial_write(station(), p, frame, 6), 6);
+  EXPECT_EQ(serial_put_byte(station(), 0x00, p), 0);
   machine().wait_us(10000);
   ASSERT_EQ(wire.sent.size(), 7u);
   for (size_t i = 0; i < wire.sent.size(); ++i) EXPECT_EQ(wire.sent[i].at_us - t0, (i + 1) * 8334) << i;
@@ -180,8 +218,8 @@ TEST_F(SerialDriverTest, WriteSendsEachByteAtTheLinesPace) {
 TEST_F(SerialDriverTest, TransmitQueueDrainsByInterrupt) {
   SerialPort* p = open(96, 0x0300 | serial_option::kReceiveQueue | serial_option::kTransmitQueue, 8);
   const uint8_t bytes[] = {1, 2, 3, 4, 5};
-  EXPECT_EQ(serial_write(p, bytes, 5), 5);
-  EXPECT_EQ(serial_write(p, bytes, 5), -1);  // no room for all five: nothing queued
+  EXPECT_EQ(serial_write(station(), p, bytes, 5), 5);
+  EXPECT_EQ(serial_write(station(), p, bytes, 5), -1);  // no room for all five: nothing queued
   machine().wait_us(100000);
   EXPECT_EQ(wire.bytes(), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
 }
@@ -209,7 +247,7 @@ TEST_F(SerialDriverTest, HandshakeWaitsForTheDevicesLineAndGivesUp) {
     wire.lines = c.lines;
     wire.sent.clear();
     uint64_t t0 = machine().now_us();
-    EXPECT_EQ(serial_write(p, reinterpret_cast<const uint8_t*>("A"), 1), c.result) << std::hex << c.options;
+    EXPECT_EQ(serial_write(station(), p, reinterpret_cast<const uint8_t*>("A"), 1), c.result) << std::hex << c.options;
     if (c.result < 0) {
       EXPECT_EQ(machine().now_us() - t0, serial_wait_bound_us(96));
       machine().wait_us(20000);
@@ -242,9 +280,9 @@ TEST_F(SerialDriverTest, QuietLineWaitCountsTheQuietTimeGone) {
     receive(0x55);
     machine().wait_us(c.quiet_us);
     uint8_t drop;
-    if (c.quiet_us != 0) serial_read(p, &drop, 1);  // the byte is taken; the line stays quiet
+    if (c.quiet_us != 0) serial_read(station(), p, &drop, 1);  // the byte is taken; the line stays quiet
     uint64_t t0 = machine().now_us();
-    EXPECT_TRUE(serial_wait_quiet(p, 250)) << c.quiet_us;
+    EXPECT_TRUE(serial_wait_quiet(station(), p, 250)) << c.quiet_us;
     EXPECT_EQ(machine().now_us() - t0, c.waited_us) << c.quiet_us;
   }
 }
@@ -260,10 +298,10 @@ TEST_F(SerialDriverTest, QuietLineWaitEndsAtAWholeAnswer) {
   machine().wait_us(1000);
   for (uint8_t b : {0xFE, 0xFE, 0xE0, 0x20, 0xFB, 0xFD}) receive(b);
   uint64_t t0 = machine().now_us();
-  EXPECT_TRUE(serial_wait_quiet(p, 250, [](const uint8_t* bytes, int n) { return bytes[n - 1] == 0xFD; }));
+  EXPECT_TRUE(serial_wait_quiet(station(), p, 250, [](const uint8_t* bytes, int n) { return bytes[n - 1] == 0xFD; }));
   EXPECT_EQ(machine().now_us(), t0);
   receive(0xFE);
-  EXPECT_TRUE(serial_wait_quiet(p, 250, [](const uint8_t* bytes, int n) { return bytes[n - 1] == 0xFD; }));
+  EXPECT_TRUE(serial_wait_quiet(station(), p, 250, [](const uint8_t* bytes, int n) { return bytes[n - 1] == 0xFD; }));
   EXPECT_EQ(machine().now_us() - t0, serial_read_timeout_us(96)) << "a part of one waits a read time-out";
 }
 
@@ -314,7 +352,7 @@ TEST_F(SerialDriverTest, QuietLineWaitGoesOnForWhatCameBehindTheAnswer) {
       });
     }
     uint64_t t0 = machine().now_us();
-    EXPECT_EQ(serial_wait_quiet(p, 250, &answer_ends, &frame_open), c.quiet) << c.name;
+    EXPECT_EQ(serial_wait_quiet(station(), p, 250, &answer_ends, &frame_open), c.quiet) << c.name;
     EXPECT_EQ(machine().now_us() - t0, c.waited_us) << c.name;
     close(p);
   }

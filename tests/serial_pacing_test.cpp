@@ -29,10 +29,10 @@ class PacingTest : public ProgramTest, public ::testing::WithParamInterface<Paci
     const PacingCase& c = GetParam();
     station().settings.radio_code = c.radio_code;
     machine().com(0).set_backend(&wire);
-    station().radio.port = serial_open(0x3F8, 4, c.divisor, c.options, 2048);
+    station().radio.port = serial_open(station(), 0x3F8, 4, c.divisor, c.options, 2048);
   }
   ~PacingTest() override {
-    serial_close(station().radio.port);
+    serial_close(station(), station().radio.port);
     station().radio.port = nullptr;
     machine().com(0).set_backend(nullptr);
   }
@@ -79,7 +79,7 @@ class CivPacingTest : public ProgramTest {};
 TEST_F(CivPacingTest, BlockThenSixteenMillisecondsThenTheEcho) {
   EchoBus bus;
   machine().com(0).set_backend(&bus);
-  station().radio.port = serial_open(0x3F8, 4, 96, 0x0331, 2048);
+  station().radio.port = serial_open(station(), 0x3F8, 4, 96, 0x0331, 2048);
   const uint8_t frame[] = {0xFE, 0xFE, 0x20, 0xE0, 0x03, 0xFD};
   uint64_t t0 = machine().now_us();
   EXPECT_EQ(send_to_radio(station(), frame, 6), SendResult::sent);
@@ -87,7 +87,7 @@ TEST_F(CivPacingTest, BlockThenSixteenMillisecondsThenTheEcho) {
   // quiet line costs nothing more); the 16 ms run from the end of the
   // block's last byte, and the echo is in by then.
   EXPECT_EQ(machine().now_us() - t0, 20000u + 6 * 8334 + 16000);
-  serial_close(station().radio.port);
+  serial_close(station(), station().radio.port);
   station().radio.port = nullptr;
   machine().com(0).set_backend(nullptr);
 }
@@ -103,14 +103,14 @@ TEST_F(CivPacingTest, ByteHeldBackByAHandshakeDoesNotHangTheSend) {
   station().settings.radio_code = 0x0100;  // Kenwood: a pause after each byte
   machine().com(0).set_backend(nullptr);
   using namespace serial_option;
-  station().radio.port = serial_open(
+  station().radio.port = serial_open(station(), 
       0x3F8, 4, 24, 0x0700 | kReceiveQueue | kTransmitQueue | kModemStatusIrq | kDtr | kRts | kNeedCts, 2048);
   ASSERT_NE(station().radio.port, nullptr);
   const uint8_t bytes[] = {'I', 'F', ';'};
   uint64_t t0 = machine().now_us();
   EXPECT_EQ(send_to_radio(station(), bytes, 3), SendResult::sent);
   EXPECT_LT(machine().now_us() - t0, 500000u);
-  serial_close(station().radio.port);
+  serial_close(station(), station().radio.port);
   station().radio.port = nullptr;
 }
 

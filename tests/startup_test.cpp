@@ -40,8 +40,8 @@ TEST_F(StartupTest, BatchRunEndsWithStatusZeroAndRestoresTheMachine) {
 
 TEST_F(StartupTest, BreakVectorsIgnoreCtrlBreakWhileRunning) {
   start_up();
-  EXPECT_EQ(machine().get_vector(0x1B), &ignore_break);
-  EXPECT_EQ(machine().get_vector(0x23), &ignore_break);
+  EXPECT_EQ(machine().get_vector(0x1B), pc::Isr{&ignore_break});
+  EXPECT_EQ(machine().get_vector(0x23), pc::Isr{&ignore_break});
   EXPECT_EQ(machine().keyboard().status() & 0x20, 0);  // Num Lock off while running
   shut_down();
 }

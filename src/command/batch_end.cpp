@@ -22,7 +22,7 @@ void confirm_batch_run() {
 void end_batch_run(bool report_status, bool confirm, bool name_device) {
   if (report_status) {
     if (name_device) {
-      pc::machine().dos().print(std::string(station().settings.port_name) + ": " + serial_binding(station().settings.port_address).name +
+      pc::machine().dos().print(std::string(station().settings.port_name) + ": " + serial_binding(station(), station().settings.port_address).name +
                                 "\n");
     }
     report_radio_status();

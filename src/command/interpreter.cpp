@@ -204,9 +204,9 @@ bool find_port_name(const char* argument) {
 }
 
 void reopen_serial_port() {
-  if (station().radio.port != nullptr) serial_close(station().radio.port);
+  if (station().radio.port != nullptr) serial_close(station(), station().radio.port);
   station().radio.port =
-      serial_open(station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, kQueueSize);
+      serial_open(station(), station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, kQueueSize);
   if (station().radio.port == nullptr) report_error("Can't open com_port");
 }
 

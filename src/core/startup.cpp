@@ -23,26 +23,26 @@ constexpr uint8_t kBiosBreakVector = 0x1B;
 constexpr uint8_t kDosBreakVector = 0x23;
 
 uint8_t g_saved_keyboard_status = 0;
-pc::Isr g_saved_bios_break = nullptr;
-pc::Isr g_saved_dos_break = nullptr;
+pc::Isr g_saved_bios_break{};
+pc::Isr g_saved_dos_break{};
 
 void reset_startup() {
   g_saved_keyboard_status = 0;
-  g_saved_bios_break = nullptr;
-  g_saved_dos_break = nullptr;
+  g_saved_bios_break = {};
+  g_saved_dos_break = {};
 }
 state::StateReset registered(&reset_startup);
 
 // A divisor the serial device cannot run (a damaged settings file: FFFFh
 // would be 1.8 bit/s, each byte six seconds) is refused for the model's own.
 void check_line_speed() {
-  if (serial_rate_supported(station().settings.port_address, station().settings.baud_divisor)) return;
+  if (serial_rate_supported(station(), station().settings.port_address, station().settings.baud_divisor)) return;
   // A speed the operator asked for that the device cannot run ends the run
   // before anything goes on the line.
   if (line_override.baud_divisor != 0 && line_override.baud_divisor == station().settings.baud_divisor) {
     char line[200];
     std::snprintf(line, sizeof line, "tovril: %s (%s) cannot run at %u bit/s\n", station().settings.port_name,
-                  serial_binding(station().settings.port_address).name.c_str(), 115200u / station().settings.baud_divisor);
+                  serial_binding(station(), station().settings.port_address).name.c_str(), 115200u / station().settings.baud_divisor);
     pc::machine().dos().print_error(line);
     pc::machine().dos().exit(2);
   }
@@ -65,7 +65,7 @@ bool first_command_opens_port(const std::vector<std::string>& commands) {
 
 }  // namespace
 
-void ignore_break() {}
+void ignore_break(void*) {}
 
 void start_up(bool open_port) {
   pc::Machine& m = pc::machine();
@@ -74,9 +74,9 @@ void start_up(bool open_port) {
   m.dos().at_exit(&shut_down);
   m.cli();
   g_saved_bios_break = m.get_vector(kBiosBreakVector);
-  m.set_vector(kBiosBreakVector, &ignore_break);
+  m.set_vector(kBiosBreakVector, {&ignore_break});
   g_saved_dos_break = m.get_vector(kDosBreakVector);
-  m.set_vector(kDosBreakVector, &ignore_break);
+  m.set_vector(kDosBreakVector, {&ignore_break});
   m.sti();
   delay_ms(0);
   load_settings();
@@ -85,7 +85,7 @@ void start_up(bool open_port) {
   check_line_speed();
   if (!open_port) return;
   station().radio.port =
-      serial_open(station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
+      serial_open(station(), station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
   if (station().radio.port == nullptr) report_error("Can't open com_port");
 }
 
@@ -94,11 +94,11 @@ void shut_down() {
   m.keyboard().set_status(g_saved_keyboard_status);
   std::fflush(nullptr);
   if (station().radio.port != nullptr) {
-    serial_close(station().radio.port);
+    serial_close(station(), station().radio.port);
     station().radio.port = nullptr;
   }
-  if (g_saved_bios_break != nullptr) m.set_vector(kBiosBreakVector, g_saved_bios_break);
-  if (g_saved_dos_break != nullptr) m.set_vector(kDosBreakVector, g_saved_dos_break);
+  if (g_saved_bios_break.entry != nullptr) m.set_vector(kBiosBreakVector, g_saved_bios_break);
+  if (g_saved_dos_break.entry != nullptr) m.set_vector(kDosBreakVector, g_saved_dos_break);
 }
 
 Hook<std::optional<int>(const std::vector<std::string>& commands, bool confirm)> batch_handoff_hook{

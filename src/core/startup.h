@@ -34,7 +34,7 @@ void install_program_hooks(const HostHooks& host = {}, bool line_front_end = fal
 void start_up(bool open_port = true);
 void shut_down();
 // Ctrl-Break and Ctrl-C: returns at once.
-void ignore_break();
+void ignore_break(void*);
 
 // What the host asks of a run beyond its commands.
 struct RunOptions {

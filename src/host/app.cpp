@@ -161,14 +161,13 @@ int run(int argc, char** argv) {
     }
   }
 
-  if (!options.ptt_line.empty())
-    serial_ptt_line = options.ptt_line == "rts" ? serial_option::kRts : serial_option::kDtr;
-
   pc::Machine machine(std::make_unique<pc::RealClock>());
   pc::set_machine(&machine);
   Station station(machine);
   set_station(&station);
   set_transmit_timeout(station, static_cast<uint64_t>(options.ptt_timeout_s) * 1000000);
+  if (!options.ptt_line.empty())
+    serial_ptt_line(station) = options.ptt_line == "rts" ? serial_option::kRts : serial_option::kDtr;
   machine.video().set_mode(options.mono ? 7 : 3);
   HeldStream out(machine, stdout);
   HeldStream errors(machine, stderr);

@@ -226,7 +226,7 @@ void run_line_front_end(LineVerbosity verbosity, void (*after_pass)()) {
   // included: a mistyped line is said and the session goes on.
   AudienceScope lines(Audience::plain_lines);
   std::string first = std::string(station().settings.radio_name) + " on " + station().settings.port_name;
-  const std::string device = serial_line_status(station().settings.port_address).device;
+  const std::string device = serial_line_status(station(), station().settings.port_address).device;
   if (!device.empty()) first += " " + device;
   say(first);
   for (;;) {

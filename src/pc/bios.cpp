@@ -9,20 +9,17 @@ namespace {
 constexpr uint64_t kKeyIdleSliceUs = 20000;
 }  // namespace
 
-bool bios_key_available() {
-  Machine& m = machine();
+bool bios_key_available(Machine& m) {
   if (m.keyboard().empty()) m.idle(kKeyIdleSliceUs);
   return !m.keyboard().empty();
 }
 
-bool dos_line_available() {
-  Machine& m = machine();
+bool dos_line_available(Machine& m) {
   if (m.line_input().empty()) m.idle(kKeyIdleSliceUs);
   return !m.line_input().empty();
 }
 
-Keystroke bios_read_key() {
-  Machine& m = machine();
+Keystroke bios_read_key(Machine& m) {
   while (m.keyboard().empty()) m.wait_for([&m] { return !m.keyboard().empty(); }, 1000000);
   return m.keyboard().pop();
 }

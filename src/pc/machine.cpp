@@ -12,8 +12,8 @@ Machine* g_machine = nullptr;
 
 // The BIOS default handlers: an unexpected hardware interrupt is ended at the
 // controller; every other vector returns at once.
-void default_irq() { machine().outb(Pic::kCommandPort, Pic::kEoi); }
-void default_iret() {}
+void default_irq(void* machine) { static_cast<Machine*>(machine)->outb(Pic::kCommandPort, Pic::kEoi); }
+void default_iret(void*) {}
 
 }  // namespace
 
@@ -24,8 +24,8 @@ void set_machine(Machine* m) { g_machine = m; }
 Machine::Machine(std::unique_ptr<Clock> clock)
     : clock_(std::move(clock)), timer2_(bus_), speaker_(*this, bus_, timer2_), dos_(*clock_) {
   pic_ports_ = bus_.attach(Pic::kCommandPort, 2, &pic_);
-  vectors_.fill(&default_iret);
-  for (int n = 8; n < 16; ++n) vectors_[n] = &default_irq;
+  vectors_.fill(Isr{&default_iret});
+  for (int n = 8; n < 16; ++n) vectors_[n] = Isr{&default_irq, this};
   const uint16_t com_base[kComPorts] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
   const int com_irq[kComPorts] = {4, 3, 2, 5};
   for (int i = 0; i < kComPorts; ++i) coms_[i] = std::make_unique<Uart>(*this, com_base[i], com_irq[i]);
@@ -100,7 +100,7 @@ void Machine::service_interrupts() {
         m.interrupts_enabled_ = true;
       }
     } leave{*this};
-    isr();
+    isr.entry(isr.context);
   }
 }
 

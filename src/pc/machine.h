@@ -57,7 +57,15 @@ struct TimeLimitReached {
   uint64_t limit_us;
 };
 
-using Isr = void (*)();
+// An interrupt vector: the handler's entry and what it serves, so that one
+// handler serves the device of each machine (a program's own state for
+// that device, the machine itself). Two vectors are the same handler when
+// both are.
+struct Isr {
+  void (*entry)(void* context) = nullptr;
+  void* context = nullptr;
+  bool operator==(const Isr&) const = default;
+};
 using EventId = uint64_t;
 
 class Machine {

@@ -39,7 +39,7 @@ void describe(const pc::LineStatus& line, char (&notice)[40]) {
 bool radio_port_ready(Station& station) {
   PortWatch& watch = station.part<PortWatch>();
   const SettingsRecord& settings = station.settings;
-  pc::LineStatus line = serial_line_status(settings.port_address);
+  pc::LineStatus line = serial_line_status(station, settings.port_address);
   if (station.radio.port != nullptr && line.working) {
     watch.notice[0] = '\0';
     return true;
@@ -49,11 +49,11 @@ bool radio_port_ready(Station& station) {
   if (watch.tried && now - watch.last_try < kRetryTicks) return false;
   watch.tried = true;
   watch.last_try = now;
-  if (station.radio.port != nullptr) serial_close(station.radio.port);
+  if (station.radio.port != nullptr) serial_close(station, station.radio.port);
   station.radio.port =
-      serial_open(settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, kQueueSize);
+      serial_open(station, settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, kQueueSize);
   if (station.radio.port == nullptr) {
-    describe(serial_line_status(settings.port_address), watch.notice);
+    describe(serial_line_status(station, settings.port_address), watch.notice);
     return false;
   }
   watch.notice[0] = '\0';
@@ -63,7 +63,7 @@ bool radio_port_ready(Station& station) {
 const char* radio_port_notice(Station& station) { return station.part<PortWatch>().notice; }
 
 const char* radio_port_lost(Station& station) {
-  pc::LineStatus line = serial_line_status(station.settings.port_address);
+  pc::LineStatus line = serial_line_status(station, station.settings.port_address);
   if (line.working || !line.lost) return nullptr;
   PortWatch& watch = station.part<PortWatch>();
   describe(line, watch.lost);

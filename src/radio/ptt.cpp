@@ -26,7 +26,7 @@ void unkey(Station& station) {
   if (tx.timeout != 0) station.machine().cancel(tx.timeout);
   tx.timeout = 0;
   tx.owner = -1;
-  serial_set_line(station.radio.port, serial_ptt_line, false);
+  serial_set_line(station, station.radio.port, serial_ptt_line(station), false);
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ void set_transmit_timeout(Station& station, uint64_t timeout_us) {
   station.part<Transmitter>().timeout_us = timeout_us;
 }
 
-bool ptt_line_named() { return serial_ptt_line != 0; }
+bool ptt_line_named() { return serial_ptt_line(station()) != 0; }
 
 void set_transmit(Station& station, bool on, int owner) {
   if (!ptt_line_named()) return;
@@ -51,10 +51,10 @@ void set_transmit(Station& station, bool on, int owner) {
     station.part<Transmitter>().timeout = 0;
     unkey(station);
   });
-  serial_set_line(station.radio.port, serial_ptt_line, true);
+  serial_set_line(station, station.radio.port, serial_ptt_line(station), true);
 }
 
-bool transmitting(Station& station) { return serial_line_on(station.radio.port, serial_ptt_line); }
+bool transmitting(Station& station) { return serial_line_on(station.radio.port, serial_ptt_line(station)); }
 
 void release_transmit(Station& station, int owner) {
   if (owner == station.part<Transmitter>().owner) unkey(station);

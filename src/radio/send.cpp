@@ -53,11 +53,11 @@ bool frame_under_way(const uint8_t* bytes, int length) {
 // bytes back for some milliseconds, after the queue was emptied. Where the
 // bytes read end with the frame's beginning, the rest of the frame must
 // follow them; bytes among the echo's own are a collision.
-Echo read_echo(SerialPort* port, const uint8_t* bytes, int length) {
+Echo read_echo(Station& station, SerialPort* port, const uint8_t* bytes, int length) {
   std::vector<uint8_t> got;
   got.reserve(static_cast<size_t>(length));
   for (int i = 0; i < length; ++i) {
-    int c = serial_get_byte(port);
+    int c = serial_get_byte(station, port);
     if (c < 0) return Echo::missing;
     got.push_back(static_cast<uint8_t>(c));
   }
@@ -67,7 +67,7 @@ Echo read_echo(SerialPort* port, const uint8_t* bytes, int length) {
   if (skip == 0) return Echo::same;
   if (skip == length) return Echo::different;
   for (int i = length - skip; i < length; ++i) {
-    if (serial_get_byte(port) != bytes[i]) return Echo::different;
+    if (serial_get_byte(station, port) != bytes[i]) return Echo::different;
   }
   return Echo::same;
 }
@@ -122,11 +122,11 @@ SendResult put_on_line(Station& station, const uint8_t* bytes, int length) {
     // bus, waited on as any. After a collision another station is talking,
     // and the radio's answer to the frame says nothing of when that one
     // ends: only a quiet line does.
-    bool line_free = answer_taken && !serial_byte_waiting(port);
+    bool line_free = answer_taken && !serial_byte_waiting(station, port);
     answer_taken = false;
     if (p.block_with_echo && !line_free)
-      serial_wait_quiet(port, kCivQuietMaxMs, collided ? nullptr : whole_answer, &frame_under_way);
-    serial_flush(port, kFlushReceive);
+      serial_wait_quiet(station, port, kCivQuietMaxMs, collided ? nullptr : whole_answer, &frame_under_way);
+    serial_flush(station, port, kFlushReceive);
     // Every pause after a byte runs from the moment the byte has left the
     // transmitter: on a busy host that moment comes late, and a pause
     // counted from the write into the UART would come out short.
@@ -134,20 +134,20 @@ SendResult put_on_line(Station& station, const uint8_t* bytes, int length) {
       for (int i = 0; i < length; ++i) {
         // A line that does not take a byte (no UART there, the handshake
         // never comes) abandons the command, as a missing echo does.
-        if (serial_put_byte(bytes[i], port) < 0)
+        if (serial_put_byte(station, bytes[i], port) < 0)
           return give_up(station, SendResult::abandoned, or_port_lost(station, "No reply from radio"));
-        serial_drain(port);
+        serial_drain(station, port);
         delay_ms(p.between_bytes_ms);
       }
       // The UART takes bytes for a device that went away; no radio gets them.
       if (const char* lost = radio_port_lost(station)) return give_up(station, SendResult::abandoned, lost);
       return SendResult::sent;
     }
-    if (serial_write(port, bytes, length) < 0)
+    if (serial_write(station, port, bytes, length) < 0)
       return give_up(station, SendResult::abandoned, or_port_lost(station, "No echo from radio"));
-    serial_drain(port);
+    serial_drain(station, port);
     delay_ms(p.after_block_ms);
-    echo = read_echo(port, bytes, length);
+    echo = read_echo(station, port, bytes, length);
     if (echo == Echo::same) return SendResult::sent;
     if (echo == Echo::missing) break;
     collided = true;
@@ -187,10 +187,10 @@ int read_reply(Station& station, uint8_t* buffer, int max, int16_t wait_ms) {
     uint64_t now = machine.now_us();
     int c;
     if (now < deadline) {
-      c = serial_get_byte_within(port, deadline - now);
+      c = serial_get_byte_within(station, port, deadline - now);
       if (c < 0) continue;  // the wait is over: read on as after it
     } else {
-      c = serial_get_byte(port);
+      c = serial_get_byte(station, port);
       if (c < 0) break;
     }
     buffer[n++] = static_cast<uint8_t>(c);

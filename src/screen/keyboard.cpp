@@ -15,15 +15,15 @@ void idle_pass(IdleWork work) {
 
 }  // namespace
 
-bool key_waiting() { return pc::bios_key_available(); }
+bool key_waiting() { return pc::bios_key_available(pc::machine()); }
 
 namespace {
 KeyCode code_of(pc::Keystroke k) { return k.ascii != 0 ? k.ascii : static_cast<KeyCode>(k.scan | 0x80); }
 }  // namespace
 
-KeyCode read_key() { return code_of(pc::bios_read_key()); }
+KeyCode read_key() { return code_of(pc::bios_read_key(pc::machine())); }
 
-KeyCode peek_key() { return code_of(pc::bios_peek_key()); }
+KeyCode peek_key() { return code_of(pc::bios_peek_key(pc::machine())); }
 
 bool take_key(KeyCode code) { return code < 0x80 && pc::machine().keyboard().take(static_cast<uint8_t>(code)); }
 
@@ -40,7 +40,7 @@ bool take_typed_ahead() {
 
 std::optional<std::string> wait_for_line(IdleWork work, void (*after_pass)()) {
   pc::LineInput& input = pc::machine().line_input();
-  while (!pc::dos_line_available()) {
+  while (!pc::dos_line_available(pc::machine())) {
     if (input.ended()) return std::nullopt;
     idle_pass(work);
     if (after_pass != nullptr) after_pass();

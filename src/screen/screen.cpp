@@ -35,7 +35,7 @@ uint16_t cell_word(int attribute, int character) {
 uint16_t video_segment() { return g_video_segment; }
 
 int get_video_mode() {
-  int mode = pc::bios_get_video_mode();
+  int mode = pc::bios_get_video_mode(pc::machine());
   g_video_segment = mode == 7 ? pc::Video::kMonoSegment : pc::Video::kColourSegment;
   return mode;
 }
@@ -104,15 +104,15 @@ uint16_t get_cell(int row, int column) {
 }
 
 void set_cursor(int row, int column) {
-  pc::bios_set_cursor(static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
+  pc::bios_set_cursor(pc::machine(), static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
 }
 
 uint16_t get_cursor() {
-  int row = (pc::bios_cursor_row() + 1) & 0xFF;
-  int column = (pc::bios_cursor_column() + 1) & 0xFF;
+  int row = (pc::bios_cursor_row(pc::machine()) + 1) & 0xFF;
+  int column = (pc::bios_cursor_column(pc::machine()) + 1) & 0xFF;
   return static_cast<uint16_t>((row << 8) | column);
 }
 
 void beep(int count) {
-  for (int i = 0; i < count; ++i) pc::bios_teletype_bell();
+  for (int i = 0; i < count; ++i) pc::bios_teletype_bell(pc::machine());
 }

@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "pc/machine.h"
 #include "pc/serial_line.h"
 #include "pc/uart.h"
 #include "state/serial_options.h"
+
+class Station;
 
 // A ring of queue-size bytes: the interrupt handler stores at `put` and
 // counts up, the program takes at `take` and counts down.
@@ -31,7 +34,7 @@ struct SerialPort {
   uint8_t modem_control_bits;
   uint8_t handshake_mask;
   uint8_t saved_ier, saved_lcr, saved_mcr, saved_dll, saved_dlm;
-  void (*saved_vector)();
+  pc::Isr saved_vector;
   uint8_t last_mcr, last_msr, last_lsr;
   int slot;
   uint64_t last_received_us;  // when the last byte came in; 0: none yet
@@ -49,40 +52,41 @@ uint64_t serial_wait_bound_us(uint16_t divisor);
 
 // What the host knows of the device behind the UART at `address` (always
 // working when there is no UART or nothing is connected).
-pc::LineStatus serial_line_status(uint16_t address);
+pc::LineStatus serial_line_status(Station& station, uint16_t address);
 // What the host bound the UART at `address` to (pc::Uart::Binding; empty
 // names before the host bound it), or "no serial port at 2F0h".
-pc::Uart::Binding serial_binding(uint16_t address);
+pc::Uart::Binding serial_binding(Station& station, uint16_t address);
 // Whether the device behind the line can run at 115200 / divisor bit/s.
-bool serial_rate_supported(uint16_t address, uint16_t divisor);
+bool serial_rate_supported(Station& station, uint16_t address, uint16_t divisor);
 
-// The modem control line that keys the transmitter (--ptt), as its option
-// bit (kRts or kDtr); 0 for none. serial_open leaves that line off whatever
-// the options say, and only serial_set_line turns it on.
-extern uint16_t serial_ptt_line;
+// The modem control line that keys the station's transmitter (--ptt), as
+// its option bit (kRts or kDtr); 0 for none. serial_open leaves that line
+// off whatever the options say, and only serial_set_line turns it on.
+uint16_t& serial_ptt_line(Station& station);
 
-SerialPort* serial_open(uint16_t address, uint16_t irq, uint16_t divisor, uint16_t options, uint16_t queue_size);
+SerialPort* serial_open(Station& station, uint16_t address, uint16_t irq, uint16_t divisor, uint16_t options,
+                        uint16_t queue_size);
 // Turns a modem control line (kRts or kDtr) on or off; whether it is on.
-void serial_set_line(SerialPort* port, uint16_t line, bool on);
+void serial_set_line(Station& station, SerialPort* port, uint16_t line, bool on);
 bool serial_line_on(const SerialPort* port, uint16_t line);
-void serial_close(SerialPort* port);
-void serial_flush(SerialPort* port, int which);
-int serial_read(SerialPort* port, uint8_t* buffer, int n);
-int serial_get_byte(SerialPort* port);
+void serial_close(Station& station, SerialPort* port);
+void serial_flush(Station& station, SerialPort* port, int which);
+int serial_read(Station& station, SerialPort* port, uint8_t* buffer, int n);
+int serial_get_byte(Station& station, SerialPort* port);
 // As serial_get_byte, waiting `timeout_us` for the byte instead of the
 // read time-out.
-int serial_get_byte_within(SerialPort* port, uint64_t timeout_us);
+int serial_get_byte_within(Station& station, SerialPort* port, uint64_t timeout_us);
 // n, or -1 when a transmit queue has no room, or when the line did not take
 // a byte within serial_wait_bound_us (the bytes after it are not sent).
-int serial_write(SerialPort* port, const uint8_t* bytes, int n);
-int serial_put_byte(uint8_t byte, SerialPort* port);
+int serial_write(Station& station, SerialPort* port, const uint8_t* bytes, int n);
+int serial_put_byte(Station& station, uint8_t byte, SerialPort* port);
 // Waits until the last byte written has left the transmitter (with no
 // transmit queue: the UART's transmitter-empty bit). A pause after a byte
 // starts from here, not from the moment the byte went into the holding
 // register.
-void serial_drain(SerialPort* port);
+void serial_drain(Station& station, SerialPort* port);
 // Whether a received byte waits to be read.
-bool serial_byte_waiting(SerialPort* port);
+bool serial_byte_waiting(Station& station, SerialPort* port);
 // Reads and drops received bytes until none has come for one read time-out
 // (the line is quiet) or `max_ms` have passed. True when the line went
 // quiet. A line that has been quiet for a read time-out already returns at
@@ -91,6 +95,6 @@ bool serial_byte_waiting(SerialPort* port);
 // behind them. While the bytes dropped end `under_way` (inside a frame),
 // when given, a quiet read time-out does not end the wait: the frame must
 // end first.
-bool serial_wait_quiet(SerialPort* port, int max_ms,
+bool serial_wait_quiet(Station& station, SerialPort* port, int max_ms,
                        const std::function<bool(const uint8_t* bytes, int length)>& complete = nullptr,
                        bool (*under_way)(const uint8_t* bytes, int length) = nullptr);

@@ -111,7 +111,7 @@ void load_settings() {
       std::snprintf(station().settings.zone_name, sizeof station().settings.zone_name, "%.3s", dos.zone_name().c_str());
       station().settings.hour_offset = 0;
     }
-    if (pc::bios_get_video_mode() != 7) {
+    if (pc::bios_get_video_mode(pc::machine()) != 7) {
       station().settings.text_color = 0x0F;
       station().settings.hilite_color = 0x4E;
       station().settings.freq_color = 0x0A;

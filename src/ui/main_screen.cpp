@@ -116,7 +116,7 @@ std::string device_notice() {
     g_naming_since = now;
   }
   if (now - g_naming_since >= kNameDeviceTicks) return "";
-  std::string device = serial_binding(station().settings.port_address).short_name;
+  std::string device = serial_binding(station(), station().settings.port_address).short_name;
   if (device.empty()) return "";
   return std::string(station().settings.port_name) + ": " + device;
 }

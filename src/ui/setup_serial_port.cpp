@@ -61,7 +61,7 @@ void draw_ports(int selected) {
     set_attributes(kFirstRow + i, kBarColumn, i == selected ? station().settings.hilite_color : station().settings.text_color, kBarWidth);
   }
   fill_cells(kDeviceRow, kDeviceColumn, station().settings.text_color, ' ', kDeviceWidth);
-  std::string device = serial_binding(station().settings.com_address[selected]).name;
+  std::string device = serial_binding(station(), station().settings.com_address[selected]).name;
   if (device.empty()) return;
   std::string text = std::string(port_names[selected]) + ": " + device;
   setup::put_clipped(kDeviceRow, kDeviceColumn, station().settings.text_color, text.c_str(), kDeviceWidth);
@@ -95,7 +95,7 @@ void edit_port(int port) {
 // use, RADIO sets the line for the model in use.
 void apply_port(int port) {
   if (station().radio.port != nullptr) {
-    serial_close(station().radio.port);
+    serial_close(station(), station().radio.port);
     station().radio.port = nullptr;
   }
   char before[sizeof station().settings.port_name];

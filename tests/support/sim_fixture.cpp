@@ -15,14 +15,14 @@ namespace testing_support {
 SimRadioTest::SimRadioTest() { use_radio("IC-271"); }
 
 SimRadioTest::~SimRadioTest() {
-  if (station().radio.port != nullptr) serial_close(station().radio.port);
+  if (station().radio.port != nullptr) serial_close(station(), station().radio.port);
   station().radio.port = nullptr;
   machine().com(0).set_backend(nullptr);
   radio_.reset();
 }
 
 void SimRadioTest::use_radio(const std::string& model, bool open) {
-  if (station().radio.port != nullptr) serial_close(station().radio.port);
+  if (station().radio.port != nullptr) serial_close(station(), station().radio.port);
   station().radio.port = nullptr;
   int code = find_radio_model(model.c_str());
   EXPECT_GE(code, 0) << model;
@@ -37,7 +37,7 @@ void SimRadioTest::use_radio(const std::string& model, bool open) {
   machine().com(0).set_backend(radio_.get());
   if (open) {
     station().radio.port =
-        serial_open(station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
+        serial_open(station(), station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "host/operator/tell_operator.h"
 #include "host/serial/port_list.h"
 #include "serial/serial.h"
+#include "state/station.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -273,7 +274,7 @@ void SerialDevice::apply_format() {
   // A transmitter keyed on DTR or RTS (--ptt): the kernel drops both lines
   // at the device's last close, so a program that dies without its orderly
   // end (SIGKILL) leaves the transmitter unkeyed all the same.
-  if (serial_ptt_line != 0) t.c_cflag |= HUPCL;
+  if (serial_ptt_line(station()) != 0) t.c_cflag |= HUPCL;
   switch (format_.parity) {
     case 'O': t.c_cflag |= PARENB | PARODD; break;
     case 'E': t.c_cflag |= PARENB; break;
