@@ -60,9 +60,10 @@ class Summariser {
     to_ = -1;
   }
   // Everything printed so far once it ends in `ending`, or what came
-  // before the deadline.
+  // before the deadline, which only a summariser that never prints it
+  // reaches: a loaded machine may take seconds to start bash and awk.
   std::string printed_by(const std::string& ending) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!ends_with(printed_, ending) && std::chrono::steady_clock::now() < deadline) {
       pollfd p{from_, POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;
