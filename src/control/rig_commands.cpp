@@ -87,7 +87,7 @@ Reply not_available(const Request&) { return {kNotAvailable, {}}; }
 // PTT on the line --ptt names: 1 keys, as do 2 and 3 (the microphone's and
 // the data input's PTT, the same line here), 0 unkeys.
 Reply set_ptt(const Request& r) {
-  if (!ptt_line_named()) return {kNotAvailable, {}};
+  if (!ptt_line_named(station())) return {kNotAvailable, {}};
   const std::string& v = r.args[0];
   if (v.size() != 1 || v[0] < '0' || v[0] > '3') return {kInvalid, {}};
   set_transmit(station(), v[0] != '0', r.session);
@@ -108,6 +108,7 @@ Reply caps_dump(const Request& r) {
 // (split on, the levels), or with a PTT line named (ptt_line_named).
 bool always() { return true; }
 bool never() { return false; }
+bool ptt_named() { return ptt_line_named(station()); }
 
 // The commands: a get is one row and its answer, a set one row and what it
 // runs.
@@ -121,7 +122,7 @@ const RigCommand kCommands[] = {
     {'m', "get_mode",      Kind::get,  Reads::radio,   0, 0, &get_mode,      "Mode", &always},
     {'V', "set_vfo",       Kind::set,  Reads::nothing, 1, 1, &set_vfo,       "VFO", &always},
     {'v', "get_vfo",       Kind::get,  Reads::radio,   0, 0, &get_vfo,       "VFO", &always},
-    {'T', "set_ptt",       Kind::set,  Reads::nothing, 1, 1, &set_ptt,       "PTT", &ptt_line_named},
+    {'T', "set_ptt",       Kind::set,  Reads::nothing, 1, 1, &set_ptt,       "PTT", &ptt_named},
     {'t', "get_ptt",       Kind::get,  Reads::nothing, 0, 0, &get_ptt,       "PTT", &always},
     {'S', "set_split_vfo", Kind::set,  Reads::nothing, 2, 1, &set_split_vfo, "Split VFO", &never},
     {'s', "get_split_vfo", Kind::get,  Reads::radio,   0, 0, &get_split_vfo, "Split VFO", &always},

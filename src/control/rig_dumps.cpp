@@ -59,7 +59,7 @@ std::string dump_state() {
   // not reads the other VFO by switching the radio to it and back at every
   // connection.
   // PTT through this port (Hamlib's "rig" PTT) when a line is named.
-  add(s, "vfo_ops=0x0\nptt_type=0x%x\ntargetable_vfo=0x3\n", ptt_line_named() ? 1 : 0);
+  add(s, "vfo_ops=0x0\nptt_type=0x%x\ntargetable_vfo=0x3\n", ptt_line_named(station()) ? 1 : 0);
   s += "has_set_vfo=1\nhas_get_vfo=1\nhas_set_freq=1\nhas_get_freq=1\n";
   s += "has_set_conf=0\nhas_get_conf=0\nhas_power2mW=0\nhas_mW2power=0\n";
   // How long a client waits for an answer: a set waits for the exchange
@@ -75,7 +75,7 @@ std::string dump_caps() {
   add(s, "Caps dump for model: 2\nModel name:\t%s\nMfg name:\tTovril\nBackend version:\t%s\n", model_name(),
       TOVRIL_VERSION);
   s += "Backend status:\tStable\nRig type:\tTransceiver\n";
-  s += ptt_line_named() ? "PTT type:\tRig capable\n" : "PTT type:\tNone\n";
+  s += ptt_line_named(station()) ? "PTT type:\tRig capable\n" : "PTT type:\tNone\n";
   s += "DCD type:\tNone\n";
   s += "Port type:\tNetwork link\n";
   add(s, "Write delay: 0mS, timeout %dmS, 0 retry\n", kAnswerTimeoutMs);

@@ -50,8 +50,8 @@ bool radio_port_ready(Station& station) {
   watch.tried = true;
   watch.last_try = now;
   if (station.radio.port != nullptr) serial_close(station, station.radio.port);
-  station.radio.port =
-      serial_open(station, settings.port_address, settings.port_irq, settings.baud_divisor, settings.serial_options, kQueueSize);
+  station.radio.port = serial_open(station, settings.port_address, settings.port_irq, settings.baud_divisor,
+                                   settings.serial_options, kQueueSize);
   if (station.radio.port == nullptr) {
     describe(serial_line_status(station, settings.port_address), watch.notice);
     return false;

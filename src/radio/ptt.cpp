@@ -35,10 +35,10 @@ void set_transmit_timeout(Station& station, uint64_t timeout_us) {
   station.part<Transmitter>().timeout_us = timeout_us;
 }
 
-bool ptt_line_named() { return serial_ptt_line(station()) != 0; }
+bool ptt_line_named(Station& station) { return serial_ptt_line(station) != 0; }
 
 void set_transmit(Station& station, bool on, int owner) {
-  if (!ptt_line_named()) return;
+  if (!ptt_line_named(station)) return;
   if (!on) {
     unkey(station);
     return;

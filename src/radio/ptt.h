@@ -14,7 +14,7 @@ constexpr uint64_t kDefaultTransmitTimeoutUs = 180'000'000;
 void set_transmit_timeout(Station& station, uint64_t timeout_us);
 
 // Whether a PTT line is named.
-bool ptt_line_named();
+bool ptt_line_named(Station& station);
 // Keys or unkeys the transmitter for `owner` (a control-port session).
 void set_transmit(Station& station, bool on, int owner);
 // Whether the PTT line is on now.
