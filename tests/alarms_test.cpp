@@ -213,11 +213,11 @@ TEST_F(AlarmsTest, NothingFiresWhileTheSetupMenuIsOpenNorLaterInThatMinute) {
   // F8 at 12:09:55, ESC at 12:10:05: the menu is open across 12:10:00.
   at_pc_time(pc_time(0, 12, 9, 55), [this] { press(0x42); });
   at_pc_time(pc_time(0, 12, 10, 5), [this] {
-    EXPECT_EQ(setup_active, 1);
+    EXPECT_EQ(setup_active(station()), 1);
     type("\x1B");
   });
   run_loop(80s);
-  EXPECT_EQ(setup_active, 0);
+  EXPECT_EQ(setup_active(station()), 0);
   EXPECT_TRUE(morse_.sent.empty());
   run_loop(9min);  // on to 12:20
   EXPECT_EQ(morse_.texts(), std::vector<std::string>{"W1AW"});

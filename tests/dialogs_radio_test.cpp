@@ -87,7 +87,7 @@ TEST_F(DialogsRadioTest, ScanWindowScansUntilEscOrF7AndTheDisplayFollows) {
         type("\x1b");
       }
     });
-    put_cell(21, 36, 0x07, 'Q');
+    put_cell(station(), 21, 36, 0x07, 'Q');
     scan_window();
     EXPECT_FALSE(radio_->scanning());
     // The status update after the last poll drew the text in big digits.

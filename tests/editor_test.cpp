@@ -49,7 +49,7 @@ class EditFieldTest : public ProgramTest, public ::testing::WithParamInterface<E
   EditFieldTest() {
     station().settings.text_color = kText;
     station().settings.hilite_color = kHilite;
-    fill_cells(1, 1, kText, '.', 2000);
+    fill_cells(station(), 1, 1, kText, '.', 2000);
   }
   void push(Key k) { machine().keyboard().push({k.ascii, k.scan}); }
 };
@@ -59,7 +59,7 @@ TEST_P(EditFieldTest, Keys) {
   char buffer[16];
   std::strcpy(buffer, c.initial);
   for (Key k : c.keys) push(k);
-  EXPECT_EQ(edit_field(buffer, c.length, c.filter, kRow, kColumn), c.result);
+  EXPECT_EQ(edit_field(station(), buffer, c.length, c.filter, kRow, kColumn), c.result);
   EXPECT_STREQ(buffer, c.buffer);
   EXPECT_EQ(display_.bells, c.bells);
   EXPECT_EQ(text_at(kRow, kColumn, c.length), c.shown);
@@ -107,7 +107,7 @@ TEST_F(EditFieldTest, ReadKeyGivesKeyCodes) {
                         {{0, 0x2C}, 172}, {{13, 0x1C}, 13}, {{27, 0x01}, 27}, {alt_pad(187), 187}};
   for (const Case& c : cases) {
     push(c.key);
-    EXPECT_EQ(read_key(), c.code);
+    EXPECT_EQ(read_key(station()), c.code);
   }
 }
 
@@ -138,7 +138,7 @@ class EditorIdleTest : public ProgramTest {
   // Types `keys` 200 ms into the edit, noting where the cursor is then.
   void type_later(std::string keys) {
     machine().schedule_in(200000, [this, keys] {
-      cursor_ = get_cursor();
+      cursor_ = get_cursor(station());
       type(keys);
     });
   }
@@ -149,7 +149,7 @@ TEST_F(EditorIdleTest, StatusStaysLiveAndCursorShowsWhileEditing) {
   char buffer[10] = "";
   type("14");
   type_later("\r");
-  EXPECT_EQ(edit_field(buffer, 9, is_digit_or_point, kRow, kColumn), 2);
+  EXPECT_EQ(edit_field(station(), buffer, 9, is_digit_or_point, kRow, kColumn), 2);
   EXPECT_EQ(cursor_, (kRow << 8) | (kColumn + 2));
   EXPECT_EQ(text_at(16, 23, 6), "IC-271") << "the status row is drawn while the editor waits";
   EXPECT_EQ(text_at(13, 23, 3), "  \xDB");
@@ -157,11 +157,11 @@ TEST_F(EditorIdleTest, StatusStaysLiveAndCursorShowsWhileEditing) {
 }
 
 TEST_F(EditorIdleTest, InsideSetupTheStatusIsNotUpdated) {
-  setup_active = 1;
-  fill_cells(1, 1, 0x07, '.', 2000);
+  setup_active(station()) = 1;
+  fill_cells(station(), 1, 1, 0x07, '.', 2000);
   char buffer[4] = "PST";
   type_later("\r");
-  EXPECT_EQ(edit_field(buffer, 3, is_letter, 10, 70), 0);
+  EXPECT_EQ(edit_field(station(), buffer, 3, is_letter, 10, 70), 0);
   EXPECT_EQ(text_at(16, 23, 6), "......");
   EXPECT_EQ(cursor_, (10 << 8) | 70);
 }

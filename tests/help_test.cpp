@@ -23,7 +23,7 @@ class HelpTest : public ProgramTest {
     station().settings.text_color = kText;
     station().settings.hilite_color = kHilite;
     station().settings.border_color = kBorder;
-    fill_cells(1, 1, 0x07, 'Z', 2000);
+    fill_cells(station(), 1, 1, 0x07, 'Z', 2000);
   }
   // `action` runs while the program waits for a key, `ms` from now.
   void later(uint64_t ms, std::function<void()> action) { machine().schedule_in(ms * 1000, std::move(action)); }

@@ -211,7 +211,7 @@ TEST_F(MacroPickerTest, EscStopsARunningMacro) {
     EXPECT_TRUE(runner_.runs.empty());
     EXPECT_NE(bar.find("Macro stopped"), std::string::npos) << bar;
     std::string left;
-    while (key_waiting()) left += static_cast<char>(read_key());
+    while (key_waiting(station())) left += static_cast<char>(read_key(station()));
     EXPECT_EQ(left, c.left);
   }
 }

@@ -37,8 +37,8 @@ class MainLoopTest : public ProgramTest {
 
   // A screen that is not the main screen: every cell different.
   void paint_screen() {
-    for (int i = 0; i < 2000; ++i) put_cell(i / 80 + 1, i % 80 + 1, (i * 7) & 0x7F, 'A' + i % 26);
-    set_cursor(10, 20);
+    for (int i = 0; i < 2000; ++i) put_cell(station(), i / 80 + 1, i % 80 + 1, (i * 7) & 0x7F, 'A' + i % 26);
+    set_cursor(station(), 10, 20);
   }
   std::array<uint16_t, 2000> screen() const {
     std::array<uint16_t, 2000> cells;
@@ -75,7 +75,7 @@ TEST_F(MainLoopTest, EscAndAltXRestoreTheScreenAndCursorAndExitZero) {
     key_at(600, leave);
     EXPECT_EQ(run_loop(5000ms), 0);
     EXPECT_EQ(screen(), before);
-    EXPECT_EQ(get_cursor(), (10 << 8) | 20);
+    EXPECT_EQ(get_cursor(station()), (10 << 8) | 20);
   }
 }
 

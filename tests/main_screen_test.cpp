@@ -25,7 +25,7 @@ class MainScreenTest : public ProgramTest {
     station().settings.freq_color = kFreq;
     station().settings.border_color = kBorder;
     set_text(station().settings.callsign, "W1XYZ");
-    fill_cells(1, 1, kText, ' ', 2000);
+    fill_cells(station(), 1, 1, kText, ' ', 2000);
   }
   void show(const char* freq, const char* mode, const char* channel) {
     set_text(station().radio.freq_text, freq);

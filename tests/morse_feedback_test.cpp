@@ -183,13 +183,13 @@ TEST_F(MorseFeedbackTest, TheFieldEditorIsSilentWhileTheSetupMenuIsOpen) {
   ASSERT_EQ(station().settings.morse_feedback, 1);
   char buffer[8] = "";
   type("AB\r");
-  setup_active = 1;
-  edit_field(buffer, 6, is_letter, 5, 5);
+  setup_active(station()) = 1;
+  edit_field(station(), buffer, 6, is_letter, 5, 5);
   EXPECT_STREQ(buffer, "AB");
   EXPECT_TRUE(log_.changes.empty());
-  setup_active = 0;
+  setup_active(station()) = 0;
   type("\r");
-  edit_field(buffer, 6, is_letter, 5, 5);
+  edit_field(station(), buffer, 6, is_letter, 5, 5);
   EXPECT_EQ(morse_heard(log_.changes, kDotMs, kToneHz), ".- -...") << "outside the menu Enter sends the field";
 }
 

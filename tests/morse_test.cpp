@@ -143,9 +143,9 @@ TEST_F(MorseTest, KeysTypedWhileSendingWaitInOrderAndSerialBytesKeepArriving) {
   send("SOS");
   EXPECT_EQ(took_ms, 1815u) << "keys do not cut the sending short";
   EXPECT_EQ(serial_get_byte(station(), port), 0x42);
-  ASSERT_TRUE(key_waiting());
-  EXPECT_EQ(read_key(), 'x');
-  EXPECT_EQ(read_key(), 'y');
+  ASSERT_TRUE(key_waiting(station()));
+  EXPECT_EQ(read_key(station()), 'x');
+  EXPECT_EQ(read_key(station()), 'y');
   serial_close(station(), port);
 }
 

@@ -44,7 +44,7 @@ TEST_F(PortDeviceTest, FirstStatusRowsNameTheDeviceForAboutThreeSeconds) {
 }
 
 TEST_F(PortDeviceTest, SerialPortWindowNamesTheHighlightedPortsDeviceBelowIt) {
-  setup_active = 1;
+  setup_active(station()) = 1;
   steps({[&] {
            EXPECT_EQ(text_at(23, 2, 78),
                      "COM1: /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 (ttyUSB0)");

@@ -177,7 +177,7 @@ using setup_testing::SetupFixture;
 
 class RadioLineSetup : public SetupFixture {
  protected:
-  RadioLineSetup() { setup_active = 1; }
+  RadioLineSetup() { setup_active(station()) = 1; }
 };
 
 // The serial port window chooses the model in use again: its owner's line

@@ -100,7 +100,7 @@ TEST_F(ScheduleLoadTest, ReadWhenTheDisplayOpensOnly) {
     options.report_status = c.report_status;
     run_program(c.args, options);
     EXPECT_EQ(entries(), c.accepted);
-    while (key_waiting()) read_key();
+    while (key_waiting(station())) read_key(station());
   }
 }
 

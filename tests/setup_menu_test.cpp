@@ -43,9 +43,9 @@ class SetupMenuTest : public SetupFixture {
 };
 
 TEST_F(SetupMenuTest, DrawsTheSetupScreenAndMovesTheSelectionWithoutWrapping) {
-  fill_cells(1, 1, 0x07, 'Z', 2000);
+  fill_cells(station(), 1, 1, 0x07, 'Z', 2000);
   steps({[&] {
-           EXPECT_EQ(setup_active, 1);
+           EXPECT_EQ(setup_active(station()), 1);
            EXPECT_EQ(text_at(1, 70, 10), "SETUP MENU");
            EXPECT_EQ(attr(1, 1), kHilite);
            EXPECT_EQ(cell(2, 1), (kBorder << 8) | 0xDA);
@@ -80,7 +80,7 @@ TEST_F(SetupMenuTest, DrawsTheSetupScreenAndMovesTheSelectionWithoutWrapping) {
            type("\x1b");
          }});
   run_setup_menu();
-  EXPECT_EQ(setup_active, 0);
+  EXPECT_EQ(setup_active(station()), 0);
   EXPECT_TRUE(main_screen_shown());
   EXPECT_FALSE(std::filesystem::exists(cfg()));
 }
@@ -194,7 +194,7 @@ TEST_F(SetupMenuTest, F8OnTheMainScreenOpensTheMenuAndTheRadioRestsMeanwhile) {
   machine().schedule_in(1000000, [&] { press(scan::kF8); });
   machine().schedule_in(3000000, [&] {
     EXPECT_EQ(text_at(1, 70, 10), "SETUP MENU");
-    EXPECT_EQ(setup_active, 1);
+    EXPECT_EQ(setup_active(station()), 1);
     take_heard();
   });
   machine().schedule_in(8000000, [&] {
@@ -204,7 +204,7 @@ TEST_F(SetupMenuTest, F8OnTheMainScreenOpensTheMenuAndTheRadioRestsMeanwhile) {
   });
   machine().schedule_in(10000000, [&] {
     EXPECT_TRUE(main_screen_shown());
-    EXPECT_EQ(setup_active, 0);
+    EXPECT_EQ(setup_active(station()), 0);
     EXPECT_FALSE(take_heard().empty());  // the poll is back
   });
   machine().set_time_limit(machine().now_us() + 11000000);
@@ -255,7 +255,7 @@ TEST_F(SetupMenuTest, AFailedSaveRingsAndSaysSoOnTheMainScreen) {
   uint64_t start = machine().now_us();
   steps({[&] {
           ASSERT_TRUE(main_screen_shown());
-          EXPECT_EQ(setup_active, 0);
+          EXPECT_EQ(setup_active(station()), 0);
           EXPECT_EQ(message_bar(), "       Can't save tovril.cfg        ");
           expect_attributes(16, 23, 36, kHilite);
           EXPECT_EQ(display_.bells, 1);

@@ -18,7 +18,7 @@ using namespace setup_testing;
 
 class SetupWindowsTest : public SetupFixture {
  protected:
-  SetupWindowsTest() { setup_active = 1; }
+  SetupWindowsTest() { setup_active(station()) = 1; }
   // The name shown on list row `row` (4 to 22) of the radio model window.
   std::string list_name(int row) { return text_at(row, 12, 8); }
   std::string model(int index) {

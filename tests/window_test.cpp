@@ -18,8 +18,8 @@ class WindowTest : public ProgramTest {
 };
 
 TEST_F(WindowTest, DoubleFrameDrawsOnlyItsOutline) {
-  fill_cells(1, 1, 0x07, 'x', 2000);
-  draw_frame(9, 32, 15, 48, 0x09, FrameStyle::double_line, Shadow::none);
+  fill_cells(station(), 1, 1, 0x07, 'x', 2000);
+  draw_frame(station(), 9, 32, 15, 48, 0x09, FrameStyle::double_line, Shadow::none);
   EXPECT_EQ(cell(9, 32), word(0x09, 0xC9));
   EXPECT_EQ(cell(9, 48), word(0x09, 0xBB));
   EXPECT_EQ(cell(15, 32), word(0x09, 0xC8));
@@ -40,8 +40,8 @@ TEST_F(WindowTest, DoubleFrameDrawsOnlyItsOutline) {
 }
 
 TEST_F(WindowTest, FlatFrameIsTwoHorizontalRuns) {
-  fill_cells(1, 1, 0x07, 'x', 2000);
-  draw_frame(4, 10, 5, 14, 0x07, FrameStyle::single_line, Shadow::none);
+  fill_cells(station(), 1, 1, 0x07, 'x', 2000);
+  draw_frame(station(), 4, 10, 5, 14, 0x07, FrameStyle::single_line, Shadow::none);
   EXPECT_EQ(text_at(4, 10, 5), "\xDA\xC4\xC4\xC4\xBF");
   EXPECT_EQ(text_at(5, 10, 5), "\xC0\xC4\xC4\xC4\xD9");
   EXPECT_EQ(text_at(6, 10, 5), "xxxxx");
@@ -49,8 +49,8 @@ TEST_F(WindowTest, FlatFrameIsTwoHorizontalRuns) {
 
 TEST_F(WindowTest, ShadowsCoverTheSameBand) {
   for (Shadow shadow : {Shadow::blanks, Shadow::recoloured}) {
-    fill_cells(1, 1, 0x07, 'x', 2000);
-    draw_frame(3, 3, 6, 8, 0x07, FrameStyle::double_line, shadow);
+    fill_cells(station(), 1, 1, 0x07, 'x', 2000);
+    draw_frame(station(), 3, 3, 6, 8, 0x07, FrameStyle::double_line, shadow);
     char expected = shadow == Shadow::blanks ? ' ' : 'x';
     for (int column = 4; column <= 9; ++column) {
       EXPECT_EQ(cell(7, column), word(0x70, expected)) << static_cast<int>(shadow) << " col " << column;
@@ -64,8 +64,8 @@ TEST_F(WindowTest, ShadowsCoverTheSameBand) {
 
 TEST_F(WindowTest, CloseWindowBlanksItsRectangleInTheTextColour) {
   station().settings.text_color = 0x1E;
-  fill_cells(1, 1, 0x07, 'x', 2000);
-  close_window(20, 29, 22, 51);
+  fill_cells(station(), 1, 1, 0x07, 'x', 2000);
+  close_window(station(), 20, 29, 22, 51);
   for (int row = 20; row <= 22; ++row) {
     EXPECT_EQ(cell(row, 29), word(0x1E, ' '));
     EXPECT_EQ(cell(row, 51), word(0x1E, ' '));
@@ -127,7 +127,7 @@ TEST(ScrollListKeys, OtherKeysAreNotTheListsAndChangeNothing) {
   }
 }
 
-const char* entry_name(int index) {
+const char* entry_name(Station&, int index) {
   static std::string text;
   text = "ENTRY" + std::to_string(index);
   return text.c_str();
@@ -137,7 +137,7 @@ TEST_F(WindowTest, ScrollListDrawsNineteenRowsWithTheSelectionHighlighted) {
   station().settings.text_color = 0x0F;
   station().settings.hilite_color = 0x4E;
   ScrollList list{20, 0};
-  draw_scroll_list(list, 25, 66, 77, 67, entry_name);
+  draw_scroll_list(station(), list, 25, 66, 77, 67, entry_name);
   EXPECT_EQ(list.first_visible, 2);
   EXPECT_EQ(text_at(4, 67, 10), "ENTRY2    ");
   EXPECT_EQ(text_at(22, 67, 10), "ENTRY20   ");
@@ -146,12 +146,12 @@ TEST_F(WindowTest, ScrollListDrawsNineteenRowsWithTheSelectionHighlighted) {
   EXPECT_EQ(attr(21, 67), 0x0F);
   // Only 25 entries: with the first visible at 2 the last rows are empty.
   list.selected = 24;
-  draw_scroll_list(list, 25, 66, 77, 67, entry_name);
+  draw_scroll_list(station(), list, 25, 66, 77, 67, entry_name);
   EXPECT_EQ(text_at(4, 67, 10), "ENTRY6    ");
   EXPECT_EQ(text_at(22, 67, 10), "ENTRY24   ");
   // A list shorter than the window leaves blank rows below it.
   ScrollList shortlist{0, 0};
-  draw_scroll_list(shortlist, 3, 66, 77, 67, entry_name);
+  draw_scroll_list(station(), shortlist, 3, 66, 77, 67, entry_name);
   EXPECT_EQ(text_at(7, 67, 10), std::string(10, ' '));
   EXPECT_EQ(attr(7, 67), 0x0F);
 }

@@ -102,11 +102,11 @@ void command_exec(const char* command_line) {
   if (*command_line == '\0') return;
   pc::Dos& dos = pc::machine().dos();
   ScreenCopy before;
-  copy_screen(before);
-  fill_cells(1, 1, station().settings.text_color, ' ', 2000);
-  set_cursor(1, 1);
+  copy_screen(station(), before);
+  fill_cells(station(), 1, 1, station().settings.text_color, ' ', 2000);
+  set_cursor(station(), 1, 1);
   dos.run_command_processor({"/c", command_line});
-  restore_screen(before);
+  restore_screen(station(), before);
   station().radio.program_ran = 1;
 }
 

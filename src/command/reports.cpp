@@ -14,10 +14,10 @@ constexpr int kErrorMs = 500;
 constexpr int kUnknownCommandRow = 20;
 
 void show_on_message_bar(const char* text, int ms, bool bell) {
-  show_message(text);
-  if (bell) beep(1);
+  show_message(station(), text);
+  if (bell) beep(station(), 1);
   delay_ms(static_cast<int16_t>(ms));
-  blank_message_bar();
+  blank_message_bar(station());
 }
 
 }  // namespace
@@ -31,10 +31,10 @@ void show_unknown_command(const char* text) {
   int column = (80 - static_cast<int>(line.size())) / 2;
   if (column < 1) column = 1;
   if (line.size() > static_cast<size_t>(81 - column)) line.resize(81 - column);
-  put_string(kUnknownCommandRow, column, station().settings.text_color, line.c_str());
-  beep(1);
+  put_string(station(), kUnknownCommandRow, column, station().settings.text_color, line.c_str());
+  beep(station(), 1);
   delay_ms(3000);
-  fill_cells(kUnknownCommandRow, 1, station().settings.text_color, ' ', 80);
+  fill_cells(station(), kUnknownCommandRow, 1, station().settings.text_color, ' ', 80);
 }
 
 void report_unknown_command(const char* text) {
@@ -51,7 +51,7 @@ void flash_message(const char* text, int ms) { show_on_message_bar(text, ms, tru
 
 void print_line(const std::string& line) {
   pc::machine().dos().print(line + "\n");
-  beep(1);
+  beep(station(), 1);
   if (printed_line_on_message_bar()) show_on_message_bar(line.c_str(), kErrorMs, false);
 }
 

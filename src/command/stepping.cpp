@@ -103,7 +103,7 @@ void step_frequency(bool up, int amount) {
   // one sent (the next step counts from it) or polled since.
   std::optional<Frequency> to = frequency_step(station().radio.freq_text, up, amount);
   if (!to) {
-    beep(1);
+    beep(station(), 1);
     return;
   }
   set_frequency(*to);

@@ -26,28 +26,28 @@ int not_listening() { return -1; }
 }  // namespace
 
 void install_program_hooks(const HostHooks& host, bool line_front_end) {
-  screen_hooks.check_alarms = &check_alarms;
-  screen_hooks.poll_radio_status = [] { poll_radio_status(station()); };
-  screen_hooks.send_morse = [](const char* text) { send_morse(text, kMorseSpeed); };
+  screen_hooks.check_alarms = [](Station&) { check_alarms(); };
+  screen_hooks.poll_radio_status = [](Station& station) { poll_radio_status(station); };
+  screen_hooks.send_morse = [](Station&, const char* text) { send_morse(text, kMorseSpeed); };
   radio_error_hook = [](Station&, const char* message) { report_error(message); };
   // What the operator is shown: the main screen, or lines.
   if (line_front_end) {
-    screen_hooks.update_status = &update_status_lines;
+    screen_hooks.update_status = [](Station&) { update_status_lines(); };
     operator_reports.error = &say_error;
     operator_reports.unknown_command = &say_error;
     alarm_display.show = &say_alarm;
     alarm_display.clear = [] {};
   } else {
-    screen_hooks.update_status = &update_status;
+    screen_hooks.update_status = [](Station&) { update_status(); };
     operator_reports.error = &flash_error;
     operator_reports.unknown_command = &show_unknown_command;
-    alarm_display.show = [](const char* banner, const char*) { show_message(banner); };
-    alarm_display.clear = &blank_message_bar;
+    alarm_display.show = [](const char* banner, const char*) { show_message(station(), banner); };
+    alarm_display.clear = [] { blank_message_bar(station()); };
   }
-  screen_hooks.serve_clients = &control::serve_control_port_in_window;
+  screen_hooks.serve_clients = [](Station&) { control::serve_control_port_in_window(); };
   // A key, a typed line of the plain-line front end, a client's set.
   poll_yield_hook = [](Station& station) {
-    return key_waiting() || !station.machine().line_input().empty() || control::sets_waiting();
+    return key_waiting(station) || !station.machine().line_input().empty() || control::sets_waiting();
   };
   control::output_hook = host.flush_clients != nullptr ? host.flush_clients : &no_clients;
   control::serving_hook = host.start_serving != nullptr ? host.start_serving : &no_serving;

@@ -32,11 +32,11 @@ ScreenCopy g_before;
 void reset_main_loop() { g_before = ScreenCopy{}; }
 state::StateReset registered(&reset_main_loop);
 
-void clear_screen() { fill_cells(1, 1, station().settings.text_color, ' ', kScreenCells); }
+void clear_screen() { fill_cells(station(), 1, 1, station().settings.text_color, ' ', kScreenCells); }
 
 void open_main_screen() {
   clear_screen();
-  set_cursor(0, 0);
+  set_cursor(station(), 0, 0);
   draw_main_screen();
 }
 
@@ -47,7 +47,7 @@ bool vfo_a_selected() { return station().radio.vfo_letter == 'A'; }
 // ---- the keys' actions
 
 [[noreturn]] void leave_program() {
-  restore_screen(g_before);
+  restore_screen(station(), g_before);
   pc::machine().dos().exit(0);
 }
 
@@ -56,7 +56,7 @@ void shell_escape() {
   // The prompt stays in the program's environment for the rest of the run.
   dos.setenv("PROMPT", kShellPrompt);
   clear_screen();
-  set_cursor(1, 1);
+  set_cursor(station(), 1, 1);
   // Without COMSPEC (or when its program cannot start) the command
   // processor itself.
   dos.run_command_processor({});
@@ -87,7 +87,7 @@ void step(int steps) {
     step_memory(steps > 0);
     return;
   }
-  while (key_waiting() && steps_of(peek_key()) != 0) steps += steps_of(read_key());
+  while (key_waiting(station()) && steps_of(peek_key(station())) != 0) steps += steps_of(read_key(station()));
   if (steps != 0) step_frequency(steps > 0, steps > 0 ? steps : -steps);
 }
 
@@ -134,14 +134,14 @@ void dispatch(KeyCode key) {
     entry.action();
     return;
   }
-  beep(1);
+  beep(station(), 1);
 }
 
 // After each idle pass of the main screen: the control port's clients,
 // served after the poll they read from; then the screen drawn again where a
 // command of theirs, or of a macro (F6 or the schedule), changed what its
 // fixed parts show.
-void after_pass() {
+void after_pass(Station&) {
   control::serve_control_port();
   if (!main_screen_outdated()) return;
   open_main_screen();
@@ -152,12 +152,12 @@ void after_pass() {
 
 void run_main_loop() {
   AudienceScope display(Audience::main_screen);
-  copy_screen(g_before);
+  copy_screen(station(), g_before);
   open_main_screen();
-  for (;;) dispatch(wait_for_key(IdleWork::alarms_poll_and_status, &after_pass));
+  for (;;) dispatch(wait_for_key(station(), IdleWork::alarms_poll_and_status, &after_pass));
 }
 
 void run_line_loop(LineVerbosity verbosity) {
   // As on the main screen, the clients are served after the poll.
-  run_line_front_end(verbosity, &control::serve_control_port);
+  run_line_front_end(verbosity, [](Station&) { control::serve_control_port(); });
 }

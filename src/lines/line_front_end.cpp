@@ -67,7 +67,7 @@ void step(bool up, long count) {
     to = next;
   }
   if (!to) {
-    beep(1);
+    beep(station(), 1);
     return;
   }
   set_frequency(*to);
@@ -220,7 +220,7 @@ void run_operator_line(const std::string& typed) {
   note_operator_change();
 }
 
-void run_line_front_end(LineVerbosity verbosity, void (*after_pass)()) {
+void run_line_front_end(LineVerbosity verbosity, void (*after_pass)(Station& station)) {
   line_verbosity = verbosity;
   // Its operator reads every error as a line, the radio commands' own
   // included: a mistyped line is said and the session goes on.
@@ -230,7 +230,7 @@ void run_line_front_end(LineVerbosity verbosity, void (*after_pass)()) {
   if (!device.empty()) first += " " + device;
   say(first);
   for (;;) {
-    std::optional<std::string> line = wait_for_line(IdleWork::alarms_poll_and_status, after_pass);
+    std::optional<std::string> line = wait_for_line(station(), IdleWork::alarms_poll_and_status, after_pass);
     if (!line) quit("");
     run_operator_line(*line);
   }

@@ -3,6 +3,7 @@
 #include "pc/machine.h"
 #include "screen/screen.h"
 #include "state/state_reset.h"
+#include "state/station.h"
 
 LineVerbosity line_verbosity = LineVerbosity::normal;
 
@@ -28,7 +29,7 @@ void say(const std::string& text) {
 
 void say_error(const char* message) {
   say(message);
-  beep(1);
+  beep(station(), 1);
 }
 
 void say_alarm(const char*, const char* line) {

@@ -40,7 +40,7 @@ void set_mode(Station& station, Mode mode) {
 void select_memory(Station& station, uint16_t channel) { send(station, yaesu::memory_block(channel)); }
 
 // These radios have no scan command: the bell says so.
-void scan(Station&, bool) { beep(1); }
+void scan(Station& station, bool) { beep(station, 1); }
 
 void poll(Station& station) {
   const yaesu::Variant* v = variant(station);

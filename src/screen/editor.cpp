@@ -1,33 +1,33 @@
 #include "screen/editor.h"
 
-#include "state/settings.h"
-#include "state/state_reset.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
+#include "state/settings.h"
 #include "state/station.h"
-
-uint16_t setup_active = 0;
 
 namespace {
 
-void reset_editor() { setup_active = 0; }
-state::StateReset registered(&reset_editor);
+struct EditorPart {
+  uint16_t setup_active = 0;
+};
 
 bool in_range(int16_t c, int low, int high) { return c >= low && c <= high; }
 
 // The Morse echo belongs to the operating screens; inside the setup menu
 // the editor is silent.
-bool morse_echo() { return setup_active == 0 && station().settings.morse_feedback != 0; }
+bool morse_echo(Station& station) { return setup_active(station) == 0 && station.settings.morse_feedback != 0; }
 
 // Shows the buffer in the field: `length` cells cleared, then at most
 // `length` characters of the text.
-void draw_field(const char* buffer, int length, int attribute, int row, int column) {
-  fill_cells(row, column, attribute, ' ', length);
+void draw_field(Station& station, const char* buffer, int length, int attribute, int row, int column) {
+  fill_cells(station, row, column, attribute, ' ', length);
   for (int i = 0; i < length && buffer[i] != '\0'; ++i)
-    put_cell(row, column + i, attribute, static_cast<unsigned char>(buffer[i]));
+    put_cell(station, row, column + i, attribute, static_cast<unsigned char>(buffer[i]));
 }
 
 }  // namespace
+
+uint16_t& setup_active(Station& station) { return station.part<EditorPart>().setup_active; }
 
 bool is_alphanumeric(int16_t c) { return in_range(c, '0', '9') || in_range(c, 'A', 'Z') || in_range(c, 'a', 'z'); }
 bool is_letter(int16_t c) { return in_range(c, 'A', 'Z') || in_range(c, 'a', 'z'); }
@@ -36,13 +36,13 @@ bool is_digit_or_point(int16_t c) { return in_range(c, '0', '9') || c == '.'; }
 bool is_digit_or_sign(int16_t c) { return in_range(c, '0', '9') || c == '+' || c == '-'; }
 bool is_hex_digit(int16_t c) { return in_range(c, '0', '9') || in_range(c, 'A', 'F') || in_range(c, 'a', 'f'); }
 
-int edit_field(char* buffer, int length, CharFilter filter, int row, int column) {
+int edit_field(Station& station, char* buffer, int length, CharFilter filter, int row, int column) {
   int n = 0;
   for (;;) {
-    draw_field(buffer, length, station().settings.hilite_color, row, column);
-    set_cursor(row, column + n);
+    draw_field(station, buffer, length, station.settings.hilite_color, row, column);
+    set_cursor(station, row, column + n);
     // Inside the setup menu there is no status row to keep live.
-    KeyCode k = wait_for_key(setup_active == 0 ? IdleWork::alarms_and_status : IdleWork::alarms);
+    KeyCode k = wait_for_key(station, setup_active(station) == 0 ? IdleWork::alarms_and_status : IdleWork::alarms);
     switch (k) {
       case key::kBackspace:
       case key::kCtrlBackspace:
@@ -51,11 +51,11 @@ int edit_field(char* buffer, int length, CharFilter filter, int row, int column)
         break;
       case key::kLineFeed:
       case key::kEnter:
-        if (n == 0 && morse_echo()) screen_hooks.send_morse(buffer);
-        set_cursor(0, 0);
-        draw_field(buffer, length, station().settings.text_color, row, column);
+        if (n == 0 && morse_echo(station)) screen_hooks.send_morse(station, buffer);
+        set_cursor(station, 0, 0);
+        draw_field(station, buffer, length, station.settings.text_color, row, column);
         return n;
-      case key::kEsc: set_cursor(0, 0); return 0;
+      case key::kEsc: set_cursor(station, 0, 0); return 0;
       default: {
         // The filters take the key as a signed character: extended keys
         // (128 and above) arrive negative and no filter accepts them.
@@ -64,12 +64,12 @@ int edit_field(char* buffer, int length, CharFilter filter, int row, int column)
           buffer[n] = static_cast<char>(k);
           buffer[n + 1] = '\0';
           ++n;
-          if (morse_echo()) {
+          if (morse_echo(station)) {
             char echo[2] = {static_cast<char>(k), '\0'};
-            screen_hooks.send_morse(echo);
+            screen_hooks.send_morse(station, echo);
           }
         } else {
-          beep(1);
+          beep(station, 1);
         }
         break;
       }

@@ -7,6 +7,8 @@
 
 #include "state/hook.h"
 
+class Station;
+
 using KeyCode = uint16_t;
 
 namespace key {
@@ -17,19 +19,19 @@ constexpr KeyCode kF9 = 195, kF10 = 196;
 constexpr KeyCode kHome = 199, kUp = 200, kPgUp = 201, kLeft = 203, kRight = 205, kEnd = 207, kDown = 208, kPgDn = 209;
 }  // namespace key
 
-bool key_waiting();
-KeyCode read_key();
+bool key_waiting(Station& station);
+KeyCode read_key(Station& station);
 // Takes the character key `code` out of the keys waiting, wherever it
 // stands among them, without waiting; false when it is not there.
-bool take_key(KeyCode code);
+bool take_key(Station& station, KeyCode code);
 
 // The key read_key would return, left waiting (only while key_waiting()).
-KeyCode peek_key();
+KeyCode peek_key(Station& station);
 
 // Takes what the operator typed ahead, without waiting: the key waiting,
 // or in the plain-line front end (whose keys come as lines) the line
 // waiting; false when there is neither. It is used up unread.
-bool take_typed_ahead();
+bool take_typed_ahead(Station& station);
 
 // The idle work of a wait for a key, one pass after the other until a key
 // is there: the alarm check, then, as the screen the wait lies on needs
@@ -44,20 +46,21 @@ enum class IdleWork {
 // every pass (when null: the network clients are served, so that a window
 // stalls none of them), then reads the key. Every loop of the program that
 // waits for a key waits here; only the help screens block in read_key.
-KeyCode wait_for_key(IdleWork work, void (*after_pass)() = nullptr);
+KeyCode wait_for_key(Station& station, IdleWork work, void (*after_pass)(Station& station) = nullptr);
 
 // The same idle work until a line of standard input is waiting (the
 // plain-line front end's wait), then takes it; nullopt once the input has
 // ended.
-std::optional<std::string> wait_for_line(IdleWork work, void (*after_pass)() = nullptr);
+std::optional<std::string> wait_for_line(Station& station, IdleWork work,
+                                         void (*after_pass)(Station& station) = nullptr);
 
 // What the screen layer calls up to: the idle work of the waits for a key,
 // and the Morse echo of the field editor (at the program's Morse speed).
 struct ScreenHooks {
-  Hook<void()> check_alarms{"screen_hooks.check_alarms"};
-  Hook<void()> poll_radio_status{"screen_hooks.poll_radio_status"};
-  Hook<void()> update_status{"screen_hooks.update_status"};
-  Hook<void()> serve_clients{"screen_hooks.serve_clients"};
-  Hook<void(const char* text)> send_morse{"screen_hooks.send_morse"};
+  Hook<void(Station& station)> check_alarms{"screen_hooks.check_alarms"};
+  Hook<void(Station& station)> poll_radio_status{"screen_hooks.poll_radio_status"};
+  Hook<void(Station& station)> update_status{"screen_hooks.update_status"};
+  Hook<void(Station& station)> serve_clients{"screen_hooks.serve_clients"};
+  Hook<void(Station& station, const char* text)> send_morse{"screen_hooks.send_morse"};
 };
 extern ScreenHooks screen_hooks;

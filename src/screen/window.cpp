@@ -23,31 +23,34 @@ constexpr int kShadowAttribute = 0x70;  // black on grey
 
 }  // namespace
 
-void draw_frame(int top, int left, int bottom, int right, int attribute, FrameStyle style, Shadow shadow) {
+void draw_frame(Station& station, int top, int left, int bottom, int right, int attribute, FrameStyle style,
+                Shadow shadow) {
   const BoxChars& box = kBoxStyles[static_cast<int>(style)];
-  put_cell(top, left, attribute, box.top_left);
-  put_cell(bottom, left, attribute, box.bottom_left);
-  put_cell(top, right, attribute, box.top_right);
-  put_cell(bottom, right, attribute, box.bottom_right);
+  put_cell(station, top, left, attribute, box.top_left);
+  put_cell(station, bottom, left, attribute, box.bottom_left);
+  put_cell(station, top, right, attribute, box.top_right);
+  put_cell(station, bottom, right, attribute, box.bottom_right);
   for (int column = left + 1; column < right; ++column) {
-    put_cell(top, column, attribute, box.horizontal);
-    put_cell(bottom, column, attribute, box.horizontal);
+    put_cell(station, top, column, attribute, box.horizontal);
+    put_cell(station, bottom, column, attribute, box.horizontal);
   }
   for (int row = top + 1; row < bottom; ++row) {
-    put_cell(row, left, attribute, box.vertical);
-    put_cell(row, right, attribute, box.vertical);
+    put_cell(station, row, left, attribute, box.vertical);
+    put_cell(station, row, right, attribute, box.vertical);
   }
   if (shadow == Shadow::blanks) {
-    for (int column = left + 1; column <= right + 1; ++column) put_cell(bottom + 1, column, kShadowAttribute, ' ');
-    for (int row = top + 1; row <= bottom + 1; ++row) put_cell(row, right + 1, kShadowAttribute, ' ');
+    for (int column = left + 1; column <= right + 1; ++column)
+      put_cell(station, bottom + 1, column, kShadowAttribute, ' ');
+    for (int row = top + 1; row <= bottom + 1; ++row) put_cell(station, row, right + 1, kShadowAttribute, ' ');
   } else if (shadow == Shadow::recoloured) {
-    for (int column = left + 1; column <= right; ++column) set_attributes(bottom + 1, column, kShadowAttribute, 1);
-    for (int row = top + 1; row <= bottom + 1; ++row) set_attributes(row, right + 1, kShadowAttribute, 1);
+    for (int column = left + 1; column <= right; ++column)
+      set_attributes(station, bottom + 1, column, kShadowAttribute, 1);
+    for (int row = top + 1; row <= bottom + 1; ++row) set_attributes(station, row, right + 1, kShadowAttribute, 1);
   }
 }
 
-void draw_box(int top, int left, int bottom, int right) {
-  draw_frame(top, left, bottom, right, station().settings.border_color, FrameStyle::double_line, Shadow::none);
+void draw_box(Station& station, int top, int left, int bottom, int right) {
+  draw_frame(station, top, left, bottom, right, station.settings.border_color, FrameStyle::double_line, Shadow::none);
 }
 
 int compare_names(const char* a, const char* b) {
@@ -59,8 +62,9 @@ int compare_names(const char* a, const char* b) {
   return 0;
 }
 
-void close_window(int top, int left, int bottom, int right) {
-  for (int row = top; row <= bottom; ++row) fill_cells(row, left, station().settings.text_color, ' ', right - left + 1);
+void close_window(Station& station, int top, int left, int bottom, int right) {
+  for (int row = top; row <= bottom; ++row)
+    fill_cells(station, row, left, station.settings.text_color, ' ', right - left + 1);
 }
 
 void scroll_into_view(ScrollList& list) {
@@ -89,17 +93,17 @@ bool scroll_list_key(ScrollList& list, int count, KeyCode key) {
   return true;
 }
 
-void draw_scroll_list(ScrollList& list, int count, int left, int right, int text_column,
-                      const char* (*entry_text)(int index)) {
+void draw_scroll_list(Station& station, ScrollList& list, int count, int left, int right, int text_column,
+                      const char* (*entry_text)(Station& station, int index)) {
   scroll_into_view(list);
   int width = right - left - 1;
   for (int i = 0; i < kListRows; ++i) {
     int row = kListTop + 1 + i;
     int entry = list.first_visible + i;
-    fill_cells(row, left + 1, station().settings.text_color, ' ', width);
+    fill_cells(station, row, left + 1, station.settings.text_color, ' ', width);
     if (entry < 0 || entry >= count) continue;
-    put_string(row, text_column, station().settings.text_color, entry_text(entry));
-    int attribute = entry == list.selected ? station().settings.hilite_color : station().settings.text_color;
-    set_attributes(row, left + 1, attribute, width);
+    put_string(station, row, text_column, station.settings.text_color, entry_text(station, entry));
+    int attribute = entry == list.selected ? station.settings.hilite_color : station.settings.text_color;
+    set_attributes(station, row, left + 1, attribute, width);
   }
 }

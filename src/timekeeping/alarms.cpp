@@ -87,7 +87,7 @@ void run_entry(const ScheduleEntry& e) {
   announce(banner, line, e.name);
   // A key pressed (or a line typed) during the announcement cancels the
   // run, whatever its flag; it is used up.
-  if (!take_typed_ahead() && e.run != 0) {
+  if (!take_typed_ahead(station()) && e.run != 0) {
     char file_name[sizeof e.name + 4];
     std::snprintf(file_name, sizeof file_name, "%s.TVX", e.name);
     run_macro_file(file_name);
@@ -103,7 +103,7 @@ void run_entry(const ScheduleEntry& e) {
 int station_hour(int pc_hour) { return ((pc_hour + station().settings.hour_offset) % 24 + 24) % 24; }
 
 void check_alarms() {
-  if (setup_active) return;
+  if (setup_active(station())) return;
   const Moment now = read_moment();
   if (due(station().settings.id_timer != 0 && now.minute % 10 == 0, now, g_identification_fired)) {
     char line[sizeof "Station ID " + sizeof station().settings.callsign];

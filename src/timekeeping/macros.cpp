@@ -86,7 +86,7 @@ void run_macro_file(const char* file_name) {
     if (piece[0] != '\0' && piece[1] != '\0') execute_command(piece);
     // ESC pressed meanwhile stops the run and is used up by it; other keys
     // wait for the screen the run returns to.
-    if (take_key(key::kEsc)) {
+    if (take_key(station(), key::kEsc)) {
       flash_message(kStoppedMessage, kStoppedMs);
       return;
     }

@@ -49,14 +49,14 @@ namespace {
 
 constexpr int kScreenCells = 80 * 25;
 
-void clear_screen() { fill_cells(1, 1, station().settings.text_color, ' ', kScreenCells); }
+void clear_screen() { fill_cells(station(), 1, 1, station().settings.text_color, ' ', kScreenCells); }
 
 void draw_page(const HelpLine* page) {
   clear_screen();
-  draw_frame(2, 1, 24, 80, station().settings.border_color, FrameStyle::single_line, Shadow::none);
+  draw_frame(station(), 2, 1, 24, 80, station().settings.border_color, FrameStyle::single_line, Shadow::none);
   draw_title_bar("HELP");
   for (const HelpLine* line = page; line->row != 0; ++line) {
-    put_string(line->row, line->column, station().settings.text_color, line->text);
+    put_string(station(), line->row, line->column, station().settings.text_color, line->text);
   }
 }
 
@@ -66,7 +66,7 @@ void show_help_screen(const HelpLine* first, const HelpLine* second, bool redraw
   const HelpLine* page = first;
   for (;;) {
     draw_page(page);
-    if (read_key() == key::kEsc) break;
+    if (read_key(station()) == key::kEsc) break;
     page = page == first ? second : first;
   }
   clear_screen();

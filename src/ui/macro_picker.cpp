@@ -10,6 +10,7 @@
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/window.h"
+#include "state/station.h"
 #include "timekeeping/macros.h"
 
 namespace {
@@ -43,11 +44,11 @@ void build_list() {
   }
 }
 
-const char* entry_text(int index) { return g_entries[index].text; }
+const char* entry_text(Station&, int index) { return g_entries[index].text; }
 
 void draw_list() {
-  draw_box(kListTop, kLeft, kListBottom, kRight);
-  draw_scroll_list(g_list, g_count, kLeft, kRight, kTextColumn, entry_text);
+  draw_box(station(), kListTop, kLeft, kListBottom, kRight);
+  draw_scroll_list(station(), g_list, g_count, kLeft, kRight, kTextColumn, entry_text);
 }
 
 }  // namespace
@@ -55,19 +56,19 @@ void draw_list() {
 void pick_macro() {
   build_list();
   if (g_count == 0) {
-    beep(1);
+    beep(station(), 1);
     return;
   }
   if (g_list.selected > g_count - 1) g_list.selected = static_cast<int16_t>(g_count - 1);
   for (;;) {
     draw_list();
-    KeyCode k = wait_for_key(IdleWork::alarms_and_status);
+    KeyCode k = wait_for_key(station(), IdleWork::alarms_and_status);
     if (k == key::kEnter) {
       run_listed_macro(g_entries[g_list.selected].text);
       break;
     }
     if (k == key::kEsc) break;
-    if (!scroll_list_key(g_list, g_count, k)) beep(1);
+    if (!scroll_list_key(g_list, g_count, k)) beep(station(), 1);
   }
-  close_window(kListTop, kLeft, kListBottom, kRight);
+  close_window(station(), kListTop, kLeft, kListBottom, kRight);
 }

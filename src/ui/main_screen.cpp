@@ -128,28 +128,28 @@ Hook<int()> network_clients_hook{"network_clients_hook"};
 void draw_title_bar(const char* screen_name) {
   char line[80 + 1];
   std::snprintf(line, sizeof line, "%-80s", " Tovril v" TOVRIL_VERSION);
-  put_string(1, 1, station().settings.hilite_color, line);
+  put_string(station(), 1, 1, station().settings.hilite_color, line);
   int length = static_cast<int>(strnlen(screen_name, 79));
   char name[80];
   std::memcpy(name, screen_name, static_cast<size_t>(length));
   name[length] = '\0';
-  put_string(1, 80 - length, station().settings.hilite_color, name);
+  put_string(station(), 1, 80 - length, station().settings.hilite_color, name);
 }
 
 void draw_main_screen() {
   g_drawn = fixed_parts_now();
-  draw_frame(2, 1, 24, 80, station().settings.border_color, FrameStyle::single_line, Shadow::none);
+  draw_frame(station(), 2, 1, 24, 80, station().settings.border_color, FrameStyle::single_line, Shadow::none);
   draw_title_bar("MAIN MENU");
-  put_string(25, 1, station().settings.hilite_color, kMenuBar);
-  draw_frame(4, 31, 6, 49, station().settings.border_color, FrameStyle::double_line, Shadow::none);
-  put_string(5, 33, station().settings.text_color, "Callsign");
+  put_string(station(), 25, 1, station().settings.hilite_color, kMenuBar);
+  draw_frame(station(), 4, 31, 6, 49, station().settings.border_color, FrameStyle::double_line, Shadow::none);
+  put_string(station(), 5, 33, station().settings.text_color, "Callsign");
   char callsign[16];
   std::snprintf(callsign, sizeof callsign, "%6s", station().settings.callsign);
   fit_field(callsign, kCallsignWidth);
-  put_string(5, 42, station().settings.text_color, callsign);
-  draw_frame(8, 20, 18, 61, station().settings.border_color, FrameStyle::double_line, Shadow::none);
-  draw_frame(9, 22, 14, 59, station().settings.border_color, FrameStyle::single_line, Shadow::none);
-  draw_frame(15, 22, 17, 59, station().settings.border_color, FrameStyle::single_line, Shadow::none);
+  put_string(station(), 5, 42, station().settings.text_color, callsign);
+  draw_frame(station(), 8, 20, 18, 61, station().settings.border_color, FrameStyle::double_line, Shadow::none);
+  draw_frame(station(), 9, 22, 14, 59, station().settings.border_color, FrameStyle::single_line, Shadow::none);
+  draw_frame(station(), 15, 22, 17, 59, station().settings.border_color, FrameStyle::single_line, Shadow::none);
 }
 
 bool main_screen_outdated() {
@@ -169,10 +169,10 @@ void draw_big_digits(int row, int column, int attribute, const char* text) {
     // Each character takes 4 columns; nothing is drawn past the screen's edge.
     for (const char* p = text; *p != '\0' && c + 3 <= 80; ++p, c += 4) {
       const uint8_t* glyph = kGlyphs[glyph_of(*p)] + r * 3;
-      put_cell(row + r, c, attribute, glyph[0]);
-      put_cell(row + r, c + 1, attribute, glyph[1]);
-      put_cell(row + r, c + 2, attribute, glyph[2]);
-      put_cell(row + r, c + 3, attribute, ' ');
+      put_cell(station(), row + r, c, attribute, glyph[0]);
+      put_cell(station(), row + r, c + 1, attribute, glyph[1]);
+      put_cell(station(), row + r, c + 2, attribute, glyph[2]);
+      put_cell(station(), row + r, c + 3, attribute, ' ');
     }
   }
 }
@@ -182,12 +182,12 @@ void update_status() {
   char field[16];
   std::snprintf(field, sizeof field, "%-8s", station().settings.radio_name);
   fit_field(field, kModelWidth);
-  put_string(kStatusRow, 23, station().settings.text_color, field);
+  put_string(station(), kStatusRow, 23, station().settings.text_color, field);
   std::snprintf(field, sizeof field, "%.4s", station().radio.mode_text);
-  put_string(kStatusRow, 32, station().settings.text_color, field);
+  put_string(station(), kStatusRow, 32, station().settings.text_color, field);
   if (!channel_shows_vfo(station())) station().radio.vfo_letter = 0;
   std::snprintf(field, sizeof field, "%-8.8s", station().radio.channel_text);
-  put_string(kStatusRow, 37, station().settings.text_color, field);
+  put_string(station(), kStatusRow, 37, station().settings.text_color, field);
   // While the radio's port is not working, or the radio has stopped
   // answering, the notice stands where the model, mode and channel are
   // (the texts the poll blanks), and in the first seconds after start the
@@ -201,11 +201,11 @@ void update_status() {
     char line[kNoticeWidth + 1];
     std::snprintf(line, sizeof line, "%-*.*s", kNoticeWidth, kNoticeWidth, notice);
     if (*notice == '\0') {
-      fill_cells(kStatusRow, 31, station().settings.text_color, ' ', 1);
-      fill_cells(kStatusRow, 36, station().settings.text_color, ' ', 1);
-      fill_cells(kStatusRow, 45, station().settings.text_color, ' ', 2);
+      fill_cells(station(), kStatusRow, 31, station().settings.text_color, ' ', 1);
+      fill_cells(station(), kStatusRow, 36, station().settings.text_color, ' ', 1);
+      fill_cells(station(), kStatusRow, 45, station().settings.text_color, ' ', 2);
     } else {
-      put_string(kStatusRow, 23, station().settings.text_color, line);
+      put_string(station(), kStatusRow, 23, station().settings.text_color, line);
     }
     g_notice_shown = *notice != '\0';
   }
@@ -215,16 +215,16 @@ void update_status() {
   // end of a notice: the port's state is worth the two cells.
   int clients = network_clients_hook();
   if (transmitting(station())) {
-    put_string(kStatusRow, kClientsColumn, station().settings.hilite_color, "TX");
+    put_string(station(), kStatusRow, kClientsColumn, station().settings.hilite_color, "TX");
   } else if (clients >= 0) {
     std::snprintf(field, sizeof field, "%-2d", std::min(clients, kMostClientsShown));
-    put_string(kStatusRow, kClientsColumn, station().settings.hilite_color, field);
+    put_string(station(), kStatusRow, kClientsColumn, station().settings.hilite_color, field);
   }
   pc::TimeOfDay now = pc::machine().dos().time_of_day();
   int hour = ((now.hour + station().settings.hour_offset) % 24 + 24) % 24;
   std::snprintf(field, sizeof field, "%02d:%02d:%02d", hour, now.minute, now.second);
-  put_string(kStatusRow, 47, station().settings.text_color, field);
+  put_string(station(), kStatusRow, 47, station().settings.text_color, field);
   std::snprintf(field, sizeof field, "%s", station().settings.zone_name);
   fit_field(field, kZoneWidth);
-  put_string(kStatusRow, 56, station().settings.text_color, field);
+  put_string(station(), kStatusRow, 56, station().settings.text_color, field);
 }

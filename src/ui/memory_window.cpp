@@ -34,13 +34,13 @@ void prefill(char (&buffer)[kBufferSize]) {
 }  // namespace
 
 void enter_memory() {
-  draw_box(kTop, kLeft, kBottom, kRight);
-  put_string(21, 37, station().settings.text_color, "MEMO");
+  draw_box(station(), kTop, kLeft, kBottom, kRight);
+  put_string(station(), 21, 37, station().settings.text_color, "MEMO");
 
   char buffer[kBufferSize];
   prefill(buffer);
   dialog::set_num_lock(true);
-  int typed = edit_field(buffer, kFieldLength, is_digit, kFieldRow, kFieldColumn);
+  int typed = edit_field(station(), buffer, kFieldLength, is_digit, kFieldRow, kFieldColumn);
   dialog::set_num_lock(false);
 
   if (typed > 0) {
@@ -49,5 +49,5 @@ void enter_memory() {
     // that selecting the channel brings.
     station().radio.channel_hold = 1;
   }
-  close_window(kTop, kLeft, kBottom, kRight);
+  close_window(station(), kTop, kLeft, kBottom, kRight);
 }

@@ -31,10 +31,10 @@ int preselect() {
 }
 
 void draw_list(int selected) {
-  draw_box(kTop, kLeft, kBottom, kRight);
+  draw_box(station(), kTop, kLeft, kBottom, kRight);
   for (int i = 0; i < kModeCount; ++i) {
-    put_string(kFirstRow + i, kNameColumn, station().settings.text_color, mode_table[i].name);
-    set_attributes(kFirstRow + i, kBarColumn, i == selected ? station().settings.hilite_color : station().settings.text_color, kBarWidth);
+    put_string(station(), kFirstRow + i, kNameColumn, station().settings.text_color, mode_table[i].name);
+    set_attributes(station(), kFirstRow + i, kBarColumn, i == selected ? station().settings.hilite_color : station().settings.text_color, kBarWidth);
   }
 }
 
@@ -53,7 +53,7 @@ void pick_mode() {
   int selected = preselect();
   for (;;) {
     draw_list(selected);
-    KeyCode k = wait_for_key(IdleWork::alarms_and_status);
+    KeyCode k = wait_for_key(station(), IdleWork::alarms_and_status);
     if (k == key::kEnter) {
       // Enter with nothing selected closes without a command.
       if (selected != kNone) {
@@ -68,8 +68,8 @@ void pick_mode() {
     } else if (k == key::kDown) {
       selected = moved(selected, +1);
     } else {
-      beep(1);
+      beep(station(), 1);
     }
   }
-  close_window(kTop, kLeft, kBottom, kRight);
+  close_window(station(), kTop, kLeft, kBottom, kRight);
 }

@@ -40,27 +40,27 @@ const MenuItem kItems[] = {
 constexpr int kItemCount = sizeof kItems / sizeof kItems[0];
 constexpr int kColoursItem = 4;
 
-void blank_screen() { fill_cells(1, 1, station().settings.text_color, ' ', kScreenCells); }
+void blank_screen() { fill_cells(station(), 1, 1, station().settings.text_color, ' ', kScreenCells); }
 
 }  // namespace
 
 void draw_setup_menu(int selection) {
-  draw_frame(2, 1, 24, 80, station().settings.border_color, FrameStyle::single_line, Shadow::none);
+  draw_frame(station(), 2, 1, 24, 80, station().settings.border_color, FrameStyle::single_line, Shadow::none);
   draw_title_bar("SETUP MENU");
-  put_string(kKeyLineRow, 1, station().settings.hilite_color, kKeyLine);
-  draw_box(9, 32, 15, 48);
+  put_string(station(), kKeyLineRow, 1, station().settings.hilite_color, kKeyLine);
+  draw_box(station(), 9, 32, 15, 48);
   for (int i = 0; i < kItemCount; ++i) {
-    put_string(kItemRow + i, kItemColumn, i == selection ? station().settings.hilite_color : station().settings.text_color, kItems[i].text);
+    put_string(station(), kItemRow + i, kItemColumn, i == selection ? station().settings.hilite_color : station().settings.text_color, kItems[i].text);
   }
 }
 
 void run_setup_menu() {
-  setup_active = 1;
+  setup_active(station()) = 1;
   blank_screen();
   int selection = 0;
   for (bool open = true; open;) {
     draw_setup_menu(selection);
-    KeyCode key = wait_for_key(IdleWork::alarms);
+    KeyCode key = wait_for_key(station(), IdleWork::alarms);
     switch (key) {
       case key::kEnter:
         kItems[selection].open();
@@ -75,14 +75,14 @@ void run_setup_menu() {
       case key::kDown:
         if (selection < kItemCount - 1) ++selection;
         break;
-      default: beep(1); break;
+      default: beep(station(), 1); break;
     }
   }
   // Nothing changed in a setup window this run: the file is not touched.
   bool saved = station().settings_changed == 0 || save_settings();
   blank_screen();
   draw_main_screen();
-  setup_active = 0;
+  setup_active(station()) = 0;
   // A save that failed is not silent: one bell and the message over the
   // status row for a few seconds, on the main screen drawn again.
   if (!saved) flash_message(kCantSaveMessage, kMessageMs);
@@ -95,7 +95,7 @@ void put_clipped(int row, int column, int attribute, const char* text, int width
   int length = static_cast<int>(strnlen(text, static_cast<size_t>(width < 80 ? width : 80)));
   std::memcpy(shown, text, static_cast<size_t>(length));
   shown[length] = '\0';
-  put_string(row, column, attribute, shown);
+  put_string(station(), row, column, attribute, shown);
 }
 
 const char* on_off(uint16_t flag) { return flag != 0 ? "ON " : "OFF"; }

@@ -24,21 +24,21 @@ void callsign_text(char (&text)[16]) {
 }
 
 void draw_callsign() {
-  draw_box(kTop, kLeft, kBottom, kRight);
-  put_string(kRow, kLabelColumn, station().settings.text_color, " ARS Callsign ");
+  draw_box(station(), kTop, kLeft, kBottom, kRight);
+  put_string(station(), kRow, kLabelColumn, station().settings.text_color, " ARS Callsign ");
   char field[16], text[sizeof field + 1];
   callsign_text(field);
   std::snprintf(text, sizeof text, "%s ", field);
   setup::put_clipped(kRow, kFieldColumn, station().settings.text_color, text, kValueWidth);
   // The callsign line is the only one, always selected.
-  set_attributes(kRow, kLabelColumn, station().settings.hilite_color, kLineWidth);
+  set_attributes(station(), kRow, kLabelColumn, station().settings.hilite_color, kLineWidth);
 }
 
 void edit_callsign() {
-  set_attributes(kRow, kLabelColumn, station().settings.text_color, kLineWidth);
+  set_attributes(station(), kRow, kLabelColumn, station().settings.text_color, kLineWidth);
   char buffer[16];
   callsign_text(buffer);
-  if (edit_field(buffer, kCallsignLength, is_alphanumeric, kRow, kFieldColumn) <= 0) return;
+  if (edit_field(station(), buffer, kCallsignLength, is_alphanumeric, kRow, kFieldColumn) <= 0) return;
   set_text(station().settings.callsign, buffer);
   for (char* p = station().settings.callsign; *p != '\0'; ++p)
     *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
@@ -50,12 +50,12 @@ void edit_callsign() {
 void callsign_window() {
   for (;;) {
     draw_callsign();
-    switch (wait_for_key(IdleWork::alarms)) {
+    switch (wait_for_key(station(), IdleWork::alarms)) {
       case key::kEnter: edit_callsign(); break;
       case key::kUp:
       case key::kDown: break;
-      case key::kEsc: close_window(kTop, kLeft, kBottom, kRight); return;
-      default: beep(1); break;
+      case key::kEsc: close_window(station(), kTop, kLeft, kBottom, kRight); return;
+      default: beep(station(), 1); break;
     }
   }
 }

@@ -36,13 +36,13 @@ const ColourRow kRows[] = {
 void draw_colours(int item) {
   for (int k = 0; k < 4; ++k) {
     uint16_t attribute = (station().settings.*kRows[k].colour) & 0xFF;
-    put_string(kFirstRow + k, kLabelColumn, attribute, kRows[k].label);
+    put_string(station(), kFirstRow + k, kLabelColumn, attribute, kRows[k].label);
     char names[40];
     std::snprintf(names, sizeof names, "%-9s %-9s ", color_names[attribute & kForeground], color_names[attribute >> 4]);
-    put_string(kFirstRow + k, kNamesColumn, kNamesAttribute, names);
+    put_string(station(), kFirstRow + k, kNamesColumn, kNamesAttribute, names);
   }
   int column = item % 2 == 0 ? kForegroundColumn : kBackgroundColumn;
-  set_attributes(kFirstRow + item / 2, column, kSelectedAttribute, kNameWidth);
+  set_attributes(station(), kFirstRow + item / 2, column, kSelectedAttribute, kNameWidth);
 }
 
 // Foreground modulo 16, background modulo 8; either step clears the blink bit.
@@ -64,11 +64,11 @@ void step_colour(int item) {
 
 void colours_window() {
   // The frame is drawn once, in the border colour of this moment.
-  draw_box(kTop, kLeft, kBottom, kRight);
+  draw_box(station(), kTop, kLeft, kBottom, kRight);
   int item = 0;
   for (;;) {
     draw_colours(item);
-    switch (wait_for_key(IdleWork::alarms)) {
+    switch (wait_for_key(station(), IdleWork::alarms)) {
       case key::kEnter: step_colour(item); break;
       case key::kUp:
         if (item >= 2) item -= 2;
@@ -82,8 +82,8 @@ void colours_window() {
       case key::kRight:
         if (item < kItemCount - 1) ++item;
         break;
-      case key::kEsc: close_window(kTop, kLeft, kBottom, kRight); return;
-      default: beep(1); break;
+      case key::kEsc: close_window(station(), kTop, kLeft, kBottom, kRight); return;
+      default: beep(station(), 1); break;
     }
   }
 }

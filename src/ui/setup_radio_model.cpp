@@ -27,7 +27,7 @@ ScrollList g_models;
 void reset_models() { g_models = ScrollList{}; }
 state::StateReset registered(&reset_models);
 
-const char* model_text(int index) {
+const char* model_text(Station&, int index) {
   static char text[16];
   std::snprintf(text, sizeof text, "%-8s", radio_models[index].name);
   return text;
@@ -58,16 +58,16 @@ void select_model(int index) {
 void radio_model_window() {
   g_models.selected = static_cast<int16_t>(model_in_use());
   for (;;) {
-    draw_box(kTop, kLeft, kBottom, kRight);
-    draw_scroll_list(g_models, kRadioModelCount, kLeft, kRight, kNameColumn, model_text);
-    KeyCode key = wait_for_key(IdleWork::alarms);
+    draw_box(station(), kTop, kLeft, kBottom, kRight);
+    draw_scroll_list(station(), g_models, kRadioModelCount, kLeft, kRight, kNameColumn, model_text);
+    KeyCode key = wait_for_key(station(), IdleWork::alarms);
     if (scroll_list_key(g_models, kRadioModelCount, key)) continue;
     if (key == key::kEnter) {
       select_model(g_models.selected);
       break;
     }
     if (key == key::kEsc) break;
-    beep(1);
+    beep(station(), 1);
   }
-  close_window(kTop, kLeft, kBottom, kRight);
+  close_window(station(), kTop, kLeft, kBottom, kRight);
 }

@@ -51,16 +51,16 @@ int port_in_use() {
 }
 
 void draw_ports(int selected) {
-  draw_box(kTop, kLeft, kBottom, kRight);
+  draw_box(station(), kTop, kLeft, kBottom, kRight);
   for (int i = 0; i < kPortCount; ++i) {
     char address[16], irq[16], text[40];
     address_text(address, i);
     irq_text(irq, i);
     std::snprintf(text, sizeof text, "%s %s IRQ%s ", port_names[i], address, irq);
     setup::put_clipped(kFirstRow + i, kTextColumn, station().settings.text_color, text, kTextWidth);
-    set_attributes(kFirstRow + i, kBarColumn, i == selected ? station().settings.hilite_color : station().settings.text_color, kBarWidth);
+    set_attributes(station(), kFirstRow + i, kBarColumn, i == selected ? station().settings.hilite_color : station().settings.text_color, kBarWidth);
   }
-  fill_cells(kDeviceRow, kDeviceColumn, station().settings.text_color, ' ', kDeviceWidth);
+  fill_cells(station(), kDeviceRow, kDeviceColumn, station().settings.text_color, ' ', kDeviceWidth);
   std::string device = serial_binding(station(), station().settings.com_address[selected]).name;
   if (device.empty()) return;
   std::string text = std::string(port_names[selected]) + ": " + device;
@@ -71,19 +71,19 @@ void draw_ports(int selected) {
 // abandons the address. Nothing typed is checked beyond the filters.
 void edit_port(int port) {
   int row = kFirstRow + port;
-  set_attributes(row, kBarColumn, station().settings.text_color, kBarWidth);
+  set_attributes(station(), row, kBarColumn, station().settings.text_color, kBarWidth);
   char buffer[16];
   address_text(buffer, port);
-  if (edit_field(buffer, kAddressLength, is_hex_digit, row, kAddressColumn) > 0) {
+  if (edit_field(station(), buffer, kAddressLength, is_hex_digit, row, kAddressColumn) > 0) {
     unsigned address = 0;
     std::sscanf(buffer, "%x", &address);
     station().settings.com_address[port] = static_cast<uint16_t>(address);
     station().settings_changed = 1;
   }
   address_text(buffer, port);
-  put_string(row, kAddressColumn, station().settings.text_color, buffer);
+  put_string(station(), row, kAddressColumn, station().settings.text_color, buffer);
   irq_text(buffer, port);
-  if (edit_field(buffer, kIrqLength, is_digit, row, kIrqColumn) > 0) {
+  if (edit_field(station(), buffer, kIrqLength, is_digit, row, kIrqColumn) > 0) {
     int irq = 0;
     std::sscanf(buffer, "%d", &irq);
     station().settings.com_irq[port] = static_cast<uint16_t>(irq);
@@ -115,7 +115,7 @@ void serial_port_window() {
   int selected = port_in_use();
   for (bool open = true; open;) {
     draw_ports(selected);
-    switch (wait_for_key(IdleWork::alarms)) {
+    switch (wait_for_key(station(), IdleWork::alarms)) {
       case key::kUp:
         if (selected > 0) --selected;
         break;
@@ -124,10 +124,10 @@ void serial_port_window() {
         break;
       case key::kEnter: edit_port(selected); break;
       case key::kEsc: open = false; break;
-      default: beep(1); break;
+      default: beep(station(), 1); break;
     }
   }
   apply_port(selected);
-  close_window(kTop, kLeft, kBottom, kRight);
-  fill_cells(kDeviceRow, kDeviceColumn, station().settings.text_color, ' ', kDeviceWidth);
+  close_window(station(), kTop, kLeft, kBottom, kRight);
+  fill_cells(station(), kDeviceRow, kDeviceColumn, station().settings.text_color, ' ', kDeviceWidth);
 }

@@ -39,7 +39,7 @@ void offset_text(char (&text)[16]) {
 }
 
 void draw_items(int selected) {
-  draw_box(kTop, kLeft, kBottom, kRight);
+  draw_box(station(), kTop, kLeft, kBottom, kRight);
   char field[16], text[40];
   zone_text(field, "%-3s");
   std::snprintf(text, sizeof text, "%s%s ", " Time Zone   ", field);
@@ -49,18 +49,18 @@ void draw_items(int selected) {
   setup::put_clipped(kFirstRow + kOffset, kTextColumn, station().settings.text_color, text, kRowWidth);
   for (int i = 0; i < 3; ++i) {
     std::snprintf(text, sizeof text, "%s%s ", kFlagLabels[i], setup::on_off(station().settings.*kFlags[i]));
-    put_string(kFirstRow + kIdTimer + i, kTextColumn, station().settings.text_color, text);
+    put_string(station(), kFirstRow + kIdTimer + i, kTextColumn, station().settings.text_color, text);
   }
   for (int i = 0; i < kItemCount; ++i) {
-    set_attributes(kFirstRow + i, kTextColumn, i == selected ? station().settings.hilite_color : station().settings.text_color, kRowWidth);
+    set_attributes(station(), kFirstRow + i, kTextColumn, i == selected ? station().settings.hilite_color : station().settings.text_color, kRowWidth);
   }
 }
 
 void edit_zone() {
-  set_attributes(kFirstRow + kZone, kTextColumn, station().settings.text_color, kRowWidth);
+  set_attributes(station(), kFirstRow + kZone, kTextColumn, station().settings.text_color, kRowWidth);
   char buffer[16];
   zone_text(buffer, "%3s");
-  if (edit_field(buffer, kFieldLength, is_letter, kFirstRow + kZone, kFieldColumn) <= 0) return;
+  if (edit_field(station(), buffer, kFieldLength, is_letter, kFirstRow + kZone, kFieldColumn) <= 0) return;
   for (char* p = buffer; *p != '\0'; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
   set_text(station().settings.zone_name, buffer);
   station().settings_changed = 1;
@@ -69,13 +69,13 @@ void edit_zone() {
 // Read as the standard decimal conversion does: an optional sign, then the
 // digits up to the first other character (+5 and 5- are 5; a lone sign is 0).
 void edit_offset() {
-  set_attributes(kFirstRow + kOffset, kTextColumn, station().settings.text_color, kRowWidth);
+  set_attributes(station(), kFirstRow + kOffset, kTextColumn, station().settings.text_color, kRowWidth);
   char buffer[16];
   offset_text(buffer);
-  if (edit_field(buffer, kFieldLength, is_digit_or_sign, kFirstRow + kOffset, kFieldColumn) <= 0) return;
+  if (edit_field(station(), buffer, kFieldLength, is_digit_or_sign, kFirstRow + kOffset, kFieldColumn) <= 0) return;
   long offset = std::strtol(buffer, nullptr, 10);
   if (offset < kLowestOffset || offset > kHighestOffset) {
-    beep(1);
+    beep(station(), 1);
     return;
   }
   station().settings.hour_offset = static_cast<int16_t>(offset);
@@ -93,7 +93,7 @@ void time_alarms_window() {
   int selected = kZone;
   for (;;) {
     draw_items(selected);
-    switch (wait_for_key(IdleWork::alarms)) {
+    switch (wait_for_key(station(), IdleWork::alarms)) {
       case key::kUp:
         if (selected > 0) --selected;
         break;
@@ -109,8 +109,8 @@ void time_alarms_window() {
           toggle(station().settings.*kFlags[selected - kIdTimer]);
         }
         break;
-      case key::kEsc: close_window(kTop, kLeft, kBottom, kRight); return;
-      default: beep(1); break;
+      case key::kEsc: close_window(station(), kTop, kLeft, kBottom, kRight); return;
+      default: beep(station(), 1); break;
     }
   }
 }

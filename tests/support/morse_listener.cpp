@@ -16,7 +16,7 @@ MorseListener* g_listener = nullptr;
 void listen(const char* text, int speed) {
   SentMorse s{text, speed, pc::machine().now_us(), "", true};
   for (int column = 23; column <= 58; ++column) {
-    uint16_t cell = get_cell(16, column);
+    uint16_t cell = get_cell(station(), 16, column);
     s.bar += static_cast<char>(cell & 0xFF);
     if ((cell >> 8) != station().settings.hilite_color) s.bar_highlighted = false;
   }
