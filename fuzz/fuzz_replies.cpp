@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AudienceScope main_screen(Audience::main_screen);
     for (int i = 0; i < 2; ++i) {
       poll_radio_status(station());
-      update_status();
+      update_status(station());
       session.machine().wait_us(4000000);  // the FT-990's next polling second
     }
     serial_close(station(), station().radio.port);

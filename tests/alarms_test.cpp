@@ -254,7 +254,7 @@ TEST_F(AlarmsTest, ScheduledMacroEndingWithARadioChoiceBlanksTheChannelText) {
 // macro picker (F6).
 struct WaitingPlace {
   const char* name;
-  void (*open)();
+  void (*open)(Station& station);
 };
 std::ostream& operator<<(std::ostream& os, const WaitingPlace& p) { return os << p.name; }
 
@@ -267,7 +267,7 @@ TEST_P(AlarmsWhileWaitingTest, IdentificationFiresOnTheSecond) {
   start_at(pc_time(0, 12, 9, 59));
   at_pc_time(pc_time(0, 12, 10, 2), [this] { type("\x1B"); });
   try {
-    GetParam().open();
+    GetParam().open(station());
   } catch (const pc::ProgramExit&) {
   }
   EXPECT_EQ(morse_.texts(), std::vector<std::string>{"W1AW"});
@@ -298,7 +298,7 @@ TEST_P(AlarmsWhileWaitingTest, AScheduledExecGivesBackTheScreenItRanOver) {
     type("\x1B");
   });
   try {
-    GetParam().open();
+    GetParam().open(station());
   } catch (const pc::ProgramExit&) {
   }
   ASSERT_EQ(runner_.runs.size(), 1u);
@@ -306,7 +306,7 @@ TEST_P(AlarmsWhileWaitingTest, AScheduledExecGivesBackTheScreenItRanOver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, AlarmsWhileWaitingTest,
-                         ::testing::Values(WaitingPlace{"MainLoop", [] { run_main_loop(); }},
+                         ::testing::Values(WaitingPlace{"MainLoop", [](Station&) { run_main_loop(); }},
                                            WaitingPlace{"FrequencyField", enter_frequency},
                                            WaitingPlace{"MemoryField", enter_memory},
                                            WaitingPlace{"ModePicker", pick_mode},

@@ -54,7 +54,7 @@ class DialogsRadioTest : public ProgramTest {
 TEST_F(DialogsRadioTest, FrequencyWindowRetunesTheRadio) {
   radio_->set_frequency_hz(7050000);
   later(1, [&] { type("14.250.00\r"); });
-  enter_frequency();
+  enter_frequency(station());
   EXPECT_EQ(radio_->frequency_hz(), 14250000u);
   EXPECT_EQ(output_.text(), "");
 }
@@ -88,7 +88,7 @@ TEST_F(DialogsRadioTest, ScanWindowScansUntilEscOrF7AndTheDisplayFollows) {
       }
     });
     put_cell(station(), 21, 36, 0x07, 'Q');
-    scan_window();
+    scan_window(station());
     EXPECT_FALSE(radio_->scanning());
     // The status update after the last poll drew the text in big digits.
     for (int i = 3; i <= 5; ++i) {

@@ -50,7 +50,7 @@ TEST_F(DialogsTest, FrequencyWindowExecutesTheTypedFrequency) {
     EXPECT_TRUE(num_lock());
     type("14.250.00\r");
   });
-  enter_frequency();
+  enter_frequency(station());
   EXPECT_EQ(station().radio.freq_mhz, 0x14);
   EXPECT_EQ(station().radio.freq_khz, 0x250);
   EXPECT_EQ(station().radio.freq_hz, 0x00);
@@ -75,7 +75,7 @@ TEST_F(DialogsTest, FrequencyWindowRefusesShortAndZeroEntries) {
   for (const Case& c : cases) {
     machine().keyboard().set_status(pc::Keyboard::kNumLock);  // whatever it was before
     later(1, [&] { type(c.keys); });
-    enter_frequency();
+    enter_frequency(station());
     bells += c.bells;
     EXPECT_EQ(display_.bells, bells) << c.keys;
     EXPECT_FALSE(audience_open(Audience::batch)) << c.keys;  // no command ran
@@ -110,7 +110,7 @@ TEST_P(ModePickerTest, ExecutesTheSelectedMode) {
       }
     }
   });
-  pick_mode();
+  pick_mode(station());
   EXPECT_EQ(station().radio.mode_index, p.mode_index);
   EXPECT_EQ(audience_open(Audience::batch), p.mode_index != kNoMode);
   EXPECT_EQ(display_.bells, p.bells);
@@ -149,7 +149,7 @@ TEST_F(DialogsTest, ModePickerHighlightsThePreselectedEntry) {
     EXPECT_EQ(attr(14, 8), kText);
     type("\x1b");
   });
-  pick_mode();
+  pick_mode(station());
   EXPECT_FALSE(audience_open(Audience::batch));
 }
 
@@ -163,7 +163,7 @@ TEST_F(DialogsTest, MemoryWindowExecutesTheChannelAndHoldsTheChannelText) {
     EXPECT_TRUE(num_lock());
     type("7\r");
   });
-  enter_memory();
+  enter_memory(station());
   EXPECT_EQ(station().radio.memory_channel, 0x7);
   EXPECT_EQ(station().radio.channel_hold, 1);
   EXPECT_TRUE(audience_open(Audience::batch));
@@ -181,13 +181,13 @@ TEST_F(DialogsTest, MemoryWindowStartsEmptyOnAVfoAndSendsNothingUntyped) {
       }
       type("\r");
     });
-    enter_memory();
+    enter_memory(station());
     EXPECT_FALSE(audience_open(Audience::batch)) << text;
     EXPECT_EQ(station().radio.channel_hold, 0) << text;
   }
   // A digit that does not fit, and a letter, are refused in the field.
   later(1, [&] { type("123a\x1b"); });
-  enter_memory();
+  enter_memory(station());
   EXPECT_EQ(display_.bells, 2);
   EXPECT_FALSE(audience_open(Audience::batch));
 }

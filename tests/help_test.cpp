@@ -69,7 +69,7 @@ TEST_F(HelpTest, AnyKeyTurnsThePageAndEscRebuildsTheMainScreen) {
     expect_line(4, 2, " F1 Help  - Brings up this menu.  Press ESC to quit.");
     type("\x1b");
   });
-  show_help();
+  show_help(station());
   EXPECT_EQ(pages_seen, 3);
   EXPECT_EQ(text_at(1, 71, 9), "MAIN MENU");
   EXPECT_EQ(text_at(4, 2, 10), std::string(10, ' '));
@@ -88,7 +88,7 @@ TEST_F(HelpTest, EmptyPageShowsFrameAndTitleOnlyAndRedrawIsOptional) {
     expect_line(5, 10, "only line");
     type("\x1b");
   });
-  show_help_screen(empty, one, false);
+  show_help_screen(station(), empty, one, false);
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(row_text(row), std::string(80, ' ')) << row;
   EXPECT_EQ(attr(1, 1), kText);
 }

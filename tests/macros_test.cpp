@@ -168,7 +168,7 @@ TEST_F(MacroPickerTest, ListsShortNamesInCapitalsSortedInItsBox) {
           EXPECT_EQ(attr(4, 77), kBorder);
         }),
         ch("\x1B")});
-  pick_macro();
+  pick_macro(station());
   expect_closed();
   EXPECT_EQ(display_.bells, 0);
   EXPECT_TRUE(morse_.sent.empty());
@@ -187,7 +187,7 @@ TEST_F(MacroPickerTest, ListsEachDosNameOnce) {
           EXPECT_EQ(entry_row(7), "        ");
         }),
         ch("\x1B")});
-  pick_macro();
+  pick_macro(station());
 }
 
 // ESC pressed while a macro runs stops it after the command under way,
@@ -219,7 +219,7 @@ TEST_F(MacroPickerTest, EscStopsARunningMacro) {
 TEST_F(MacroPickerTest, NoMacroFilesOneBellAndNoWindow) {
   write_file("notes.txt", "");
   uint16_t before = cell(3, 66);
-  pick_macro();
+  pick_macro(station());
   EXPECT_EQ(display_.bells, 1);
   EXPECT_EQ(cell(3, 66), before);
 }
@@ -237,13 +237,13 @@ TEST_F(MacroPickerTest, PagesThirtyFilesAndKeepsTheSelectionBetweenUses) {
           EXPECT_TRUE(highlighted(22));
         }),
         ch("\x1B")});
-  pick_macro();
+  pick_macro(station());
   keys({check([this] {
           EXPECT_EQ(entry_row(4), "M11     ");
           EXPECT_TRUE(highlighted(22));
         }),
         ch("\x1B")});
-  pick_macro();
+  pick_macro(station());
   // Ten files gone: the selection is on the last of the shorter list.
   for (int i = 20; i < 30; ++i) std::filesystem::remove(dir() / ("M" + std::to_string(i) + ".TVX"));
   keys({check([this] {
@@ -253,7 +253,7 @@ TEST_F(MacroPickerTest, PagesThirtyFilesAndKeepsTheSelectionBetweenUses) {
           EXPECT_EQ(entry_row(13), "        ");
         }),
         ch("\x1B")});
-  pick_macro();
+  pick_macro(station());
 }
 
 TEST_F(MacroPickerTest, MovingKeysStopAtTheEndsAndOtherKeysBeep) {
@@ -261,7 +261,7 @@ TEST_F(MacroPickerTest, MovingKeysStopAtTheEndsAndOtherKeysBeep) {
   keys({key(kScanUp), check([this] { EXPECT_TRUE(highlighted(4)); }), key(kScanEnd),
         check([this] { EXPECT_TRUE(highlighted(6)); }), key(kScanDown), check([this] { EXPECT_TRUE(highlighted(6)); }),
         key(kScanHome), check([this] { EXPECT_TRUE(highlighted(4)); }), key(kScanF9), ch("x"), ch("\x1B")});
-  pick_macro();
+  pick_macro(station());
   EXPECT_EQ(display_.bells, 2);
 }
 
@@ -302,7 +302,7 @@ TEST_P(MacroChannelTest, TheRunLeavesTheChannelTextHeld) {
     if (GetParam().macro == nullptr) std::filesystem::remove(dir() / "ZZ.TVX");
     type("\r");
   })});
-  pick_macro();
+  pick_macro(station());
   EXPECT_EQ(std::string(station().radio.channel_text), GetParam().channel_after);
   EXPECT_EQ(station().radio.channel_hold, 1);
   EXPECT_EQ(station().radio.radio_changed, 0);
@@ -331,12 +331,12 @@ TEST_F(MacroPickerTest, ProgramRanFlagAfterAScheduledExecIsClearedByTheNextF6Run
     set_text(station().radio.channel_text, " VFO-A  ");
     type("\r");  // CQ, the first entry
   })});
-  pick_macro();
+  pick_macro(station());
   EXPECT_EQ(std::string(station().radio.channel_text), " VFO-A  ");
   EXPECT_EQ(station().radio.program_ran, 0);
 
   keys({ch("\r")});
-  pick_macro();
+  pick_macro(station());
   EXPECT_EQ(std::string(station().radio.channel_text), "CQ      ");
 }
 

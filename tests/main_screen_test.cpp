@@ -31,7 +31,7 @@ class MainScreenTest : public ProgramTest {
     set_text(station().radio.freq_text, freq);
     set_text(station().radio.mode_text, mode);
     set_text(station().radio.channel_text, channel);
-    update_status();
+    update_status(station());
   }
   // Moves the wall clock so that the PC's time of day reads h:m:s.
   void set_pc_time(int h, int m, int s) {
@@ -43,7 +43,7 @@ class MainScreenTest : public ProgramTest {
 };
 
 TEST_F(MainScreenTest, FixedPartsCellForCell) {
-  draw_main_screen();
+  draw_main_screen(station());
   EXPECT_EQ(row_text(1), " Tovril v1.00" + std::string(57, ' ') + "MAIN MENU ");
   EXPECT_EQ(attr(1, 1), kHilite);
   EXPECT_EQ(attr(1, 80), kHilite);
@@ -62,13 +62,13 @@ TEST_F(MainScreenTest, FixedPartsCellForCell) {
 }
 
 TEST_F(MainScreenTest, TitleBarNameEndsAtColumn79) {
-  draw_title_bar("HELP");
+  draw_title_bar(station(), "HELP");
   EXPECT_EQ(text_at(1, 75, 6), " HELP ");
   EXPECT_EQ(text_at(1, 1, 14), " Tovril v1.00 ");
 }
 
 TEST_F(MainScreenTest, StatusRowAndBigDigits) {
-  draw_main_screen();
+  draw_main_screen(station());
   station().settings.hour_offset = 0;
   set_pc_time(9, 5, 7);
   show("14.250.00", "USB ", " VFO-A  ");
@@ -91,7 +91,7 @@ TEST_F(MainScreenTest, SilentRadioBlanksTheDigitsAndColonDrawsItsGlyph) {
   show("         ", "    ", " VFO-A  ");
   for (int row = 10; row <= 13; ++row) EXPECT_EQ(text_at(row, 23, 36), std::string(36, ' ')) << row;
   EXPECT_EQ(text_at(16, 32, 13), "      VFO-A  ");
-  draw_big_digits(3, 1, kFreq, "F:");
+  draw_big_digits(station(), 3, 1, kFreq, "F:");
   EXPECT_EQ(text_at(3, 1, 8), std::string(8, ' '));
   EXPECT_EQ(text_at(4, 1, 8), "     \xDC  ");
   EXPECT_EQ(text_at(5, 1, 8), "     \xDC  ");
@@ -131,7 +131,7 @@ TEST_P(ChannelTextTest, FrequencyChangeBlanksItUnlessHeldOrVfo) {
     if (s.channel_before != nullptr) set_text(station().radio.channel_text, s.channel_before);
     station().radio.channel_hold = s.hold;
     set_text(station().radio.freq_text, s.freq);
-    update_status();
+    update_status(station());
     EXPECT_STREQ(station().radio.channel_text, s.channel_after) << "step " << i;
     EXPECT_EQ(station().radio.channel_hold, 0) << "step " << i;
     ++i;
@@ -178,7 +178,7 @@ TEST_F(MainScreenTest, StationTimeAddsTheHourOffset) {
                         Case{-12, 0, 0, 1, "12:00:01"}, Case{11, 13, 0, 0, "00:00:00"}}) {
     station().settings.hour_offset = static_cast<int16_t>(c.offset);
     set_pc_time(c.h, c.m, c.s);
-    update_status();
+    update_status(station());
     EXPECT_EQ(text_at(16, 47, 8), c.shown) << c.offset;
   }
 }

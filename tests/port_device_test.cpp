@@ -33,13 +33,13 @@ class PortDeviceTest : public SetupFixture {
 TEST_F(PortDeviceTest, FirstStatusRowsNameTheDeviceForAboutThreeSeconds) {
   set_text(station().radio.mode_text, "USB ");
   set_text(station().radio.channel_text, " VFO-A  ");
-  update_status();
+  update_status(station());
   EXPECT_EQ(status_items(), "COM1: ttyUSB0           ");
   machine().wait_us(2500000);
-  update_status();
+  update_status(station());
   EXPECT_EQ(status_items(), "COM1: ttyUSB0           ");
   machine().wait_us(700000);
-  update_status();
+  update_status(station());
   EXPECT_EQ(status_items(), "IC-271   USB   VFO-A    ");
 }
 
@@ -66,7 +66,7 @@ TEST_F(PortDeviceTest, SerialPortWindowNamesTheHighlightedPortsDeviceBelowIt) {
            press(scan::kUp);
            type("\x1b");
          }});
-  serial_port_window();
+  serial_port_window(station());
   expect_blank(23, 2, 23, 79);
 }
 

@@ -189,7 +189,7 @@ TEST_F(RadioLineSetup, SerialPortWindowKeepsTheOwnersLineAndTheFileHoldsIt) {
   EXPECT_EQ(station().settings.baud_divisor, 12);
   line_override = {};
   steps({[&] { type("\x1b"); }});
-  serial_port_window();
+  serial_port_window(station());
   EXPECT_EQ(station().settings.radio_code, 0x0058);
   EXPECT_EQ(station().settings.baud_divisor, 12);
   ASSERT_TRUE(save_settings());

@@ -167,7 +167,7 @@ TEST_P(FrequencyFrames, EveryWayInMakesOneFrame) {
   EXPECT_EQ(heard([&] { set_frequency(parse_frequency(c.frequency)); }), c.bytes) << "value";
   EXPECT_EQ(heard([&] {
               machine().schedule_in(1000, [&] { type(std::string(c.frequency) + "\r"); });
-              enter_frequency();
+              enter_frequency(station());
             }),
             c.bytes)
       << "F2";
@@ -227,7 +227,7 @@ TEST_F(RadioValuesTest, FrequencyWindowEntriesThatNameNoFrequency) {
     output_.clear();
     take_heard();
     machine().schedule_in(1000, [&] { type(std::string(c.typed) + "\r"); });
-    EXPECT_EQ(ends(enter_frequency), c.status) << c.typed;
+    EXPECT_EQ(ends([&] { enter_frequency(station()); }), c.status) << c.typed;
     EXPECT_EQ(display_.bells, c.bells) << c.typed;
     EXPECT_EQ(output_.text(), c.output) << c.typed;
     EXPECT_TRUE(take_heard().empty()) << c.typed;

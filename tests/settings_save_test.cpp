@@ -285,7 +285,7 @@ TEST_F(SettingsSaveTest, AReadOnlyDirectoryGivesTheMessageAndKeepsTheOldFile) {
     bool shown = false;
     machine().schedule_in(1000000, [&] { shown = text_at(16, 30, 21) == kCantSaveMessage; });
     type("\x1b");
-    run_setup_menu();
+    run_setup_menu(station());
     if (!shown) return 11;
     return display_.bells == 1 ? 0 : 12;
   });

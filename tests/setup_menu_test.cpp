@@ -79,7 +79,7 @@ TEST_F(SetupMenuTest, DrawsTheSetupScreenAndMovesTheSelectionWithoutWrapping) {
            EXPECT_EQ(display_.bells, 2);
            type("\x1b");
          }});
-  run_setup_menu();
+  run_setup_menu(station());
   EXPECT_EQ(setup_active(station()), 0);
   EXPECT_TRUE(main_screen_shown());
   EXPECT_FALSE(std::filesystem::exists(cfg()));
@@ -107,12 +107,12 @@ TEST_F(SetupMenuTest, TheSelectionSurvivesWindowsAndHelpButNotLeaving) {
            EXPECT_EQ(selected_item(), 3);
            type("\x1b");
          }});
-  run_setup_menu();
+  run_setup_menu(station());
   steps({[&] {
     EXPECT_EQ(selected_item(), 0);
     type("\x1b");
   }});
-  run_setup_menu();
+  run_setup_menu(station());
 }
 
 TEST_F(SetupMenuTest, HelpShowsItsTwoPagesWordForWord) {
@@ -161,7 +161,7 @@ TEST_F(SetupMenuTest, HelpShowsItsTwoPagesWordForWord) {
         type("\x1b");
       }};
   steps(script);
-  run_setup_menu();
+  run_setup_menu(station());
   EXPECT_EQ(display_.bells, 0);
 }
 // clang-format on
@@ -185,7 +185,7 @@ TEST_F(SetupMenuTest, AfterTheColoursWindowTheScreenIsDrawnInTheNewColours) {
            EXPECT_EQ(selected_item(), 4);
            type("\x1b");
          }});
-  run_setup_menu();
+  run_setup_menu(station());
   EXPECT_EQ(station().settings.border_color, 0x0A);
   EXPECT_EQ(station().settings.text_color, 0x2F);
 }
@@ -216,14 +216,14 @@ TEST_F(SetupMenuTest, F8OnTheMainScreenOpensTheMenuAndTheRadioRestsMeanwhile) {
 
 TEST_F(SetupMenuTest, NoChangeInASetupWindowLeavesTheFileAlone) {
   type("\x1b");
-  run_setup_menu();
+  run_setup_menu(station());
   EXPECT_FALSE(std::filesystem::exists(cfg()));  // not even created
 
   // A command changes the settings, but no setup window did.
   command("CALLSIGN=W1AW");
   write_file("tovril.cfg", std::string(74, 'k'));
   type("\r\x1b\x1b");  // the callsign window, nothing typed
-  run_setup_menu();
+  run_setup_menu(station());
   EXPECT_EQ(read_file("tovril.cfg"), std::string(74, 'k'));
 }
 
@@ -231,7 +231,7 @@ TEST_F(SetupMenuTest, OnceSomethingChangedEveryExitWritesTheFile) {
   command("CALLSIGN=W1AW");
   change_something();
   type("\x1b");
-  run_setup_menu();
+  run_setup_menu(station());
   std::string saved = read_file("tovril.cfg");
   ASSERT_EQ(saved.size(), 74u);
   EXPECT_EQ(saved.substr(0, 5), std::string("W1AW\0", 5));  // the command's change goes along
@@ -240,7 +240,7 @@ TEST_F(SetupMenuTest, OnceSomethingChangedEveryExitWritesTheFile) {
 
   std::filesystem::remove(cfg());
   type("\x1b");  // nothing changed this time
-  run_setup_menu();
+  run_setup_menu(station());
   EXPECT_EQ(read_file("tovril.cfg"), saved);
   EXPECT_EQ(std::filesystem::directory_iterator(dir())->path().filename(), "tovril.cfg");  // no file left over
 }
@@ -261,7 +261,7 @@ TEST_F(SetupMenuTest, AFailedSaveRingsAndSaysSoOnTheMainScreen) {
           EXPECT_EQ(display_.bells, 1);
         }},
         2900);
-  run_setup_menu();
+  run_setup_menu(station());
   EXPECT_GE(machine().now_us() - start, 3000000u);  // shown for 3 seconds
   EXPECT_EQ(message_bar(), std::string(36, ' '));
   EXPECT_EQ(display_.bells, 1);

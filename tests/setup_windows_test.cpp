@@ -41,7 +41,7 @@ TEST_F(SetupWindowsTest, RadioListScrollsTheModelInUseIntoViewAndKeepsItsPlace) 
     EXPECT_EQ(attr(21, 11), kText);
     type("\x1b");
   }});
-  radio_model_window();
+  radio_model_window(station());
   EXPECT_EQ(station().settings_changed, 0);
   expect_blank(3, 10, 23, 21);
 
@@ -52,7 +52,7 @@ TEST_F(SetupWindowsTest, RadioListScrollsTheModelInUseIntoViewAndKeepsItsPlace) 
     EXPECT_TRUE(highlighted(4 + 9 - 1));
     type("\x1b");
   }});
-  radio_model_window();
+  radio_model_window(station());
 }
 
 TEST_F(SetupWindowsTest, RadioListKeysMoveTheSelectionAndScrollOnlyAsFarAsNeeded) {
@@ -78,7 +78,7 @@ TEST_F(SetupWindowsTest, RadioListKeysMoveTheSelectionAndScrollOnlyAsFarAsNeeded
   }
   script.push_back([&] { type("\x1b"); });
   steps(script);
-  radio_model_window();
+  radio_model_window(station());
   EXPECT_EQ(display_.bells, 0);
   EXPECT_EQ(station().settings.radio_code, 0x0020);
 }
@@ -88,7 +88,7 @@ TEST_F(SetupWindowsTest, EnterSelectsTheModelThroughTheRadioCommand) {
   press(scan::kEnd);                               // Paragon, entry 39
   for (int i = 39; i > 34; --i) press(scan::kUp);  // FT-990
   type("\r");
-  radio_model_window();
+  radio_model_window(station());
   EXPECT_STREQ(station().settings.radio_name, "FT-990");
   EXPECT_EQ(station().settings.radio_code, 0x0205);
   EXPECT_EQ(station().settings.baud_divisor, 24);  // the command set the line up for a Yaesu
@@ -106,7 +106,7 @@ TEST_F(SetupWindowsTest, ModelOfNoCatalogueEntryOpensOnTheFirstAndAppliesNothing
     EXPECT_EQ(list_name(4), model(0));
     type("x\x1b");
   }});
-  radio_model_window();
+  radio_model_window(station());
   EXPECT_EQ(display_.bells, 1);  // x
   EXPECT_EQ(station().settings.radio_code, 0x0077);
   EXPECT_STREQ(station().settings.radio_name, "XR-9");
@@ -126,7 +126,7 @@ TEST_F(SetupWindowsTest, PortWindowAppliesTheHighlightedPortOnEsc) {
     press(scan::kDown);
     type("\x1b");
   }});
-  serial_port_window();
+  serial_port_window(station());
   // PORT=COM2 took the table's entry, then RADIO=IC-271 opened it again.
   EXPECT_STREQ(station().settings.port_name, "COM2");
   EXPECT_EQ(station().settings.port_address, 0x2F8);
@@ -150,7 +150,7 @@ TEST_F(SetupWindowsTest, PortEditsTakeEffectWhenTheWindowCloses) {
            expect_attributes(18, 33, 15, kHilite);
            type("\x1b");
          }});
-  serial_port_window();
+  serial_port_window(station());
   EXPECT_EQ(station().settings.com_address[0], 0x2F8);
   EXPECT_EQ(station().settings.com_irq[0], 3);
   EXPECT_EQ(station().settings.port_address, 0x2F8);
@@ -166,13 +166,13 @@ TEST_F(SetupWindowsTest, EscInTheFieldsKeepsTheWindowOpenAndTheValues) {
            EXPECT_EQ(text_at(18, 34, 14), "COM1 3F8 IRQ4 ");
            type("\x1b");
          }});
-  serial_port_window();
+  serial_port_window(station());
   EXPECT_EQ(station().settings.com_address[0], 0x3F8);
   EXPECT_EQ(station().settings.com_irq[0], 4);
   EXPECT_EQ(station().settings_changed, 0);  // the same port, nothing edited
 
   type("\r\r0\r\x1b");  // the address kept, interrupt line 0 taken as typed
-  serial_port_window();
+  serial_port_window(station());
   EXPECT_EQ(station().settings.com_irq[0], 0);
   EXPECT_EQ(station().settings.com_address[0], 0x3F8);
 }
@@ -183,7 +183,7 @@ TEST_F(SetupWindowsTest, PortNameOfNoPortOpensOnCom1) {
     expect_attributes(18, 33, 15, kHilite);
     type("\x1b");
   }});
-  serial_port_window();
+  serial_port_window(station());
   EXPECT_STREQ(station().settings.port_name, "COM1");
   EXPECT_EQ(station().settings_changed, 1);
 }
@@ -197,7 +197,7 @@ TEST_F(SetupWindowsTest, ATooWideValueShowsAsStarsAndIsKept) {
   struct Case {
     const char* what;
     std::function<void()> write;  // as read from the file
-    void (*window)();
+    void (*window)(Station& station);
     int downs;  // to the value's row
     int row, column;
     const char* shown;
@@ -240,7 +240,7 @@ TEST_F(SetupWindowsTest, ATooWideValueShowsAsStarsAndIsKept) {
              field = row_text(c.row);
              type(c.window == serial_port_window ? "\r\r\x1b" : "\r\x1b");
            }});
-    c.window();
+    c.window(station());
     EXPECT_NE(field.find('*'), std::string::npos) << field;
     EXPECT_EQ(c.value(), c.kept);
     EXPECT_EQ(station().settings_changed, 0);
@@ -270,7 +270,7 @@ TEST_F(SetupWindowsTest, TimeWindowShowsItsRowsAndTheBarOverTheSelectedOne) {
            expect_attributes(10, 57, 17, kText);
            type("\x1b");
          }});
-  time_alarms_window();
+  time_alarms_window(station());
   EXPECT_EQ(display_.bells, 0);
   expect_blank(9, 56, 15, 74);
 }
@@ -286,7 +286,7 @@ TEST_F(SetupWindowsTest, TimeZoneIsStoredInUpperCase) {
            expect_attributes(10, 57, 17, kText);
            type("\x1b");
          }});
-  time_alarms_window();
+  time_alarms_window(station());
   EXPECT_EQ(station().settings_changed, 1);
 }
 
@@ -305,7 +305,7 @@ TEST_F(SetupWindowsTest, TimeOffsetTakesWholeHoursFromMinus12To11) {
     display_.bells = 0;
     press(scan::kDown);
     type(std::string("\r") + c.typed + "\r\x1b");
-    time_alarms_window();
+    time_alarms_window(station());
     EXPECT_EQ(station().settings.hour_offset, c.stored) << c.typed;
     EXPECT_EQ(display_.bells, c.bells) << c.typed;
     EXPECT_EQ(station().settings_changed, c.bells == 0 ? 1 : 0) << c.typed;
@@ -314,7 +314,7 @@ TEST_F(SetupWindowsTest, TimeOffsetTakesWholeHoursFromMinus12To11) {
     EXPECT_EQ(text_at(11, 57, 17), " Time Offset +0  ");
     type("\x1b");
   }});
-  time_alarms_window();
+  time_alarms_window(station());
 }
 
 TEST_F(SetupWindowsTest, EnterTogglesTheOptions) {
@@ -333,7 +333,7 @@ TEST_F(SetupWindowsTest, EnterTogglesTheOptions) {
            press(scan::kDown);
            type("\r\x1b");
          }});
-  time_alarms_window();
+  time_alarms_window(station());
   EXPECT_EQ(station().settings.wwv_report, 0);
   EXPECT_EQ(station().settings.morse_feedback, 1);
   EXPECT_EQ(station().settings.id_timer, 0);
@@ -362,7 +362,7 @@ TEST_F(SetupWindowsTest, CallsignIsStoredInUpperCaseAndRefusesWhatIsNoCallsign) 
            expect_attributes(5, 30, 21, kHilite);
            type("\x1b");
          }});
-  callsign_window();
+  callsign_window(station());
   EXPECT_EQ(station().settings_changed, 1);
   expect_blank(4, 29, 7, 51);
 }
@@ -370,7 +370,7 @@ TEST_F(SetupWindowsTest, CallsignIsStoredInUpperCaseAndRefusesWhatIsNoCallsign) 
 TEST_F(SetupWindowsTest, CallsignKeptWhenNothingIsTyped) {
   std::strcpy(station().settings.callsign, "W1AW");
   type("\r\r\rab\x1b\x1b");  // Enter with nothing typed; then ESC in the field
-  callsign_window();
+  callsign_window(station());
   EXPECT_STREQ(station().settings.callsign, "W1AW");
   EXPECT_EQ(station().settings_changed, 0);
 }
@@ -390,7 +390,7 @@ TEST_F(SetupWindowsTest, ColourStepsWrapForegroundAt16AndBackgroundAt8) {
     station().settings.text_color = c.before;
     if (c.background) press(scan::kRight);
     type("\r\x1b");
-    colours_window();
+    colours_window(station());
     EXPECT_EQ(station().settings.text_color, c.after) << std::hex << c.before << (c.background ? " bg" : " fg");
   }
   EXPECT_EQ(station().settings_changed, 1);
@@ -435,7 +435,7 @@ TEST_F(SetupWindowsTest, ColourWindowShowsNamesAndWalksItsItems) {
            EXPECT_EQ(text_at(20, 35, 9), "LT.WHITE ");
            type("\x1b");
          }});
-  colours_window();
+  colours_window(station());
   EXPECT_EQ(display_.bells, 0);
   expect_blank(17, 25, 22, 55);
 }
@@ -450,7 +450,7 @@ TEST_F(SetupWindowsTest, ColourFrameKeepsTheBorderColourItOpenedWith) {
            EXPECT_EQ(cell(17, 25), (kBorder << 8) | 0xC9);  // the frame as it was
            type("\x1b");
          }});
-  colours_window();
+  colours_window(station());
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ class SilentRadioTest : public SimRadioTest, public ::testing::WithParamInterfac
   // One idle pass of the main screen: the poll, then the status update.
   void pass() {
     poll_radio_status(station());
-    update_status();
+    update_status(station());
   }
   std::string notice() const { return text_at(16, 23, 24); }
 };
@@ -95,7 +95,7 @@ TEST_P(NetworkClientsTest, ShownBeforeTheClockWhileThePortListens) {
   station().settings.hilite_color = 0x4F;
   install_program_hooks({.listening = true});
   connect();
-  update_status();
+  update_status(station());
   EXPECT_EQ(text_at(16, 45, 2), GetParam().shown);
   EXPECT_EQ(attr(16, 45), 0x4F);
   EXPECT_EQ(attr(16, 46), 0x4F);
@@ -105,7 +105,7 @@ TEST_P(NetworkClientsTest, ShownBeforeTheClockWhileThePortListens) {
 
 TEST_P(NetworkClientsTest, NothingWhileThePortDoesNotListen) {
   connect();
-  update_status();
+  update_status(station());
   EXPECT_EQ(text_at(16, 45, 2), "  ");
   EXPECT_NE(attr(16, 45), station().settings.hilite_color);
 }

@@ -21,7 +21,7 @@ namespace {
 void no_clients(bool) {}
 void no_serving() {}
 std::optional<int> no_hand_over(const std::vector<std::string>&, bool) { return std::nullopt; }
-int not_listening() { return -1; }
+int not_listening(Station&) { return -1; }
 
 }  // namespace
 
@@ -38,7 +38,7 @@ void install_program_hooks(const HostHooks& host, bool line_front_end) {
     alarm_display.show = &say_alarm;
     alarm_display.clear = [] {};
   } else {
-    screen_hooks.update_status = [](Station&) { update_status(); };
+    screen_hooks.update_status = &update_status;
     operator_reports.error = &flash_error;
     operator_reports.unknown_command = &show_unknown_command;
     alarm_display.show = [](const char* banner, const char*) { show_message(station(), banner); };
@@ -52,5 +52,5 @@ void install_program_hooks(const HostHooks& host, bool line_front_end) {
   control::output_hook = host.flush_clients != nullptr ? host.flush_clients : &no_clients;
   control::serving_hook = host.start_serving != nullptr ? host.start_serving : &no_serving;
   batch_handoff_hook = host.hand_over != nullptr ? host.hand_over : &no_hand_over;
-  network_clients_hook = host.listening ? &control::rig_clients : &not_listening;
+  network_clients_hook = host.listening ? [](Station&) { return control::rig_clients(); } : &not_listening;
 }

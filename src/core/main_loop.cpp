@@ -37,7 +37,7 @@ void clear_screen() { fill_cells(station(), 1, 1, station().settings.text_color,
 void open_main_screen() {
   clear_screen();
   set_cursor(station(), 0, 0);
-  draw_main_screen();
+  draw_main_screen(station());
 }
 
 // Memory operation: the channel text begins with "MEMO".
@@ -113,14 +113,14 @@ const KeyAction kDispatch[] = {
     {key::kEsc, say_end_of_work, [] { leave_program(); }},
     {key::kAltX, say_end_of_work, [] { leave_program(); }},
     {key::kAltZ, nullptr, shell_escape},
-    {key::kF1, say_help, show_help},
-    {key::kF2, say_frequency, enter_frequency},
-    {key::kF3, say_mode, pick_mode},
+    {key::kF1, say_help, [] { show_help(station()); }},
+    {key::kF2, say_frequency, [] { enter_frequency(station()); }},
+    {key::kF3, say_mode, [] { pick_mode(station()); }},
     {key::kF4, say_vfo, toggle_vfo},
-    {key::kF5, say_memory, enter_memory},
-    {key::kF6, say_macro, pick_macro},
-    {key::kF7, say_scan, scan_window},
-    {key::kF8, say_setup, run_setup_menu},
+    {key::kF5, say_memory, [] { enter_memory(station()); }},
+    {key::kF6, say_macro, [] { pick_macro(station()); }},
+    {key::kF7, say_scan, [] { scan_window(station()); }},
+    {key::kF8, say_setup, [] { run_setup_menu(station()); }},
     {key::kUp, nullptr, [] { step(steps_of(key::kUp)); }},
     {key::kPgUp, nullptr, [] { step(steps_of(key::kPgUp)); }},
     {key::kDown, nullptr, [] { step(steps_of(key::kDown)); }},
@@ -143,9 +143,9 @@ void dispatch(KeyCode key) {
 // fixed parts show.
 void after_pass(Station&) {
   control::serve_control_port();
-  if (!main_screen_outdated()) return;
+  if (!main_screen_outdated(station())) return;
   open_main_screen();
-  update_status();
+  update_status(station());
 }
 
 }  // namespace

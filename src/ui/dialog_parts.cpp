@@ -9,8 +9,8 @@
 
 namespace dialog {
 
-void set_num_lock(bool on) {
-  pc::Keyboard& keyboard = pc::machine().keyboard();
+void set_num_lock(Station& station, bool on) {
+  pc::Keyboard& keyboard = station.machine().keyboard();
   uint8_t status = keyboard.status();
   if (on) {
     status |= pc::Keyboard::kNumLock;
@@ -20,8 +20,8 @@ void set_num_lock(bool on) {
   keyboard.set_status(status);
 }
 
-void announce(const char* text) {
-  if (station().settings.morse_feedback) send_morse(text, kMorseSpeed);
+void announce(Station& station, const char* text) {
+  if (station.settings.morse_feedback) send_morse(text, kMorseSpeed);
 }
 
 }  // namespace dialog

@@ -2,13 +2,15 @@
 // announcement of a choice.
 #pragma once
 
+class Station;
+
 namespace dialog {
 
 // The keypad types digits while Num Lock is on (bit 5 of the BIOS keyboard
 // status byte at 0040h:0017h).
-void set_num_lock(bool on);
+void set_num_lock(Station& station, bool on);
 
 // Sends `text` in Morse when Morse feedback is on.
-void announce(const char* text);
+void announce(Station& station, const char* text);
 
 }  // namespace dialog

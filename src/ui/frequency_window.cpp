@@ -21,15 +21,15 @@ constexpr int kShortestEntry = 8;
 
 }  // namespace
 
-void enter_frequency() {
-  draw_box(station(), kTop, kLeft, kBottom, kRight);
-  put_string(station(), 21, 31, station().settings.text_color, "Frequency");
+void enter_frequency(Station& station) {
+  draw_box(station, kTop, kLeft, kBottom, kRight);
+  put_string(station, 21, 31, station.settings.text_color, "Frequency");
 
   char buffer[kFieldLength + 1];
-  set_text(buffer, station().radio.freq_text);
-  dialog::set_num_lock(true);
-  int typed = edit_field(station(), buffer, kFieldLength, is_digit_or_point, kFieldRow, kFieldColumn);
-  dialog::set_num_lock(false);
+  set_text(buffer, station.radio.freq_text);
+  dialog::set_num_lock(station, true);
+  int typed = edit_field(station, buffer, kFieldLength, is_digit_or_point, kFieldRow, kFieldColumn);
+  dialog::set_num_lock(station, false);
 
   // A short entry, or one of zeros only, names no frequency: a bell. Any
   // other goes to the radio as FREQ takes it, a typing error reported as
@@ -38,7 +38,7 @@ void enter_frequency() {
   if (typed >= kShortestEntry && !zero) {
     set_frequency(parse_frequency(buffer));
   } else if (typed > 0) {
-    beep(station(), 1);
+    beep(station, 1);
   }
-  close_window(station(), kTop, kLeft, kBottom, kRight);
+  close_window(station, kTop, kLeft, kBottom, kRight);
 }

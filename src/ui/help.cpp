@@ -49,28 +49,28 @@ namespace {
 
 constexpr int kScreenCells = 80 * 25;
 
-void clear_screen() { fill_cells(station(), 1, 1, station().settings.text_color, ' ', kScreenCells); }
+void clear_screen(Station& station) { fill_cells(station, 1, 1, station.settings.text_color, ' ', kScreenCells); }
 
-void draw_page(const HelpLine* page) {
-  clear_screen();
-  draw_frame(station(), 2, 1, 24, 80, station().settings.border_color, FrameStyle::single_line, Shadow::none);
-  draw_title_bar("HELP");
+void draw_page(Station& station, const HelpLine* page) {
+  clear_screen(station);
+  draw_frame(station, 2, 1, 24, 80, station.settings.border_color, FrameStyle::single_line, Shadow::none);
+  draw_title_bar(station, "HELP");
   for (const HelpLine* line = page; line->row != 0; ++line) {
-    put_string(station(), line->row, line->column, station().settings.text_color, line->text);
+    put_string(station, line->row, line->column, station.settings.text_color, line->text);
   }
 }
 
 }  // namespace
 
-void show_help_screen(const HelpLine* first, const HelpLine* second, bool redraw_main) {
+void show_help_screen(Station& station, const HelpLine* first, const HelpLine* second, bool redraw_main) {
   const HelpLine* page = first;
   for (;;) {
-    draw_page(page);
-    if (read_key(station()) == key::kEsc) break;
+    draw_page(station, page);
+    if (read_key(station) == key::kEsc) break;
     page = page == first ? second : first;
   }
-  clear_screen();
-  if (redraw_main) draw_main_screen();
+  clear_screen(station);
+  if (redraw_main) draw_main_screen(station);
 }
 
-void show_help() { show_help_screen(main_help_first_page, main_help_second_page, true); }
+void show_help(Station& station) { show_help_screen(station, main_help_first_page, main_help_second_page, true); }

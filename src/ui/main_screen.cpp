@@ -7,7 +7,6 @@
 
 #include "state/radio_state.h"
 #include "state/settings.h"
-#include "state/state_reset.h"
 #include "pc/machine.h"
 #include "radio/ptt.h"
 #include "radio/port_watch.h"
@@ -20,42 +19,37 @@
 
 namespace {
 
-// The frequency text as the big digits last showed it.
-ShownFrequency g_last_drawn = "         ";
-
-// The radio port's notice stands on the status row.
-bool g_notice_shown = false;
-
 // The first status rows after start name the device behind the port, for
 // about three seconds from the first (55 BIOS ticks).
 constexpr uint32_t kNameDeviceTicks = 55;
-bool g_naming_started = false;
-uint32_t g_naming_since = 0;
 
 // What the fixed parts showed when they were last drawn.
 struct FixedParts {
-  char callsign[sizeof station().settings.callsign];
+  char callsign[sizeof SettingsRecord::callsign];
   uint16_t text_color, hilite_color, border_color;
 };
-FixedParts g_drawn{};
 
-FixedParts fixed_parts_now() {
+// What the main screen last drew.
+struct MainScreen {
+  // The frequency text as the big digits last showed it.
+  ShownFrequency last_drawn = "         ";
+  // The radio port's notice stands on the status row.
+  bool notice_shown = false;
+  // The BIOS tick of the first status row, once there has been one.
+  bool naming_started = false;
+  uint32_t naming_since = 0;
+  // The fixed parts.
+  FixedParts drawn{};
+};
+
+FixedParts fixed_parts_now(Station& station) {
   FixedParts p{};
-  std::memcpy(p.callsign, station().settings.callsign, sizeof p.callsign);
-  p.text_color = station().settings.text_color;
-  p.hilite_color = station().settings.hilite_color;
-  p.border_color = station().settings.border_color;
+  std::memcpy(p.callsign, station.settings.callsign, sizeof p.callsign);
+  p.text_color = station.settings.text_color;
+  p.hilite_color = station.settings.hilite_color;
+  p.border_color = station.settings.border_color;
   return p;
 }
-
-void reset_main_screen() {
-  g_notice_shown = false;
-  set_text(g_last_drawn, "         ");
-  g_naming_started = false;
-  g_naming_since = 0;
-  g_drawn = FixedParts{};
-}
-state::StateReset registered(&reset_main_screen);
 
 constexpr int kDigitRow = 10;
 constexpr int kDigitColumn = 23;
@@ -109,122 +103,125 @@ int glyph_of(char c) {
 }
 
 // "COM1: ttyUSB0" while the first status rows name the device, else "".
-std::string device_notice() {
-  uint32_t now = pc::machine().bios_ticks();
-  if (!g_naming_started) {
-    g_naming_started = true;
-    g_naming_since = now;
+std::string device_notice(Station& station) {
+  MainScreen& shown = station.part<MainScreen>();
+  uint32_t now = station.machine().bios_ticks();
+  if (!shown.naming_started) {
+    shown.naming_started = true;
+    shown.naming_since = now;
   }
-  if (now - g_naming_since >= kNameDeviceTicks) return "";
-  std::string device = serial_binding(station(), station().settings.port_address).short_name;
+  if (now - shown.naming_since >= kNameDeviceTicks) return "";
+  std::string device = serial_binding(station, station.settings.port_address).short_name;
   if (device.empty()) return "";
-  return std::string(station().settings.port_name) + ": " + device;
+  return std::string(station.settings.port_name) + ": " + device;
 }
 
 }  // namespace
 
-Hook<int()> network_clients_hook{"network_clients_hook"};
+Hook<int(Station&)> network_clients_hook{"network_clients_hook"};
 
-void draw_title_bar(const char* screen_name) {
+void draw_title_bar(Station& station, const char* screen_name) {
   char line[80 + 1];
   std::snprintf(line, sizeof line, "%-80s", " Tovril v" TOVRIL_VERSION);
-  put_string(station(), 1, 1, station().settings.hilite_color, line);
+  put_string(station, 1, 1, station.settings.hilite_color, line);
   int length = static_cast<int>(strnlen(screen_name, 79));
   char name[80];
   std::memcpy(name, screen_name, static_cast<size_t>(length));
   name[length] = '\0';
-  put_string(station(), 1, 80 - length, station().settings.hilite_color, name);
+  put_string(station, 1, 80 - length, station.settings.hilite_color, name);
 }
 
-void draw_main_screen() {
-  g_drawn = fixed_parts_now();
-  draw_frame(station(), 2, 1, 24, 80, station().settings.border_color, FrameStyle::single_line, Shadow::none);
-  draw_title_bar("MAIN MENU");
-  put_string(station(), 25, 1, station().settings.hilite_color, kMenuBar);
-  draw_frame(station(), 4, 31, 6, 49, station().settings.border_color, FrameStyle::double_line, Shadow::none);
-  put_string(station(), 5, 33, station().settings.text_color, "Callsign");
+void draw_main_screen(Station& station) {
+  station.part<MainScreen>().drawn = fixed_parts_now(station);
+  draw_frame(station, 2, 1, 24, 80, station.settings.border_color, FrameStyle::single_line, Shadow::none);
+  draw_title_bar(station, "MAIN MENU");
+  put_string(station, 25, 1, station.settings.hilite_color, kMenuBar);
+  draw_frame(station, 4, 31, 6, 49, station.settings.border_color, FrameStyle::double_line, Shadow::none);
+  put_string(station, 5, 33, station.settings.text_color, "Callsign");
   char callsign[16];
-  std::snprintf(callsign, sizeof callsign, "%6s", station().settings.callsign);
+  std::snprintf(callsign, sizeof callsign, "%6s", station.settings.callsign);
   fit_field(callsign, kCallsignWidth);
-  put_string(station(), 5, 42, station().settings.text_color, callsign);
-  draw_frame(station(), 8, 20, 18, 61, station().settings.border_color, FrameStyle::double_line, Shadow::none);
-  draw_frame(station(), 9, 22, 14, 59, station().settings.border_color, FrameStyle::single_line, Shadow::none);
-  draw_frame(station(), 15, 22, 17, 59, station().settings.border_color, FrameStyle::single_line, Shadow::none);
+  put_string(station, 5, 42, station.settings.text_color, callsign);
+  draw_frame(station, 8, 20, 18, 61, station.settings.border_color, FrameStyle::double_line, Shadow::none);
+  draw_frame(station, 9, 22, 14, 59, station.settings.border_color, FrameStyle::single_line, Shadow::none);
+  draw_frame(station, 15, 22, 17, 59, station.settings.border_color, FrameStyle::single_line, Shadow::none);
 }
 
-bool main_screen_outdated() {
-  FixedParts now = fixed_parts_now();
-  return std::memcmp(now.callsign, g_drawn.callsign, sizeof now.callsign) != 0 ||
-         now.text_color != g_drawn.text_color || now.hilite_color != g_drawn.hilite_color ||
-         now.border_color != g_drawn.border_color;
+bool main_screen_outdated(Station& station) {
+  FixedParts now = fixed_parts_now(station);
+  const FixedParts& drawn = station.part<MainScreen>().drawn;
+  return std::memcmp(now.callsign, drawn.callsign, sizeof now.callsign) != 0 ||
+         now.text_color != drawn.text_color || now.hilite_color != drawn.hilite_color ||
+         now.border_color != drawn.border_color;
 }
 
-void draw_big_digits(int row, int column, int attribute, const char* text) {
+void draw_big_digits(Station& station, int row, int column, int attribute, const char* text) {
   for (const char* p = text; *p != '\0'; ++p) {
     if (glyph_of(*p) < 0) return;
   }
-  follow_frequency_text(station(), text, g_last_drawn);
+  follow_frequency_text(station, text, station.part<MainScreen>().last_drawn);
   for (int r = 0; r < 4; ++r) {
     int c = column;
     // Each character takes 4 columns; nothing is drawn past the screen's edge.
     for (const char* p = text; *p != '\0' && c + 3 <= 80; ++p, c += 4) {
       const uint8_t* glyph = kGlyphs[glyph_of(*p)] + r * 3;
-      put_cell(station(), row + r, c, attribute, glyph[0]);
-      put_cell(station(), row + r, c + 1, attribute, glyph[1]);
-      put_cell(station(), row + r, c + 2, attribute, glyph[2]);
-      put_cell(station(), row + r, c + 3, attribute, ' ');
+      put_cell(station, row + r, c, attribute, glyph[0]);
+      put_cell(station, row + r, c + 1, attribute, glyph[1]);
+      put_cell(station, row + r, c + 2, attribute, glyph[2]);
+      put_cell(station, row + r, c + 3, attribute, ' ');
     }
   }
 }
 
-void update_status() {
-  draw_big_digits(kDigitRow, kDigitColumn, station().settings.freq_color, station().radio.freq_text);
+void update_status(Station& station) {
+  MainScreen& shown = station.part<MainScreen>();
+  draw_big_digits(station, kDigitRow, kDigitColumn, station.settings.freq_color, station.radio.freq_text);
   char field[16];
-  std::snprintf(field, sizeof field, "%-8s", station().settings.radio_name);
+  std::snprintf(field, sizeof field, "%-8s", station.settings.radio_name);
   fit_field(field, kModelWidth);
-  put_string(station(), kStatusRow, 23, station().settings.text_color, field);
-  std::snprintf(field, sizeof field, "%.4s", station().radio.mode_text);
-  put_string(station(), kStatusRow, 32, station().settings.text_color, field);
-  if (!channel_shows_vfo(station())) station().radio.vfo_letter = 0;
-  std::snprintf(field, sizeof field, "%-8.8s", station().radio.channel_text);
-  put_string(station(), kStatusRow, 37, station().settings.text_color, field);
+  put_string(station, kStatusRow, 23, station.settings.text_color, field);
+  std::snprintf(field, sizeof field, "%.4s", station.radio.mode_text);
+  put_string(station, kStatusRow, 32, station.settings.text_color, field);
+  if (!channel_shows_vfo(station)) station.radio.vfo_letter = 0;
+  std::snprintf(field, sizeof field, "%-8.8s", station.radio.channel_text);
+  put_string(station, kStatusRow, 37, station.settings.text_color, field);
   // While the radio's port is not working, or the radio has stopped
   // answering, the notice stands where the model, mode and channel are
   // (the texts the poll blanks), and in the first seconds after start the
   // port's device does; the clock goes on beside it.
-  std::string named = device_notice();
-  const char* notice = radio_port_notice(station());
-  if (*notice == '\0') notice = radio_silent(station()) ? "No reply from radio" : named.c_str();
-  if (*notice != '\0' || g_notice_shown) {
+  std::string named = device_notice(station);
+  const char* notice = radio_port_notice(station);
+  if (*notice == '\0') notice = radio_silent(station) ? "No reply from radio" : named.c_str();
+  if (*notice != '\0' || shown.notice_shown) {
     // Once the notice goes, the columns between the status items that it
     // covered are blanked with it.
     char line[kNoticeWidth + 1];
     std::snprintf(line, sizeof line, "%-*.*s", kNoticeWidth, kNoticeWidth, notice);
     if (*notice == '\0') {
-      fill_cells(station(), kStatusRow, 31, station().settings.text_color, ' ', 1);
-      fill_cells(station(), kStatusRow, 36, station().settings.text_color, ' ', 1);
-      fill_cells(station(), kStatusRow, 45, station().settings.text_color, ' ', 2);
+      fill_cells(station, kStatusRow, 31, station.settings.text_color, ' ', 1);
+      fill_cells(station, kStatusRow, 36, station.settings.text_color, ' ', 1);
+      fill_cells(station, kStatusRow, 45, station.settings.text_color, ' ', 2);
     } else {
-      put_string(station(), kStatusRow, 23, station().settings.text_color, line);
+      put_string(station, kStatusRow, 23, station.settings.text_color, line);
     }
-    g_notice_shown = *notice != '\0';
+    shown.notice_shown = *notice != '\0';
   }
   // The two free cells before the clock: TX while a client of the network
   // port keys the transmitter through the PTT line; else, while the port
   // listens, how many clients it has. Both in the highlight colour, over the
   // end of a notice: the port's state is worth the two cells.
-  int clients = network_clients_hook();
-  if (transmitting(station())) {
-    put_string(station(), kStatusRow, kClientsColumn, station().settings.hilite_color, "TX");
+  int clients = network_clients_hook(station);
+  if (transmitting(station)) {
+    put_string(station, kStatusRow, kClientsColumn, station.settings.hilite_color, "TX");
   } else if (clients >= 0) {
     std::snprintf(field, sizeof field, "%-2d", std::min(clients, kMostClientsShown));
-    put_string(station(), kStatusRow, kClientsColumn, station().settings.hilite_color, field);
+    put_string(station, kStatusRow, kClientsColumn, station.settings.hilite_color, field);
   }
-  pc::TimeOfDay now = pc::machine().dos().time_of_day();
-  int hour = ((now.hour + station().settings.hour_offset) % 24 + 24) % 24;
+  pc::TimeOfDay now = station.machine().dos().time_of_day();
+  int hour = ((now.hour + station.settings.hour_offset) % 24 + 24) % 24;
   std::snprintf(field, sizeof field, "%02d:%02d:%02d", hour, now.minute, now.second);
-  put_string(station(), kStatusRow, 47, station().settings.text_color, field);
-  std::snprintf(field, sizeof field, "%s", station().settings.zone_name);
+  put_string(station, kStatusRow, 47, station.settings.text_color, field);
+  std::snprintf(field, sizeof field, "%s", station.settings.zone_name);
   fit_field(field, kZoneWidth);
-  put_string(station(), kStatusRow, 56, station().settings.text_color, field);
+  put_string(station, kStatusRow, 56, station.settings.text_color, field);
 }

@@ -5,14 +5,16 @@
 
 #include "state/hook.h"
 
-void draw_title_bar(const char* screen_name);
-void draw_main_screen();
+class Station;
+
+void draw_title_bar(Station& station, const char* screen_name);
+void draw_main_screen(Station& station);
 // True when a command changed what the fixed parts show (the callsign, the
 // text, highlight or border colour) since draw_main_screen drew them: a
 // CALLSIGN= of a macro, or of a batch run handed over.
-bool main_screen_outdated();
-void update_status();
+bool main_screen_outdated(Station& station);
+void update_status(Station& station);
 // The clients connected to the network port while it listens (--listen),
 // -1 when it does not; set at start-up by the program.
-extern Hook<int()> network_clients_hook;
-void draw_big_digits(int row, int column, int attribute, const char* text);
+extern Hook<int(Station&)> network_clients_hook;
+void draw_big_digits(Station& station, int row, int column, int attribute, const char* text);

@@ -22,9 +22,9 @@ constexpr int kFieldLength = 2;
 constexpr int kBufferSize = 12;
 
 // The channel the channel text shows ("MEMO 12" gives 12), or empty.
-void prefill(char (&buffer)[kBufferSize]) {
+void prefill(Station& station, char (&buffer)[kBufferSize]) {
   buffer[0] = '\0';
-  const char* memo = std::strstr(station().radio.channel_text, "MEMO");
+  const char* memo = std::strstr(station.radio.channel_text, "MEMO");
   int channel;
   if (memo != nullptr && std::sscanf(memo + 4, "%d", &channel) == 1) {
     std::snprintf(buffer, sizeof buffer, "%d", channel);
@@ -33,21 +33,21 @@ void prefill(char (&buffer)[kBufferSize]) {
 
 }  // namespace
 
-void enter_memory() {
-  draw_box(station(), kTop, kLeft, kBottom, kRight);
-  put_string(station(), 21, 37, station().settings.text_color, "MEMO");
+void enter_memory(Station& station) {
+  draw_box(station, kTop, kLeft, kBottom, kRight);
+  put_string(station, 21, 37, station.settings.text_color, "MEMO");
 
   char buffer[kBufferSize];
-  prefill(buffer);
-  dialog::set_num_lock(true);
-  int typed = edit_field(station(), buffer, kFieldLength, is_digit, kFieldRow, kFieldColumn);
-  dialog::set_num_lock(false);
+  prefill(station, buffer);
+  dialog::set_num_lock(station, true);
+  int typed = edit_field(station, buffer, kFieldLength, is_digit, kFieldRow, kFieldColumn);
+  dialog::set_num_lock(station, false);
 
   if (typed > 0) {
     select_memory(parse_memory_channel(buffer));
     // The channel text the command wrote must outlive the frequency change
     // that selecting the channel brings.
-    station().radio.channel_hold = 1;
+    station.radio.channel_hold = 1;
   }
-  close_window(station(), kTop, kLeft, kBottom, kRight);
+  close_window(station, kTop, kLeft, kBottom, kRight);
 }

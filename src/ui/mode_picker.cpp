@@ -22,19 +22,19 @@ constexpr int kNone = -1;
 
 // The first entry whose name begins the mode text (the radio may add a
 // letter, as LSBN for narrow LSB).
-int preselect() {
+int preselect(Station& station) {
   for (int i = 0; i < kModeCount; ++i) {
     const char* name = mode_table[i].name;
-    if (std::strncmp(station().radio.mode_text, name, std::strlen(name)) == 0) return i;
+    if (std::strncmp(station.radio.mode_text, name, std::strlen(name)) == 0) return i;
   }
   return kNone;
 }
 
-void draw_list(int selected) {
-  draw_box(station(), kTop, kLeft, kBottom, kRight);
+void draw_list(Station& station, int selected) {
+  draw_box(station, kTop, kLeft, kBottom, kRight);
   for (int i = 0; i < kModeCount; ++i) {
-    put_string(station(), kFirstRow + i, kNameColumn, station().settings.text_color, mode_table[i].name);
-    set_attributes(station(), kFirstRow + i, kBarColumn, i == selected ? station().settings.hilite_color : station().settings.text_color, kBarWidth);
+    put_string(station, kFirstRow + i, kNameColumn, station.settings.text_color, mode_table[i].name);
+    set_attributes(station, kFirstRow + i, kBarColumn, i == selected ? station.settings.hilite_color : station.settings.text_color, kBarWidth);
   }
 }
 
@@ -49,15 +49,15 @@ int moved(int selected, int by) {
 
 }  // namespace
 
-void pick_mode() {
-  int selected = preselect();
+void pick_mode(Station& station) {
+  int selected = preselect(station);
   for (;;) {
-    draw_list(selected);
-    KeyCode k = wait_for_key(station(), IdleWork::alarms_and_status);
+    draw_list(station, selected);
+    KeyCode k = wait_for_key(station, IdleWork::alarms_and_status);
     if (k == key::kEnter) {
       // Enter with nothing selected closes without a command.
       if (selected != kNone) {
-        dialog::announce(mode_table[selected].name);
+        dialog::announce(station, mode_table[selected].name);
         set_mode(static_cast<Mode>(selected));
       }
       break;
@@ -68,8 +68,8 @@ void pick_mode() {
     } else if (k == key::kDown) {
       selected = moved(selected, +1);
     } else {
-      beep(station(), 1);
+      beep(station, 1);
     }
   }
-  close_window(station(), kTop, kLeft, kBottom, kRight);
+  close_window(station, kTop, kLeft, kBottom, kRight);
 }

@@ -14,16 +14,16 @@ constexpr int kTop = 20, kLeft = 37, kBottom = 22, kRight = 44;
 constexpr int kClearLeft = 36;
 }  // namespace
 
-void scan_window() {
+void scan_window(Station& station) {
   set_scan(true);
-  draw_box(station(), kTop, kLeft, kBottom, kRight);
-  put_string(station(), 21, 39, station().settings.text_color, "SCAN");
+  draw_box(station, kTop, kLeft, kBottom, kRight);
+  put_string(station, 21, 39, station.settings.text_color, "SCAN");
   // The display follows the scanning radio; every key but ESC and F7 is
   // ignored.
   for (;;) {
-    KeyCode k = wait_for_key(station(), IdleWork::alarms_poll_and_status);
+    KeyCode k = wait_for_key(station, IdleWork::alarms_poll_and_status);
     if (k == key::kEsc || k == key::kF7) break;
   }
   set_scan(false);
-  close_window(station(), kTop, kClearLeft, kBottom, kRight);
+  close_window(station, kTop, kClearLeft, kBottom, kRight);
 }

@@ -27,7 +27,7 @@ static_assert(sizeof kKeyLine - 1 == 80);
 
 struct MenuItem {
   const char* text;
-  void (*open)();
+  void (*open)(Station& station);
 };
 
 // clang-format off
@@ -40,49 +40,49 @@ const MenuItem kItems[] = {
 constexpr int kItemCount = sizeof kItems / sizeof kItems[0];
 constexpr int kColoursItem = 4;
 
-void blank_screen() { fill_cells(station(), 1, 1, station().settings.text_color, ' ', kScreenCells); }
+void blank_screen(Station& station) { fill_cells(station, 1, 1, station.settings.text_color, ' ', kScreenCells); }
 
 }  // namespace
 
-void draw_setup_menu(int selection) {
-  draw_frame(station(), 2, 1, 24, 80, station().settings.border_color, FrameStyle::single_line, Shadow::none);
-  draw_title_bar("SETUP MENU");
-  put_string(station(), kKeyLineRow, 1, station().settings.hilite_color, kKeyLine);
-  draw_box(station(), 9, 32, 15, 48);
+void draw_setup_menu(Station& station, int selection) {
+  draw_frame(station, 2, 1, 24, 80, station.settings.border_color, FrameStyle::single_line, Shadow::none);
+  draw_title_bar(station, "SETUP MENU");
+  put_string(station, kKeyLineRow, 1, station.settings.hilite_color, kKeyLine);
+  draw_box(station, 9, 32, 15, 48);
   for (int i = 0; i < kItemCount; ++i) {
-    put_string(station(), kItemRow + i, kItemColumn, i == selection ? station().settings.hilite_color : station().settings.text_color, kItems[i].text);
+    put_string(station, kItemRow + i, kItemColumn, i == selection ? station.settings.hilite_color : station.settings.text_color, kItems[i].text);
   }
 }
 
-void run_setup_menu() {
-  setup_active(station()) = 1;
-  blank_screen();
+void run_setup_menu(Station& station) {
+  setup_active(station) = 1;
+  blank_screen(station);
   int selection = 0;
   for (bool open = true; open;) {
-    draw_setup_menu(selection);
-    KeyCode key = wait_for_key(station(), IdleWork::alarms);
+    draw_setup_menu(station, selection);
+    KeyCode key = wait_for_key(station, IdleWork::alarms);
     switch (key) {
       case key::kEnter:
-        kItems[selection].open();
+        kItems[selection].open(station);
         // The colours may just have changed: the whole screen goes to the new text colour.
-        if (selection == kColoursItem) blank_screen();
+        if (selection == kColoursItem) blank_screen(station);
         break;
       case key::kEsc: open = false; break;
-      case key::kF1: show_help_screen(setup_help_first_page, setup_help_second_page, false); break;
+      case key::kF1: show_help_screen(station, setup_help_first_page, setup_help_second_page, false); break;
       case key::kUp:
         if (selection > 0) --selection;
         break;
       case key::kDown:
         if (selection < kItemCount - 1) ++selection;
         break;
-      default: beep(station(), 1); break;
+      default: beep(station, 1); break;
     }
   }
   // Nothing changed in a setup window this run: the file is not touched.
-  bool saved = station().settings_changed == 0 || save_settings();
-  blank_screen();
-  draw_main_screen();
-  setup_active(station()) = 0;
+  bool saved = station.settings_changed == 0 || save_settings();
+  blank_screen(station);
+  draw_main_screen(station);
+  setup_active(station) = 0;
   // A save that failed is not silent: one bell and the message over the
   // status row for a few seconds, on the main screen drawn again.
   if (!saved) flash_message(kCantSaveMessage, kMessageMs);
@@ -90,12 +90,12 @@ void run_setup_menu() {
 
 namespace setup {
 
-void put_clipped(int row, int column, int attribute, const char* text, int width) {
+void put_clipped(Station& station, int row, int column, int attribute, const char* text, int width) {
   char shown[81];
   int length = static_cast<int>(strnlen(text, static_cast<size_t>(width < 80 ? width : 80)));
   std::memcpy(shown, text, static_cast<size_t>(length));
   shown[length] = '\0';
-  put_string(station(), row, column, attribute, shown);
+  put_string(station, row, column, attribute, shown);
 }
 
 const char* on_off(uint16_t flag) { return flag != 0 ? "ON " : "OFF"; }

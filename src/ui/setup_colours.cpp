@@ -33,21 +33,21 @@ const ColourRow kRows[] = {
     {" Border ", &SettingsRecord::border_color},
 };
 
-void draw_colours(int item) {
+void draw_colours(Station& station, int item) {
   for (int k = 0; k < 4; ++k) {
-    uint16_t attribute = (station().settings.*kRows[k].colour) & 0xFF;
-    put_string(station(), kFirstRow + k, kLabelColumn, attribute, kRows[k].label);
+    uint16_t attribute = (station.settings.*kRows[k].colour) & 0xFF;
+    put_string(station, kFirstRow + k, kLabelColumn, attribute, kRows[k].label);
     char names[40];
     std::snprintf(names, sizeof names, "%-9s %-9s ", color_names[attribute & kForeground], color_names[attribute >> 4]);
-    put_string(station(), kFirstRow + k, kNamesColumn, kNamesAttribute, names);
+    put_string(station, kFirstRow + k, kNamesColumn, kNamesAttribute, names);
   }
   int column = item % 2 == 0 ? kForegroundColumn : kBackgroundColumn;
-  set_attributes(station(), kFirstRow + item / 2, column, kSelectedAttribute, kNameWidth);
+  set_attributes(station, kFirstRow + item / 2, column, kSelectedAttribute, kNameWidth);
 }
 
 // Foreground modulo 16, background modulo 8; either step clears the blink bit.
-void step_colour(int item) {
-  uint16_t& colour = station().settings.*kRows[item / 2].colour;
+void step_colour(Station& station, int item) {
+  uint16_t& colour = station.settings.*kRows[item / 2].colour;
   unsigned attribute = colour & 0xFF;
   unsigned foreground = attribute & kForeground;
   unsigned background = (attribute & kBackground) >> 4;
@@ -57,19 +57,19 @@ void step_colour(int item) {
     background = (background + 1) % 8;
   }
   colour = static_cast<uint16_t>(background << 4 | foreground);
-  station().settings_changed = 1;
+  station.settings_changed = 1;
 }
 
 }  // namespace
 
-void colours_window() {
+void colours_window(Station& station) {
   // The frame is drawn once, in the border colour of this moment.
-  draw_box(station(), kTop, kLeft, kBottom, kRight);
+  draw_box(station, kTop, kLeft, kBottom, kRight);
   int item = 0;
   for (;;) {
-    draw_colours(item);
-    switch (wait_for_key(station(), IdleWork::alarms)) {
-      case key::kEnter: step_colour(item); break;
+    draw_colours(station, item);
+    switch (wait_for_key(station, IdleWork::alarms)) {
+      case key::kEnter: step_colour(station, item); break;
       case key::kUp:
         if (item >= 2) item -= 2;
         break;
@@ -82,8 +82,8 @@ void colours_window() {
       case key::kRight:
         if (item < kItemCount - 1) ++item;
         break;
-      case key::kEsc: close_window(station(), kTop, kLeft, kBottom, kRight); return;
-      default: beep(station(), 1); break;
+      case key::kEsc: close_window(station, kTop, kLeft, kBottom, kRight); return;
+      default: beep(station, 1); break;
     }
   }
 }

@@ -11,7 +11,6 @@
 #include "state/catalogue.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
-#include "state/state_reset.h"
 #include "ui/setup_windows.h"
 #include "state/station.h"
 
@@ -22,10 +21,9 @@ constexpr int kNameColumn = 12;
 
 // The list's first visible entry lives for the whole run; its selection is
 // taken from the settings at every opening.
-ScrollList g_models;
-
-void reset_models() { g_models = ScrollList{}; }
-state::StateReset registered(&reset_models);
+struct ModelList {
+  ScrollList list;
+};
 
 const char* model_text(Station&, int index) {
   static char text[16];
@@ -36,38 +34,39 @@ const char* model_text(Station&, int index) {
 // The model the settings name, in any letter case. A name of no model (a
 // settings file written by hand) opens the list on its first entry, and
 // nothing is applied unless the operator presses Enter.
-int model_in_use() {
+int model_in_use(Station& station) {
   for (int i = 0; i < kRadioModelCount; ++i) {
-    if (strcasecmp(radio_models[i].name, station().settings.radio_name) == 0) return i;
+    if (strcasecmp(radio_models[i].name, station.settings.radio_name) == 0) return i;
   }
   return 0;
 }
 
-void select_model(int index) {
+void select_model(Station& station, int index) {
   char command[32];
   std::snprintf(command, sizeof command, "RADIO=%s", radio_models[index].name);
   execute_command(command);
   // No VFO or memory indication of the previous radio until the next poll.
-  show_channel(station(), Channel{});
+  show_channel(station, Channel{});
   // Enter is a change even when the model was already in use.
-  station().settings_changed = 1;
+  station.settings_changed = 1;
 }
 
 }  // namespace
 
-void radio_model_window() {
-  g_models.selected = static_cast<int16_t>(model_in_use());
+void radio_model_window(Station& station) {
+  ScrollList& models = station.part<ModelList>().list;
+  models.selected = static_cast<int16_t>(model_in_use(station));
   for (;;) {
-    draw_box(station(), kTop, kLeft, kBottom, kRight);
-    draw_scroll_list(station(), g_models, kRadioModelCount, kLeft, kRight, kNameColumn, model_text);
-    KeyCode key = wait_for_key(station(), IdleWork::alarms);
-    if (scroll_list_key(g_models, kRadioModelCount, key)) continue;
+    draw_box(station, kTop, kLeft, kBottom, kRight);
+    draw_scroll_list(station, models, kRadioModelCount, kLeft, kRight, kNameColumn, model_text);
+    KeyCode key = wait_for_key(station, IdleWork::alarms);
+    if (scroll_list_key(models, kRadioModelCount, key)) continue;
     if (key == key::kEnter) {
-      select_model(g_models.selected);
+      select_model(station, models.selected);
       break;
     }
     if (key == key::kEsc) break;
-    beep(station(), 1);
+    beep(station, 1);
   }
-  close_window(station(), kTop, kLeft, kBottom, kRight);
+  close_window(station, kTop, kLeft, kBottom, kRight);
 }

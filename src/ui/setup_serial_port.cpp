@@ -32,102 +32,102 @@ constexpr int kDeviceRow = 23, kDeviceColumn = 2, kDeviceWidth = 78;
 // Addresses in upper-case hexadecimal, at least three digits ("%.3X").
 
 // The address and the interrupt line as their fields show them.
-void address_text(char (&text)[16], int port) {
-  std::snprintf(text, sizeof text, "%.3X", station().settings.com_address[port]);
+void address_text(Station& station, char (&text)[16], int port) {
+  std::snprintf(text, sizeof text, "%.3X", station.settings.com_address[port]);
   fit_field(text, kAddressLength);
 }
-void irq_text(char (&text)[16], int port) {
-  std::snprintf(text, sizeof text, "%d", station().settings.com_irq[port]);
+void irq_text(Station& station, char (&text)[16], int port) {
+  std::snprintf(text, sizeof text, "%d", station.settings.com_irq[port]);
   fit_field(text, kIrqLength);
 }
 
 // The port the settings name (its first four characters, any letter case);
 // a name of none of them opens the window on COM1.
-int port_in_use() {
+int port_in_use(Station& station) {
   for (int i = 0; i < kPortCount; ++i) {
-    if (strncasecmp(station().settings.port_name, port_names[i], 4) == 0) return i;
+    if (strncasecmp(station.settings.port_name, port_names[i], 4) == 0) return i;
   }
   return 0;
 }
 
-void draw_ports(int selected) {
-  draw_box(station(), kTop, kLeft, kBottom, kRight);
+void draw_ports(Station& station, int selected) {
+  draw_box(station, kTop, kLeft, kBottom, kRight);
   for (int i = 0; i < kPortCount; ++i) {
     char address[16], irq[16], text[40];
-    address_text(address, i);
-    irq_text(irq, i);
+    address_text(station, address, i);
+    irq_text(station, irq, i);
     std::snprintf(text, sizeof text, "%s %s IRQ%s ", port_names[i], address, irq);
-    setup::put_clipped(kFirstRow + i, kTextColumn, station().settings.text_color, text, kTextWidth);
-    set_attributes(station(), kFirstRow + i, kBarColumn, i == selected ? station().settings.hilite_color : station().settings.text_color, kBarWidth);
+    setup::put_clipped(station, kFirstRow + i, kTextColumn, station.settings.text_color, text, kTextWidth);
+    set_attributes(station, kFirstRow + i, kBarColumn, i == selected ? station.settings.hilite_color : station.settings.text_color, kBarWidth);
   }
-  fill_cells(station(), kDeviceRow, kDeviceColumn, station().settings.text_color, ' ', kDeviceWidth);
-  std::string device = serial_binding(station(), station().settings.com_address[selected]).name;
+  fill_cells(station, kDeviceRow, kDeviceColumn, station.settings.text_color, ' ', kDeviceWidth);
+  std::string device = serial_binding(station, station.settings.com_address[selected]).name;
   if (device.empty()) return;
   std::string text = std::string(port_names[selected]) + ": " + device;
-  setup::put_clipped(kDeviceRow, kDeviceColumn, station().settings.text_color, text.c_str(), kDeviceWidth);
+  setup::put_clipped(station, kDeviceRow, kDeviceColumn, station.settings.text_color, text.c_str(), kDeviceWidth);
 }
 
 // The address field, then the interrupt line field; ESC in the first only
 // abandons the address. Nothing typed is checked beyond the filters.
-void edit_port(int port) {
+void edit_port(Station& station, int port) {
   int row = kFirstRow + port;
-  set_attributes(station(), row, kBarColumn, station().settings.text_color, kBarWidth);
+  set_attributes(station, row, kBarColumn, station.settings.text_color, kBarWidth);
   char buffer[16];
-  address_text(buffer, port);
-  if (edit_field(station(), buffer, kAddressLength, is_hex_digit, row, kAddressColumn) > 0) {
+  address_text(station, buffer, port);
+  if (edit_field(station, buffer, kAddressLength, is_hex_digit, row, kAddressColumn) > 0) {
     unsigned address = 0;
     std::sscanf(buffer, "%x", &address);
-    station().settings.com_address[port] = static_cast<uint16_t>(address);
-    station().settings_changed = 1;
+    station.settings.com_address[port] = static_cast<uint16_t>(address);
+    station.settings_changed = 1;
   }
-  address_text(buffer, port);
-  put_string(station(), row, kAddressColumn, station().settings.text_color, buffer);
-  irq_text(buffer, port);
-  if (edit_field(station(), buffer, kIrqLength, is_digit, row, kIrqColumn) > 0) {
+  address_text(station, buffer, port);
+  put_string(station, row, kAddressColumn, station.settings.text_color, buffer);
+  irq_text(station, buffer, port);
+  if (edit_field(station, buffer, kIrqLength, is_digit, row, kIrqColumn) > 0) {
     int irq = 0;
     std::sscanf(buffer, "%d", &irq);
-    station().settings.com_irq[port] = static_cast<uint16_t>(irq);
-    station().settings_changed = 1;
+    station.settings.com_irq[port] = static_cast<uint16_t>(irq);
+    station.settings_changed = 1;
   }
 }
 
 // The port is opened anew: PORT copies the table entry into the port in
 // use, RADIO sets the line for the model in use.
-void apply_port(int port) {
-  if (station().radio.port != nullptr) {
-    serial_close(station(), station().radio.port);
-    station().radio.port = nullptr;
+void apply_port(Station& station, int port) {
+  if (station.radio.port != nullptr) {
+    serial_close(station, station.radio.port);
+    station.radio.port = nullptr;
   }
-  char before[sizeof station().settings.port_name];
-  std::memcpy(before, station().settings.port_name, sizeof before);
+  char before[sizeof station.settings.port_name];
+  std::memcpy(before, station.settings.port_name, sizeof before);
   char command[32];
   std::snprintf(command, sizeof command, "PORT=%s", port_names[port]);
   execute_command(command);
-  std::snprintf(command, sizeof command, "RADIO=%s", station().settings.radio_name);
+  std::snprintf(command, sizeof command, "RADIO=%s", station.settings.radio_name);
   execute_command(command);
   // An operator who picks another port here expects it there next time.
-  if (strcasecmp(before, port_names[port]) != 0) station().settings_changed = 1;
+  if (strcasecmp(before, port_names[port]) != 0) station.settings_changed = 1;
 }
 
 }  // namespace
 
-void serial_port_window() {
-  int selected = port_in_use();
+void serial_port_window(Station& station) {
+  int selected = port_in_use(station);
   for (bool open = true; open;) {
-    draw_ports(selected);
-    switch (wait_for_key(station(), IdleWork::alarms)) {
+    draw_ports(station, selected);
+    switch (wait_for_key(station, IdleWork::alarms)) {
       case key::kUp:
         if (selected > 0) --selected;
         break;
       case key::kDown:
         if (selected < kPortCount - 1) ++selected;
         break;
-      case key::kEnter: edit_port(selected); break;
+      case key::kEnter: edit_port(station, selected); break;
       case key::kEsc: open = false; break;
-      default: beep(station(), 1); break;
+      default: beep(station, 1); break;
     }
   }
-  apply_port(selected);
-  close_window(station(), kTop, kLeft, kBottom, kRight);
-  fill_cells(station(), kDeviceRow, kDeviceColumn, station().settings.text_color, ' ', kDeviceWidth);
+  apply_port(station, selected);
+  close_window(station, kTop, kLeft, kBottom, kRight);
+  fill_cells(station, kDeviceRow, kDeviceColumn, station.settings.text_color, ' ', kDeviceWidth);
 }

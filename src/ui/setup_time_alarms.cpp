@@ -29,71 +29,71 @@ const char* const kFlagLabels[] = {" I.D. Timer  ", " WWV Report  ", " Morse Cod
 
 // The zone label (padded as `format` says) and the offset as their fields
 // show them.
-void zone_text(char (&text)[16], const char* format) {
-  std::snprintf(text, sizeof text, format, station().settings.zone_name);
+void zone_text(Station& station, char (&text)[16], const char* format) {
+  std::snprintf(text, sizeof text, format, station.settings.zone_name);
   fit_field(text, kFieldLength);
 }
-void offset_text(char (&text)[16]) {
-  std::snprintf(text, sizeof text, "%+-3d", station().settings.hour_offset);
+void offset_text(Station& station, char (&text)[16]) {
+  std::snprintf(text, sizeof text, "%+-3d", station.settings.hour_offset);
   fit_field(text, kFieldLength);
 }
 
-void draw_items(int selected) {
-  draw_box(station(), kTop, kLeft, kBottom, kRight);
+void draw_items(Station& station, int selected) {
+  draw_box(station, kTop, kLeft, kBottom, kRight);
   char field[16], text[40];
-  zone_text(field, "%-3s");
+  zone_text(station, field, "%-3s");
   std::snprintf(text, sizeof text, "%s%s ", " Time Zone   ", field);
-  setup::put_clipped(kFirstRow + kZone, kTextColumn, station().settings.text_color, text, kRowWidth);
-  offset_text(field);
+  setup::put_clipped(station, kFirstRow + kZone, kTextColumn, station.settings.text_color, text, kRowWidth);
+  offset_text(station, field);
   std::snprintf(text, sizeof text, "%s%s ", " Time Offset ", field);
-  setup::put_clipped(kFirstRow + kOffset, kTextColumn, station().settings.text_color, text, kRowWidth);
+  setup::put_clipped(station, kFirstRow + kOffset, kTextColumn, station.settings.text_color, text, kRowWidth);
   for (int i = 0; i < 3; ++i) {
-    std::snprintf(text, sizeof text, "%s%s ", kFlagLabels[i], setup::on_off(station().settings.*kFlags[i]));
-    put_string(station(), kFirstRow + kIdTimer + i, kTextColumn, station().settings.text_color, text);
+    std::snprintf(text, sizeof text, "%s%s ", kFlagLabels[i], setup::on_off(station.settings.*kFlags[i]));
+    put_string(station, kFirstRow + kIdTimer + i, kTextColumn, station.settings.text_color, text);
   }
   for (int i = 0; i < kItemCount; ++i) {
-    set_attributes(station(), kFirstRow + i, kTextColumn, i == selected ? station().settings.hilite_color : station().settings.text_color, kRowWidth);
+    set_attributes(station, kFirstRow + i, kTextColumn, i == selected ? station.settings.hilite_color : station.settings.text_color, kRowWidth);
   }
 }
 
-void edit_zone() {
-  set_attributes(station(), kFirstRow + kZone, kTextColumn, station().settings.text_color, kRowWidth);
+void edit_zone(Station& station) {
+  set_attributes(station, kFirstRow + kZone, kTextColumn, station.settings.text_color, kRowWidth);
   char buffer[16];
-  zone_text(buffer, "%3s");
-  if (edit_field(station(), buffer, kFieldLength, is_letter, kFirstRow + kZone, kFieldColumn) <= 0) return;
+  zone_text(station, buffer, "%3s");
+  if (edit_field(station, buffer, kFieldLength, is_letter, kFirstRow + kZone, kFieldColumn) <= 0) return;
   for (char* p = buffer; *p != '\0'; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-  set_text(station().settings.zone_name, buffer);
-  station().settings_changed = 1;
+  set_text(station.settings.zone_name, buffer);
+  station.settings_changed = 1;
 }
 
 // Read as the standard decimal conversion does: an optional sign, then the
 // digits up to the first other character (+5 and 5- are 5; a lone sign is 0).
-void edit_offset() {
-  set_attributes(station(), kFirstRow + kOffset, kTextColumn, station().settings.text_color, kRowWidth);
+void edit_offset(Station& station) {
+  set_attributes(station, kFirstRow + kOffset, kTextColumn, station.settings.text_color, kRowWidth);
   char buffer[16];
-  offset_text(buffer);
-  if (edit_field(station(), buffer, kFieldLength, is_digit_or_sign, kFirstRow + kOffset, kFieldColumn) <= 0) return;
+  offset_text(station, buffer);
+  if (edit_field(station, buffer, kFieldLength, is_digit_or_sign, kFirstRow + kOffset, kFieldColumn) <= 0) return;
   long offset = std::strtol(buffer, nullptr, 10);
   if (offset < kLowestOffset || offset > kHighestOffset) {
-    beep(station(), 1);
+    beep(station, 1);
     return;
   }
-  station().settings.hour_offset = static_cast<int16_t>(offset);
-  station().settings_changed = 1;
+  station.settings.hour_offset = static_cast<int16_t>(offset);
+  station.settings_changed = 1;
 }
 
-void toggle(uint16_t& flag) {
+void toggle(Station& station, uint16_t& flag) {
   flag = flag == 0 ? 1 : 0;
-  station().settings_changed = 1;
+  station.settings_changed = 1;
 }
 
 }  // namespace
 
-void time_alarms_window() {
+void time_alarms_window(Station& station) {
   int selected = kZone;
   for (;;) {
-    draw_items(selected);
-    switch (wait_for_key(station(), IdleWork::alarms)) {
+    draw_items(station, selected);
+    switch (wait_for_key(station, IdleWork::alarms)) {
       case key::kUp:
         if (selected > 0) --selected;
         break;
@@ -102,15 +102,15 @@ void time_alarms_window() {
         break;
       case key::kEnter:
         if (selected == kZone) {
-          edit_zone();
+          edit_zone(station);
         } else if (selected == kOffset) {
-          edit_offset();
+          edit_offset(station);
         } else {
-          toggle(station().settings.*kFlags[selected - kIdTimer]);
+          toggle(station, station.settings.*kFlags[selected - kIdTimer]);
         }
         break;
-      case key::kEsc: close_window(station(), kTop, kLeft, kBottom, kRight); return;
-      default: beep(station(), 1); break;
+      case key::kEsc: close_window(station, kTop, kLeft, kBottom, kRight); return;
+      default: beep(station, 1); break;
     }
   }
 }
