@@ -23,10 +23,11 @@ constexpr int kNameColumn = 12;
 // taken from the settings at every opening.
 struct ModelList {
   ScrollList list;
+  char text[16];  // the entry being drawn
 };
 
-const char* model_text(Station&, int index) {
-  static char text[16];
+const char* model_text(Station& station, int index) {
+  char (&text)[16] = station.part<ModelList>().text;
   std::snprintf(text, sizeof text, "%-8s", radio_models[index].name);
   return text;
 }
