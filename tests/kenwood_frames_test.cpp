@@ -107,6 +107,11 @@ TEST(KenwoodFrames, StatusReplyValues) {
     EXPECT_EQ(r.channel, c.channel) << c.reply;
   }
   EXPECT_STREQ(decode(if_reply("000142?0000", "00", '2', '0')).freq, "14.2?0.00");
+  // Position 31: the scan.
+  std::string scanning = if_reply("00014250000", "00", '2', '0');
+  EXPECT_FALSE(read(scanning).scanning);
+  scanning[31] = '1';
+  EXPECT_TRUE(read(scanning).scanning);
 }
 
 TEST(KenwoodFrames, ShortReplyBlanksAllThreeTexts) {

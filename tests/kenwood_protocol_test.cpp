@@ -96,6 +96,15 @@ TEST_F(KenwoodTest, SilentRadioEndsTheMemoryCommand) {
   EXPECT_EQ(heard(), "FN2;MC110;");
 }
 
+TEST_F(KenwoodTest, PollReadsTheScan) {
+  command("SCAN=ON");
+  poll_radio_status(station());
+  EXPECT_TRUE(station().radio.reading.scanning);
+  command("SCAN=OFF");
+  poll_radio_status(station());
+  EXPECT_FALSE(station().radio.reading.scanning);
+}
+
 TEST_F(KenwoodTest, ScanFollowsThePolledChannelText) {
   poll_radio_status(station());
   EXPECT_STREQ(station().radio.channel_text, " VFO-A  ");

@@ -28,6 +28,7 @@ constexpr int kChannelTens = 26;
 constexpr int kChannelUnits = 27;
 constexpr int kModePos = 29;
 constexpr int kFunctionPos = 30;
+constexpr int kScanPos = 31;
 
 // Below 100 MHz two MHz digits and the hundreds and tens of hertz, a zero
 // tens of MHz a blank; from 100 MHz on three MHz digits and the hundreds.
@@ -86,6 +87,7 @@ Reading decode_status(const uint8_t* reply, int length) {
   for (int p = 0; p < FrequencyDigits::kPlaces; ++p) d.at(p) = at(kHzPos - p);
   put_frequency(r, d);
   put_mode(r, kModes, at(kModePos));
+  r.scanning = at(kScanPos) == '1';
   const char function = at(kFunctionPos);
   if (function == kMemoryFunction) {
     // A channel below 10 shows its units digit alone.

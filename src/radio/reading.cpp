@@ -40,6 +40,7 @@ void take_reading(Station& station, const Reading& read, unsigned parts) {
     r.channel_digits = read.channel_digits;
     channel_text(r.channel, r.channel_digits, station.radio.channel_text);
   }
+  if (parts & kScanPart) r.scanning = read.scanning;
   r.read_us = station.machine().now_us();
   r.fresh = r.frequency_digits.said;
   ++station.part<ReadingsTaken>().count;

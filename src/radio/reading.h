@@ -15,7 +15,8 @@ enum ReadingPart : unsigned {
   kFrequencyPart = 1,
   kModePart = 2,
   kChannelPart = 4,
-  kAllParts = kFrequencyPart | kModePart | kChannelPart,
+  kScanPart = 8,
+  kAllParts = kFrequencyPart | kModePart | kChannelPart | kScanPart,
 };
 
 // Takes what the poll read: the parts named are the radio's newest, the

@@ -81,6 +81,7 @@ struct Reading {
   // the display shows (state/shown_digits.h says why).
   FrequencyDigits frequency_digits;
   ChannelDigits channel_digits;
+  // As the radio tells it (a Kenwood reply does); false where it does not.
   bool scanning = false;
   uint64_t read_us = 0;  // the machine's clock when it was read, in microseconds
   // Read back from the radio by the poll at read_us; false while it holds
