@@ -189,6 +189,7 @@ TEST_F(CivTest, NoPortSendsNothingQuietly) {
 }
 
 TEST_F(CivTest, MissingEchoEndsABatchRunAtTheFirstFrame) {
+  AudienceScope batch(Audience::batch);
   radio().faults.no_echo = true;
   uint64_t t0 = machine().now_us();
   EXPECT_EQ(command("FREQ=14.250.00"), 1);
@@ -215,6 +216,7 @@ TEST_F(CivTest, DifferingEchoRepeatsTheFrameAtMostThreeTimes) {
   EXPECT_EQ(from_main_screen("FREQ=14.250.00"), std::nullopt);
   EXPECT_EQ(take_heard().size(), 3 * kFreq14250ToIc271.size());
   main_screen_.reset();
+  AudienceScope batch(Audience::batch);
   EXPECT_EQ(command("FREQ=14.250.00"), 1);
   // An echo that comes but keeps differing is no missing radio.
   EXPECT_EQ(output_.text(), "ERROR! - Garbled echo from radio\n");

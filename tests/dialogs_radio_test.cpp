@@ -62,10 +62,8 @@ TEST_F(DialogsRadioTest, FrequencyWindowRetunesTheRadio) {
 TEST_F(DialogsRadioTest, ScanWindowScansUntilEscOrF7AndTheDisplayFollows) {
   for (bool by_f7 : {false, true}) {
     radio_->set_frequency_hz(14000000);
-    AudienceScope heard(Audience::start_up);  // SCAN is a radio command like any other
     later(1500, [&] {
       EXPECT_TRUE(radio_->scanning());
-      EXPECT_EQ(heard.audience(), Audience::batch);
       EXPECT_EQ(cell(20, 37), (kBorder << 8) | 0xC9);
       EXPECT_EQ(cell(22, 44), (kBorder << 8) | 0xBC);
       EXPECT_EQ(text_at(21, 39, 4), "SCAN");

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <functional>
 
-#include "state/audience.h"
+#include "radio/family.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "pc/keyboard.h"
@@ -54,7 +54,7 @@ TEST_F(DialogsTest, FrequencyWindowExecutesTheTypedFrequency) {
   EXPECT_EQ(station().radio.freq_mhz, 0x14);
   EXPECT_EQ(station().radio.freq_khz, 0x250);
   EXPECT_EQ(station().radio.freq_hz, 0x00);
-  EXPECT_TRUE(audience_open(Audience::batch));  // FREQ ran
+  EXPECT_EQ(radio_sends(station()), 1u);  // FREQ ran
   EXPECT_EQ(display_.bells, 0);
   EXPECT_FALSE(num_lock());
   expect_blank(20, 29, 22, 51);
@@ -78,7 +78,7 @@ TEST_F(DialogsTest, FrequencyWindowRefusesShortAndZeroEntries) {
     enter_frequency(station());
     bells += c.bells;
     EXPECT_EQ(display_.bells, bells) << c.keys;
-    EXPECT_FALSE(audience_open(Audience::batch)) << c.keys;  // no command ran
+    EXPECT_EQ(radio_sends(station()), 0u) << c.keys;  // no command ran
     EXPECT_FALSE(num_lock()) << c.keys;
   }
 }
@@ -112,7 +112,7 @@ TEST_P(ModePickerTest, ExecutesTheSelectedMode) {
   });
   pick_mode(station());
   EXPECT_EQ(station().radio.mode_index, p.mode_index);
-  EXPECT_EQ(audience_open(Audience::batch), p.mode_index != kNoMode);
+  EXPECT_EQ(radio_sends(station()) != 0, p.mode_index != kNoMode);
   EXPECT_EQ(display_.bells, p.bells);
   expect_blank(10, 7, 16, 13);
 }
@@ -150,7 +150,7 @@ TEST_F(DialogsTest, ModePickerHighlightsThePreselectedEntry) {
     type("\x1b");
   });
   pick_mode(station());
-  EXPECT_FALSE(audience_open(Audience::batch));
+  EXPECT_EQ(radio_sends(station()), 0u);
 }
 
 TEST_F(DialogsTest, MemoryWindowExecutesTheChannelAndHoldsTheChannelText) {
@@ -166,7 +166,7 @@ TEST_F(DialogsTest, MemoryWindowExecutesTheChannelAndHoldsTheChannelText) {
   enter_memory(station());
   EXPECT_EQ(station().radio.memory_channel, 0x7);
   EXPECT_EQ(station().radio.channel_hold, 1);
-  EXPECT_TRUE(audience_open(Audience::batch));
+  EXPECT_GT(radio_sends(station()), 0u);
   EXPECT_FALSE(num_lock());
   expect_blank(20, 35, 22, 45);
 }
@@ -182,14 +182,14 @@ TEST_F(DialogsTest, MemoryWindowStartsEmptyOnAVfoAndSendsNothingUntyped) {
       type("\r");
     });
     enter_memory(station());
-    EXPECT_FALSE(audience_open(Audience::batch)) << text;
+    EXPECT_EQ(radio_sends(station()), 0u) << text;
     EXPECT_EQ(station().radio.channel_hold, 0) << text;
   }
   // A digit that does not fit, and a letter, are refused in the field.
   later(1, [&] { type("123a\x1b"); });
   enter_memory(station());
   EXPECT_EQ(display_.bells, 2);
-  EXPECT_FALSE(audience_open(Audience::batch));
+  EXPECT_EQ(radio_sends(station()), 0u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "state/audience.h"
 #include "state/catalogue.h"
 #include "command/interpreter.h"
+#include "radio/family.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "support/program_fixture.h"
@@ -21,7 +22,10 @@ struct BatchError {
 
 std::ostream& operator<<(std::ostream& os, const BatchError& e) { return os << e.command; }
 
-class BatchErrorTest : public ProgramTest, public ::testing::WithParamInterface<BatchError> {};
+class BatchErrorTest : public ProgramTest, public ::testing::WithParamInterface<BatchError> {
+ protected:
+  AudienceScope batch_{Audience::batch};
+};
 
 TEST_P(BatchErrorTest, RadioCommandErrorEndsTheProgram) {
   std::optional<int> status = command(GetParam().command);
@@ -29,7 +33,6 @@ TEST_P(BatchErrorTest, RadioCommandErrorEndsTheProgram) {
   EXPECT_EQ(*status, 1);
   EXPECT_EQ(output_.text(), std::string("ERROR! - ") + GetParam().message + "\n");
   EXPECT_EQ(display_.bells, 1);
-  EXPECT_TRUE(audience_open(Audience::batch));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,7 +115,7 @@ TEST_F(InterpreterTest, ColourCommands) {
   EXPECT_EQ(station().settings.hilite_color, 0x01);
   command("HILITE_COLOR=,RED");  // no foreground name: unchanged
   EXPECT_EQ(station().settings.hilite_color, 0x01);
-  EXPECT_EQ(current_audience(), Audience::start_up);
+  EXPECT_EQ(radio_sends(station()), 0u) << "settings commands, not radio commands";
 }
 
 TEST_F(InterpreterTest, TimeZoneAndCallsign) {

@@ -271,4 +271,40 @@ TEST_F(LiveDisplayTest, F4TogglesBetweenTheVfos) {
   EXPECT_EQ(seen.freq, " 7.050.00") << "the display follows to VFO B's frequency";
 }
 
+// A typing error in the F2 window is the operator's to read: the whole
+// message on the status row for a moment, and the display goes on (the
+// next entry tunes the radio).
+struct TypingError {
+  const char* name;
+  const char* typed;
+  const char* message;
+};
+std::ostream& operator<<(std::ostream& os, const TypingError& e) { return os << e.name; }
+
+class FrequencyTypoTest : public LiveDisplayTest, public ::testing::WithParamInterface<TypingError> {};
+
+TEST_P(FrequencyTypoTest, ShowsOnTheStatusRowAndTheDisplayStays) {
+  static pc::Keystroke f2 = {0, key::kF2 - 128};
+  const std::string message = GetParam().message;
+  const int column = 23 + (36 - static_cast<int>(message.size())) / 2;
+  key_at(1000, f2);
+  at(1200, [this] { type(std::string(GetParam().typed) + "\r"); });
+  bool shown = false;
+  for (uint64_t ms = 1200; ms < 3000; ms += 10) {
+    at(ms, [&, this] { shown = shown || text_at(16, column, static_cast<int>(message.size())) == message; });
+  }
+  key_at(3000, f2);
+  at(3200, [this] { type("7.050.00\r"); });
+  EXPECT_EQ(run_until_esc(5000), 0);
+  EXPECT_TRUE(shown) << "the whole message, centred on the status row";
+  EXPECT_EQ(output_.text(), "");
+  EXPECT_EQ(radio_->frequency_hz(), 7050000u) << "the display went on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, FrequencyTypoTest,
+                         ::testing::Values(TypingError{"TwoKilohertzDigits", "14.25.000", "Incomplete or invalid frequency"},
+                                           TypingError{"NoMegahertz", ".250.0000", "Incomplete or invalid frequency"},
+                                           TypingError{"TwoPoints", "1..250.00", "Incomplete or invalid frequency"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

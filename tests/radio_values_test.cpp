@@ -127,12 +127,11 @@ TEST_F(RadioValuesTest, ValuesGetTheCommandsChecks) {
       {"ParsedError", [] { set_mode(parse_mode("XYZ")); }, "Unknown mode"},
   };
   for (const Case& c : cases) {
-    AudienceScope heard(Audience::start_up);
+    AudienceScope batch(Audience::batch);
     output_.clear();
     take_heard();
     EXPECT_EQ(ends(c.run), 1) << c.name;
     EXPECT_EQ(output_.text(), std::string("ERROR! - ") + c.message + "\n") << c.name;
-    EXPECT_EQ(heard.audience(), Audience::batch) << c.name;
     EXPECT_TRUE(take_heard().empty()) << c.name;
   }
 }
@@ -205,31 +204,31 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 // What F2 does with an entry that names no frequency: a bell for a short
-// one or one of zeros only, FREQ's error for a typing error (which ends the
-// program: FREQ makes the run a batch run first).
+// one or one of zeros only, FREQ's error for a typing error, which the
+// display's operator reads (with its bell) while the display goes on.
 TEST_F(RadioValuesTest, FrequencyWindowEntriesThatNameNoFrequency) {
   struct Case {
     const char* typed;
-    int bells;
-    std::optional<int> status;
-    const char* output;
+    std::string shown;  // on the status row, centred; "" for the bell alone
   };
-  const Case cases[] = {
-      {"7.050.0", 1, std::nullopt, ""},
-      {"0.000.00", 1, std::nullopt, ""},
-      {"00.00.000", 1, std::nullopt, ""},
-      {"14.25.000", 1, 1, "ERROR! - Incomplete or invalid frequency\n"},
-      {"1..250.00", 1, 1, "ERROR! - Incomplete or invalid frequency\n"},
-  };
+  const Case cases[] = {{"7.050.0", ""},
+                        {"0.000.00", ""},
+                        {"00.00.000", ""},
+                        {"14.25.000", "Incomplete or invalid frequency"},
+                        {"1..250.00", "Incomplete or invalid frequency"}};
+  AudienceScope display(Audience::main_screen);
   for (const Case& c : cases) {
-    AudienceScope heard(Audience::start_up);
     display_.bells = 0;
-    output_.clear();
     take_heard();
     machine().schedule_in(1000, [&] { type(std::string(c.typed) + "\r"); });
-    EXPECT_EQ(ends([&] { enter_frequency(station()); }), c.status) << c.typed;
-    EXPECT_EQ(display_.bells, c.bells) << c.typed;
-    EXPECT_EQ(output_.text(), c.output) << c.typed;
+    // Read while the message shows: it stays for 500 ms after Enter.
+    std::string bar;
+    const int length = static_cast<int>(c.shown.size());
+    if (length > 0) machine().schedule_in(200000, [&] { bar = text_at(16, 23 + (36 - length) / 2, length); });
+    EXPECT_EQ(ends([&] { enter_frequency(station()); }), std::nullopt) << c.typed;
+    EXPECT_EQ(display_.bells, 1) << c.typed;
+    EXPECT_EQ(bar, c.shown) << c.typed;
+    EXPECT_EQ(output_.text(), "") << c.typed;
     EXPECT_TRUE(take_heard().empty()) << c.typed;
   }
 }

@@ -117,64 +117,59 @@ INSTANTIATE_TEST_SUITE_P(Counts, NetworkClientsTest,
                            return std::to_string(info.param.clients);
                          });
 
-// ---- standard output while the main screen is open
+// ---- a misspelt command in a macro run from the main screen
 
 struct OutputCase {
   const char* name;
   std::string macro;  // run from the main screen
-  const char* printed;
-  const char* shown;  // on the message bar, cut to its 36 cells
+  const char* line;   // its report
 };
 std::ostream& operator<<(std::ostream& os, const OutputCase& c) { return os << c.name; }
 
 class OutputLineTest : public SimRadioTest, public ::testing::WithParamInterface<OutputCase> {
  protected:
   AudienceScope main_screen_{Audience::main_screen};
-  // Looks at the message bar every 10 ms of station time from now on.
-  void watch_bar() {
-    machine().schedule_in(10000, [this] {
-      std::string bar = text_at(16, 23, 36);
-      if (bar.find_first_not_of(' ') != std::string::npos) seen.push_back(bar);
-      if (seen.size() < 100) watch_bar();
+  // Looks at `row` every 10 ms of station time from now on.
+  void watch(int row) {
+    machine().schedule_in(10000, [this, row] {
+      std::string text = row_text(row);
+      if (text.find_first_not_of(' ') != std::string::npos) seen.push_back(text);
+      if (seen.size() < 400) watch(row);
     });
   }
   std::vector<std::string> seen;
 };
 
-// After a radio command a misspelt one goes to standard output, which the
-// terminal shows only when the display ends: the operator sees it on the
-// message bar meanwhile, and standard output still gets it.
-TEST_P(OutputLineTest, ShowsOnTheMessageBarAndStillGoesToStandardOutput) {
+// After the macro's radio command as before it, the operator reads it: on
+// row 20, centred, for 3 s; standard output, which the terminal shows only
+// when the display ends, gets nothing.
+TEST_P(OutputLineTest, ShowsOnRowTwentyAndNotOnStandardOutput) {
   write_file("CASE.TVX", GetParam().macro);
-  watch_bar();
+  watch(20);
   run_macro_file("CASE.TVX");
-  EXPECT_EQ(output_.text(), std::string(GetParam().printed) + "\n");
-  std::string shown = GetParam().shown;
-  std::string padded = std::string((36 - shown.size()) / 2, ' ') + shown;
-  padded.resize(36, ' ');
-  EXPECT_NE(std::find(seen.begin(), seen.end(), padded), seen.end()) << (seen.empty() ? "nothing" : seen.front());
-  EXPECT_EQ(attr(16, 23), station().settings.text_color) << "the bar is blanked afterwards";
-  EXPECT_EQ(text_at(16, 23, 36).find("ERROR"), std::string::npos);
+  EXPECT_EQ(output_.text(), "");
+  std::string line = GetParam().line;
+  std::string centred = std::string((80 - line.size()) / 2 - 1, ' ') + line;
+  centred.resize(80, ' ');
+  EXPECT_NE(std::find(seen.begin(), seen.end(), centred), seen.end()) << (seen.empty() ? "nothing" : seen.front());
+  EXPECT_EQ(row_text(20), std::string(80, ' ')) << "the row is blanked afterwards";
 }
 
 TEST_P(OutputLineTest, NotShownForABatchRunHandedOver) {
   write_file("CASE.TVX", GetParam().macro);
   AudienceScope handed_over(Audience::handed_over);
-  watch_bar();
+  watch(16);
   run_macro_file("CASE.TVX");
-  EXPECT_EQ(output_.text(), std::string(GetParam().printed) + "\n");
-  for (const std::string& bar : seen) EXPECT_EQ(bar.find("ERROR"), std::string::npos) << bar;
+  EXPECT_EQ(output_.text(), std::string(GetParam().line) + "\n");
+  for (const std::string& row : seen) EXPECT_EQ(row.find("ERROR"), std::string::npos) << row;
 }
 
 INSTANTIATE_TEST_SUITE_P(Macros, OutputLineTest,
                          ::testing::Values(OutputCase{"AfterAFrequency", "FREQ=14.250.00\nHELLO\n",
-                                                      "ERROR! Unknown command: HELLO", "ERROR! Unknown command: HELLO"},
-                                           OutputCase{"AfterAVfo", "VFO=A\nxyzzy=1\n",
-                                                      "ERROR! Unknown command: XYZZY=1",
-                                                      "ERROR! Unknown command: XYZZY=1"},
+                                                      "ERROR! Unknown command: HELLO"},
+                                           OutputCase{"AfterAVfo", "VFO=A\nxyzzy=1\n", "ERROR! Unknown command: XYZZY=1"},
                                            OutputCase{"LongerThanTheBar", "MODE=USB\nNOSUCHCOMMANDATALLHERE\n",
-                                                      "ERROR! Unknown command: NOSUCHCOMMANDATALLHERE",
-                                                      "ERROR! Unknown command: NOSUCHCOMMAN"}),
+                                                      "ERROR! Unknown command: NOSUCHCOMMANDATALLHERE"}),
                          [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

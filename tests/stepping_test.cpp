@@ -64,7 +64,6 @@ TEST_P(FrequencyStepTest, RetunesTheRadioFromThePolledFrequency) {
   ASSERT_STREQ(station().radio.freq_text, s.frequency_text);
   step_frequency(s.up, s.amount);
   EXPECT_EQ(radio_->frequency_hz(), s.to_hz);
-  EXPECT_TRUE(audience_open(Audience::batch));  // a FREQ command like any other
   EXPECT_EQ(display_.bells, 0);
   EXPECT_EQ(output_.text(), "");
 }
@@ -112,7 +111,6 @@ TEST_F(SteppingTest, RefusedFrequencyStepsBeepAndSendNothing) {
     set_text(station().radio.freq_text, c.frequency_text);
     step_frequency(c.up, c.amount);
     EXPECT_EQ(display_.bells, ++bells) << '"' << c.frequency_text << '"';
-    EXPECT_FALSE(audience_open(Audience::batch)) << '"' << c.frequency_text << '"';
   }
   EXPECT_TRUE(radio_->heard().empty());
 }
@@ -147,7 +145,6 @@ TEST_F(SteppingTest, MemoryStepSelectsTheNextChannelAndHoldsItsText) {
   EXPECT_EQ(station().radio.memory_channel, 0x13);
   EXPECT_STREQ(station().radio.channel_text, "MEMO 13 ");
   EXPECT_EQ(station().radio.channel_hold, 1);
-  EXPECT_TRUE(audience_open(Audience::batch));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "radio/modes.h"
 #include "radio/radio.h"
 #include "radio/reading.h"
-#include "state/audience.h"
 #include "state/family_table.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
@@ -46,7 +45,6 @@ const FamilyOps& ops() { return family_ops(station().settings.radio_code); }
 template <typename T>
 void run_parsed(const Parsed<T>& parsed, void (*run)(T)) {
   if (!parsed) {
-    radio_command_heard();
     report_error(parsed.error);
     return;
   }
@@ -100,7 +98,6 @@ Parsed<uint16_t> parse_memory_channel(const char* text) {
 }
 
 void set_frequency(Frequency frequency) {
-  radio_command_heard();
   const uint32_t tens = frequency.hz() / 10;
   if (tens > kBelow1000MHz / 10) {
     report_error(kInvalidFrequency);
@@ -122,7 +119,6 @@ void set_frequency(Frequency frequency) {
 void set_frequency(const Parsed<Frequency>& parsed) { run_parsed<Frequency>(parsed, set_frequency); }
 
 void set_mode(Mode mode) {
-  radio_command_heard();
   station().radio.mode_index = static_cast<uint16_t>(mode);
   ops().mode(station(), mode);
   show_sent(station(), mode);
@@ -131,7 +127,6 @@ void set_mode(Mode mode) {
 void set_mode(const Parsed<Mode>& parsed) { run_parsed<Mode>(parsed, set_mode); }
 
 void select_memory(uint16_t channel) {
-  radio_command_heard();
   // Two digits in each family's memory frame: a third would be cut off and
   // select another channel.
   if (channel > family_traits(station().settings.radio_code).highest_channel) {
@@ -146,12 +141,10 @@ void select_memory(uint16_t channel) {
 void select_memory(const Parsed<uint16_t>& parsed) { run_parsed<uint16_t>(parsed, select_memory); }
 
 void select_vfo(Vfo vfo) {
-  radio_command_heard();
   ops().vfo(station(), vfo);
   texts_need_poll(station());
 }
 
 void set_scan(bool start) {
-  radio_command_heard();
   ops().scan(station(), start);
 }

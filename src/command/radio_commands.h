@@ -36,10 +36,8 @@ Parsed<Mode> parse_mode(const char* text);
 Parsed<uint16_t> parse_memory_channel(const char* text);
 
 // Each sets the radio as its command does, with the command's checks,
-// error reports and display texts; the first step of each is
-// radio_command_heard (state/audience.h), as every radio command's is. A
-// Parsed that holds an error reports it, as the command reports a text
-// that names no value.
+// error reports and display texts. A Parsed that holds an error reports
+// it, as the command reports a text that names no value.
 
 // "What frequency?" for 0 Hz and "Incomplete or invalid frequency" for
 // one the three MHz digits cannot carry (1000 MHz on); the units of hertz

@@ -13,13 +13,6 @@ namespace {
 constexpr int kErrorMs = 500;
 constexpr int kUnknownCommandRow = 20;
 
-void show_on_message_bar(const char* text, int ms, bool bell) {
-  show_message(station(), text);
-  if (bell) beep(station(), 1);
-  delay_ms(static_cast<int16_t>(ms));
-  blank_message_bar(station());
-}
-
 }  // namespace
 
 OperatorReports operator_reports;
@@ -47,12 +40,16 @@ void report_unknown_command(const char* text) {
   }
 }
 
-void flash_message(const char* text, int ms) { show_on_message_bar(text, ms, true); }
+void flash_message(const char* text, int ms) {
+  show_message(station(), text);
+  beep(station(), 1);
+  delay_ms(static_cast<int16_t>(ms));
+  blank_message_bar(station());
+}
 
 void print_line(const std::string& line) {
   pc::machine().dos().print(line + "\n");
   beep(station(), 1);
-  if (printed_line_on_message_bar()) show_on_message_bar(line.c_str(), kErrorMs, false);
 }
 
 void flash_error(const char* message) { flash_message(message, kErrorMs); }

@@ -16,11 +16,8 @@ void flash_message(const char* text, int ms);
 void report_error(const char* message);
 
 // Writes a message line (its line end added) on standard output, with one
-// bell. While the main screen is open, standard output reaches the terminal
-// only once the display has given it back: the line shows on the message
-// bar as well, as an error does, so that the operator sees it now. The
-// lines of a handed-over run go to the program that handed it over, and
-// show only there.
+// bell. The lines of a handed-over run go to the program that handed it
+// over.
 void print_line(const std::string& line);
 
 // How interactive operation shows its operator an error: the one path of

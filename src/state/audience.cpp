@@ -4,19 +4,16 @@
 
 namespace {
 
-// The innermost scope open; nullptr: none, and the program's own audience
-// is the one at the bottom.
+// The innermost scope open; nullptr: none, and the audience is that of a
+// program that set none.
 AudienceScope* g_current = nullptr;
-Audience g_program = Audience::start_up;
+constexpr Audience kNoneSet = Audience::start_up;
 
-state::StateReset registered([] {
-  g_current = nullptr;
-  g_program = Audience::start_up;
-});
+state::StateReset registered([] { g_current = nullptr; });
 
 }  // namespace
 
-// The open scopes, innermost first, over the program's own audience.
+// The open scopes, innermost first.
 class AudienceChain {
  public:
   static void push(AudienceScope& scope) {
@@ -25,10 +22,10 @@ class AudienceChain {
   }
   static void pop(AudienceScope& scope) { g_current = scope.outer_; }
 
-  static Audience of(const AudienceScope* scope) { return scope != nullptr ? scope->audience_ : g_program; }
+  static Audience of(const AudienceScope* scope) { return scope != nullptr ? scope->audience_ : kNoneSet; }
 
   // The scope whose run a report belongs to: a read-back is for the run
-  // it reads the radio for. nullptr: the program's own.
+  // it reads the radio for. nullptr: none set.
   static AudienceScope* run() {
     AudienceScope* s = g_current;
     while (s != nullptr && s->audience_ == Audience::reading_back) s = s->outer_;
@@ -39,15 +36,7 @@ class AudienceChain {
     for (const AudienceScope* s = g_current; s != nullptr; s = s->outer_) {
       if (s->audience_ == audience) return true;
     }
-    return g_program == audience;
-  }
-
-  // Whether a batch run is under `scope` (the program's own among them).
-  static bool batch_under(const AudienceScope* scope) {
-    for (const AudienceScope* s = scope->outer_; s != nullptr; s = s->outer_) {
-      if (s->audience_ == Audience::batch) return true;
-    }
-    return g_program == Audience::batch;
+    return false;
   }
 
   static void mark(bool ends) {
@@ -55,13 +44,6 @@ class AudienceChain {
     if (s == nullptr) return;
     s->failed_ = true;
     s->ended_ = s->ended_ || ends;
-  }
-
-  static void start_up_becomes_batch() {
-    if (g_program == Audience::start_up) g_program = Audience::batch;
-    for (AudienceScope* s = g_current; s != nullptr; s = s->outer_) {
-      if (s->audience_ == Audience::start_up) s->audience_ = Audience::batch;
-    }
   }
 };
 
@@ -76,7 +58,6 @@ HandedOverRun::HandedOverRun()
       bell_(display_, capture_) {
   pc::machine().dos().set_output(&capture_);
   pc::machine().set_display(&bell_);
-  radio_command_heard();
 }
 
 HandedOverRun::~HandedOverRun() {
@@ -103,16 +84,13 @@ Audience current_audience() { return AudienceChain::of(g_current); }
 bool audience_open(Audience audience) { return AudienceChain::open(audience); }
 
 bool operator_reads_reports() {
-  const AudienceScope* run = AudienceChain::run();
-  switch (AudienceChain::of(run)) {
+  switch (AudienceChain::of(AudienceChain::run())) {
     case Audience::start_up:
+    case Audience::main_screen:
     case Audience::plain_lines: return true;
-    case Audience::main_screen: return !AudienceChain::batch_under(run);
     default: return false;
   }
 }
-
-bool printed_line_on_message_bar() { return AudienceChain::of(AudienceChain::run()) == Audience::main_screen; }
 
 bool send_fault_reported() {
   switch (current_audience()) {
@@ -130,5 +108,3 @@ bool error_ends_program() {
 }
 
 void note_command_skipped() { AudienceChain::mark(false); }
-
-void radio_command_heard() { AudienceChain::start_up_becomes_batch(); }

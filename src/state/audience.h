@@ -17,7 +17,8 @@ enum class Audience : uint8_t {
   // the program with status 1, an unknown command makes it end with 1.
   batch,
   // The operating display, shown on a terminal or headless (the service):
-  // the operator, on the message bar.
+  // the operator, on the status row, whatever command the report comes
+  // from (a typing error in a dialog is said, and the display goes on).
   main_screen,
   // The plain-line front end: the operator, as lines.
   plain_lines,
@@ -97,10 +98,6 @@ bool audience_open(Audience audience);
 // unknown-command sinks set at start-up); else they are lines on standard
 // output.
 bool operator_reads_reports();
-// Whether a line on standard output shows on the message bar as well: the
-// display holds the terminal, and standard output reaches it only once the
-// display has given it back.
-bool printed_line_on_message_bar();
 // Whether a frame that did not reach the radio is reported: a batch run
 // must not end with success for it; where an operator watches, a silent
 // radio shows as blank texts.
@@ -113,9 +110,3 @@ bool error_ends_program();
 // After an unknown command's line on standard output: its run goes on, and
 // ends with status 1.
 void note_command_skipped();
-
-// From the first radio command on, wherever it comes from, the program
-// reports as a batch run does (the rule of the DOS program it grew from):
-// the operator of the start-up and of the main screen no longer reads the
-// errors, which end the program.
-void radio_command_heard();
