@@ -131,6 +131,15 @@ TEST_F(ControlPortBinaryTest, AnHttpRequestIsClosedAtOnceWithNothingRun) {
   EXPECT_EQ(program_->stop(), 128 + 15);
 }
 
+// Nobody sees the service's screen: the errors its operator would read
+// there go to standard error, and it goes on serving.
+TEST_F(ControlPortBinaryTest, TheServiceSaysItsErrorsOnStandardError) {
+  start("IC-271", {"RADIO=NOSUCH"});
+  EXPECT_EQ(exchange("F 7050000\nf\n", 15), "RPRT 0\n7050000\n");
+  EXPECT_EQ(program_->stop(), 128 + 15);
+  EXPECT_NE(program_->errors().find("tovril: Unknown radio\n"), std::string::npos) << program_->errors();
+}
+
 TEST_F(ControlPortBinaryTest, AnAddressInUseStopsTheStartWithAClearReason) {
   start();
   std::filesystem::create_directories(dir() / "second");

@@ -9,6 +9,7 @@
 
 #include "state/audience.h"
 #include "pc/machine.h"
+#include "pc/uart.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "sim/sim_radio.h"
@@ -20,6 +21,7 @@
 #include "ui/main_screen.h"
 #include "support/morse_listener.h"
 #include "support/program_fixture.h"
+#include "core/startup.h"
 #include "support/sim_fixture.h"
 #include "state/station.h"
 
@@ -65,7 +67,10 @@ const MacroCase kMacroCases[] = {
     {"OnlyABlankLine", "\n", {}, 0},
     {"EmptyLinesSkipped", "\n\nEXEC=x\n\n", {"x"}, 0},
     {"DosLineEnds", "EXEC=one\r\n\r\nEXEC=two\r\n", {"one", "two"}, 0},
-    {"FailingCommandReportedAndTheRunGoesOn", "BOGUS\nEXEC=next\n", {"next"}, 1},
+    {"UnknownCommandReportedAndTheRunGoesOn", "BOGUS\nEXEC=next\n", {"next"}, 1},
+    // An error stops the run: the lines after it were to follow from it.
+    {"RadioCommandsErrorStopsTheRun", "EXEC=one\nMODE=XYZ\nEXEC=next\n", {"one"}, 1},
+    {"SettingsCommandsErrorStopsTheRun", "RADIO=NOSUCH\nEXEC=next\n", {}, 1},
     {"EmptyFile", "", {}, 0},
     // DOS text mode: the first Ctrl-Z ends the file, inside a line too.
     {"CtrlZEndsTheFile",
@@ -339,5 +344,63 @@ TEST_F(MacroPickerTest, ProgramRanFlagAfterAScheduledExecIsClearedByTheNextF6Run
   pick_macro(station());
   EXPECT_EQ(std::string(station().radio.channel_text), "CQ      ");
 }
+
+// ---- a scheduled macro with a bad line, in each front end
+
+enum class Shown { status_row, line, standard_error };
+
+struct FrontEnd {
+  const char* name;
+  std::optional<LineVerbosity> lines;
+  bool headless;  // the service: --listen with no terminal
+  Shown shown;
+};
+std::ostream& operator<<(std::ostream& os, const FrontEnd& f) { return os << f.name; }
+
+class ScheduledErrorTest : public ProgramTest, public ::testing::WithParamInterface<FrontEnd> {
+ protected:
+  ScheduledErrorTest() : radio_(sim::make_sim_radio(station().settings.radio_code)) {
+    machine().com(0).set_backend(radio_.get());
+    machine().dos().set_wall_clock(1797768000 - 2);  // 11:59:58
+  }
+  ~ScheduledErrorTest() override { machine().com(0).set_backend(nullptr); }
+  std::unique_ptr<sim::SimRadio> radio_;
+};
+
+// The error is shown where the front end shows errors, the macro stops at
+// it, and the program goes on until the operator ends it.
+TEST_P(ScheduledErrorTest, StopsTheMacroAndTheProgramGoesOn) {
+  const FrontEnd& f = GetParam();
+  write_file("BAD.TVX", "MODE=XYZ\nFREQ=7.050.00\n");
+  write_file("tovril.sch", "0 12:00 BAD 1\n");
+  const std::string message = "Unknown mode";
+  bool on_status_row = false;
+  for (uint64_t ms = 1000; ms < 10000; ms += 10) {
+    machine().schedule_in(ms * 1000, [&] { on_status_row = on_status_row || text_at(16, 35, 12) == message; });
+  }
+  machine().schedule_in(10000000, [this, &f] {
+    if (f.lines) {
+      machine().line_input().push("quit");
+    } else {
+      type("\x1B");
+    }
+  });
+  RunOptions options;
+  options.lines = f.lines;
+  options.host.headless = f.headless;
+  options.host.listening = f.headless;
+  EXPECT_EQ(run_program({}, options), 0);
+  EXPECT_EQ(radio_->frequency_hz(), 14250000u) << "the line after the error did not run";
+  EXPECT_EQ(on_status_row, f.shown == Shown::status_row);
+  EXPECT_EQ(output_.text().find("\n" + message + "\n") != std::string::npos, f.shown == Shown::line) << output_.text();
+  EXPECT_EQ(errors_.text(), f.shown == Shown::standard_error ? "tovril: " + message + "\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrontEnds, ScheduledErrorTest,
+    ::testing::Values(FrontEnd{"MainScreen", std::nullopt, false, Shown::status_row},
+                      FrontEnd{"PlainLines", LineVerbosity::terse, false, Shown::line},
+                      FrontEnd{"HeadlessService", std::nullopt, true, Shown::standard_error}),
+    [](const ::testing::TestParamInfo<FrontEnd>& info) { return std::string(info.param.name); });
 
 }  // namespace

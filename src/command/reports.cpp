@@ -57,8 +57,8 @@ void flash_error(const char* message) { flash_message(message, kErrorMs); }
 void report_error(const char* message) {
   if (operator_reads_reports()) {
     operator_reports.error(message);
-    return;
+  } else {
+    print_line(std::string("ERROR! - ") + message);
   }
-  print_line(std::string("ERROR! - ") + message);
   if (error_ends_program()) pc::machine().dos().exit(1);
 }

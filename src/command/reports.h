@@ -11,8 +11,8 @@ void flash_message(const char* text, int ms);
 
 // Reports an error: to the operator, through operator_reports, when the
 // audience (state/audience.h) has one who reads it; else on standard
-// output, ending the program with status 1, or the handed-over run that
-// the error belongs to.
+// output. The run it belongs to ends: a batch run's error ends the program
+// with status 1, a macro's or a handed-over run's only that run.
 void report_error(const char* message);
 
 // Writes a message line (its line end added) on standard output, with one

@@ -23,6 +23,11 @@ void no_serving() {}
 std::optional<int> no_hand_over(const std::vector<std::string>&, bool) { return std::nullopt; }
 int not_listening(Station&) { return -1; }
 
+// The service's operator reads its log: one line an error.
+void error_on_standard_error(const char* message) {
+  pc::machine().dos().print_error(std::string("tovril: ") + message + "\n");
+}
+
 }  // namespace
 
 void install_program_hooks(const HostHooks& host, bool line_front_end) {
@@ -39,7 +44,7 @@ void install_program_hooks(const HostHooks& host, bool line_front_end) {
     alarm_display.clear = [] {};
   } else {
     screen_hooks.update_status = &update_status;
-    operator_reports.error = &flash_error;
+    operator_reports.error = host.headless ? &error_on_standard_error : &flash_error;
     operator_reports.unknown_command = &show_unknown_command;
     alarm_display.show = [](const char* banner, const char*) { show_message(station(), banner); };
     alarm_display.clear = [] { blank_message_bar(station()); };

@@ -21,6 +21,9 @@ struct HostHooks {
   // The control port listens on the network (--listen): the display shows
   // how many clients it has.
   bool listening = false;
+  // The display has no terminal to show on (the service, --listen): the
+  // errors its operator would read go to standard error.
+  bool headless = false;
 };
 
 // Sets every hook through which the lower layers reach the higher ones

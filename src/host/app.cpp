@@ -153,9 +153,11 @@ int run(int argc, char** argv) {
   for (const std::string& c : options.commands) batch = batch || is_radio_command(c.c_str());
   // A terminal that cannot place the cursor still takes lines.
   if (!batch && !options.lines && terminal_is_line_only()) options.lines = LineVerbosity::normal;
-  if (!batch && !options.listen && !options.lines) {
+  bool headless = false;
+  if (!batch && !options.lines) {
     std::string why;
-    if (!display_can_start(why)) {
+    headless = !display_can_start(why);
+    if (headless && !options.listen) {
       std::fprintf(stderr, "tovril: %s\n", why.c_str());
       return 1;
     }
@@ -202,7 +204,8 @@ int run(int argc, char** argv) {
                  : program_main(options.commands, RunOptions{.host = {.flush_clients = &ControlListener::flush_all,
                                                                       .start_serving = &Handoff::start_serving,
                                                                       .hand_over = &Handoff::hand_over,
-                                                                      .listening = options.listen},
+                                                                      .listening = options.listen,
+                                                                      .headless = headless},
                                                              .report_status = options.report_status,
                                                              .confirm = options.confirm,
                                                              .lines = options.lines,

@@ -32,6 +32,14 @@ class AudienceChain {
     return s;
   }
 
+  // The scope whose audience hears the report: a macro's is the front
+  // end's it runs in.
+  static AudienceScope* hearer() {
+    AudienceScope* s = run();
+    while (s != nullptr && s->audience_ == Audience::macro) s = s->outer_;
+    return s;
+  }
+
   static bool open(Audience audience) {
     for (const AudienceScope* s = g_current; s != nullptr; s = s->outer_) {
       if (s->audience_ == audience) return true;
@@ -84,7 +92,7 @@ Audience current_audience() { return AudienceChain::of(g_current); }
 bool audience_open(Audience audience) { return AudienceChain::open(audience); }
 
 bool operator_reads_reports() {
-  switch (AudienceChain::of(AudienceChain::run())) {
+  switch (AudienceChain::of(AudienceChain::hearer())) {
     case Audience::start_up:
     case Audience::main_screen:
     case Audience::plain_lines: return true;
@@ -93,7 +101,8 @@ bool operator_reads_reports() {
 }
 
 bool send_fault_reported() {
-  switch (current_audience()) {
+  if (current_audience() == Audience::reading_back) return false;
+  switch (AudienceChain::of(AudienceChain::hearer())) {
     case Audience::batch: return true;
     // Handed to the display, the run's frames go unreported as the
     // display's own do: its confirmation at the end tells the run.
@@ -104,7 +113,7 @@ bool send_fault_reported() {
 
 bool error_ends_program() {
   AudienceChain::mark(true);
-  return AudienceChain::of(AudienceChain::run()) != Audience::handed_over;
+  return AudienceChain::of(AudienceChain::hearer()) == Audience::batch;
 }
 
 void note_command_skipped() { AudienceChain::mark(false); }

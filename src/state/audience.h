@@ -26,6 +26,10 @@ enum class Audience : uint8_t {
   // its bell on the run's own output; an error ends that run with status
   // 1, not the program running it.
   handed_over,
+  // A macro file run from the display or the plain lines (F6, `run`, the
+  // schedule): its reports go to the operator of the front end it runs
+  // in, and an error stops the macro, not the program.
+  macro,
   // The radio read back at the end of a run (--status): a frame that does
   // not reach the radio is the read's own silence to tell, as "No reply
   // from radio"; every other report goes to the run it is read for.
@@ -43,7 +47,8 @@ class AudienceScope {
   // Whether something reported within the scope makes its run end with
   // status 1: an error, or a command skipped as unknown.
   bool failed() const { return failed_; }
-  // Whether an error ended the run: its commands go no further.
+  // Whether an error ended the run (a macro, a handed-over run): its
+  // commands go no further.
   bool ended() const { return ended_; }
 
  private:
@@ -103,9 +108,9 @@ bool operator_reads_reports();
 // radio shows as blank texts.
 bool send_fault_reported();
 
-// After an error's line on standard output: the run it belongs to has
-// failed and ends. Returns whether that ends the program (status 1), or
-// only a handed-over run, whose Tovril goes on.
+// After an error's report: the run it belongs to has failed and ends.
+// Returns whether that ends the program (a batch run's, with status 1);
+// a macro or a handed-over run ends alone, and the program goes on.
 bool error_ends_program();
 // After an unknown command's line on standard output: its run goes on, and
 // ends with status 1.

@@ -8,6 +8,7 @@
 #include "command/interpreter.h"
 #include "pc/machine.h"
 #include "screen/keyboard.h"
+#include "state/audience.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "timekeeping/alarms.h"
@@ -79,11 +80,14 @@ void run_macro_file(const char* file_name) {
   // is closed on that way out too.
   std::unique_ptr<FILE, int (*)(FILE*)> file(pc::machine().dos().open_file(file_name, "r"), &std::fclose);
   if (file == nullptr) return;
+  AudienceScope run(Audience::macro);
   char piece[kPieceSize];
   while (read_piece(file.get(), piece)) {
     // A piece of one character is an empty line's line end; one that begins
-    // with a NUL byte holds no text either.
+    // with a NUL byte holds no text either. An error stops the macro: the
+    // lines after it were written to follow from it.
     if (piece[0] != '\0' && piece[1] != '\0') execute_command(piece);
+    if (run.ended()) return;
     // ESC pressed meanwhile stops the run and is used up by it; other keys
     // wait for the screen the run returns to.
     if (take_key(station(), key::kEsc)) {

@@ -5,7 +5,8 @@
 #include <vector>
 
 // Runs the file's lines through the command interpreter; a file that cannot
-// be opened runs nothing. A failing command is reported and the run goes on.
+// be opened runs nothing. A failing command is reported to the operator and
+// stops the run; the program goes on.
 void run_macro_file(const char* file_name);
 
 // The channel column after a macro run: `name` (padding blanks allowed),
