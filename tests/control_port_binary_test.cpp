@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/network/handoff.h"
+#include "host/network/handoff_place.h"
 #include "support/background_binary.h"
 #include "support/program_fixture.h"
 #include "support/pty.h"
@@ -194,13 +194,13 @@ TEST_F(ControlPortBinaryTest, ABatchRunForAHeldPortIsHandedToTheTovrilHoldingIt)
   testing_support::Pty pty;
   ASSERT_TRUE(pty.ok());
   testing_support::PtyBus bus(pty.master(), true);
-  // A short runtime directory: a local socket's name has room for about
+  // A short hand-over directory: a local socket's name has room for about
   // a hundred characters.
   char runtime_name[] = "/tmp/tovril-run-XXXXXX";
   ASSERT_NE(mkdtemp(runtime_name), nullptr);
   std::filesystem::path runtime = runtime_name;
-  std::map<std::string, std::string> env{{"TOVRIL_COM1", pty.slave()}, {"XDG_RUNTIME_DIR", runtime.string()}};
-  std::filesystem::path sockets = runtime / "tovril";
+  std::map<std::string, std::string> env{{"TOVRIL_COM1", pty.slave()}, {"TOVRIL_HANDOFF_DIR", runtime.string()}};
+  std::filesystem::path sockets = runtime;
   auto socket_count = [&] {
     std::error_code ec;
     int n = 0;
@@ -270,9 +270,6 @@ TEST_F(ControlPortBinaryTest, ABatchRunForAHeldPortIsHandedToTheTovrilHoldingIt)
 TEST(HandoffSocket, IsKeyedByTheDevicesIdentity) {
   char runtime_name[] = "/tmp/tovril-run-XXXXXX";
   ASSERT_NE(mkdtemp(runtime_name), nullptr);
-  const char* before = std::getenv("XDG_RUNTIME_DIR");
-  const std::string saved = before != nullptr ? before : "";
-  setenv("XDG_RUNTIME_DIR", runtime_name, 1);
   std::filesystem::path link = std::filesystem::path(runtime_name) / "null-link";
   std::filesystem::create_symlink("/dev/null", link);
   struct stat null_device {
@@ -280,17 +277,11 @@ TEST(HandoffSocket, IsKeyedByTheDevicesIdentity) {
   ASSERT_EQ(stat("/dev/null", &null_device), 0);
   ASSERT_EQ(stat(link.c_str(), &by_link), 0);
   ASSERT_EQ(stat("/dev/zero", &zero_device), 0);
-  auto a = host::handoff_socket_path(null_device), b = host::handoff_socket_path(by_link),
-       c = host::handoff_socket_path(zero_device);
-  if (before != nullptr) {
-    setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-  } else {
-    unsetenv("XDG_RUNTIME_DIR");
-  }
-  ASSERT_TRUE(a && b && c);
-  EXPECT_EQ(*a, *b);
-  EXPECT_NE(*a, *c);
-  EXPECT_EQ(a->find("null"), std::string::npos) << "no name of the device in it: " << *a;
+  std::string a = host::handoff_socket_name(null_device), b = host::handoff_socket_name(by_link),
+              c = host::handoff_socket_name(zero_device);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+  EXPECT_EQ(a.find("null"), std::string::npos) << "no name of the device in it: " << a;
   std::filesystem::remove_all(runtime_name);
 }
 

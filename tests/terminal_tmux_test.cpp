@@ -295,11 +295,11 @@ TEST_P(RunFromInsideTest, IsRefusedAtOnceAndTheDisplayGoesOn) {
   fs::path runtime = runtime_name;
   std::ofstream(dir_ / "t.sh") << TOVRIL_BINARY " --no-verify FREQ=7.050.00 > run.log; echo rc=$? >> run.log\n";
   std::ofstream(dir_ / "run.tvx") << "EXEC=sh t.sh\n";
-  start_program("", "TOVRIL_COM1=" + pty.slave() + " XDG_RUNTIME_DIR=" + runtime.string());
+  start_program("", "TOVRIL_COM1=" + pty.slave() + " TOVRIL_HANDOFF_DIR=" + runtime.string());
   // The display takes batch runs once its socket is there.
   ASSERT_TRUE(eventually([&] {
     std::error_code ec;
-    return !fs::is_empty(runtime / "tovril", ec) && !ec;
+    return !fs::is_empty(runtime, ec) && !ec;
   })) << screen();
   tmux(std::string("send-keys -t t ") + GetParam().keys);
   if (*GetParam().typed_line != '\0') {

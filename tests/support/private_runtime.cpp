@@ -1,9 +1,9 @@
-// Every test process gets a runtime directory of its own, made before the
-// first test runs and handed to every program it starts. A display keeps its
-// hand-over socket there, named after the serial device it holds; tests run
-// side by side reuse pseudo-terminal numbers, so with one directory for all
-// of them a batch run could be handed to another test's display that still
-// holds a socket for a terminal of the same number.
+// Every test process gets a hand-over directory of its own
+// (TOVRIL_HANDOFF_DIR), made before the first test runs and handed to every
+// program it starts, so that a batch run of one test is never handed to a
+// display that another test runs, and what one test leaves there is gone
+// with its process. A test of the places the program finds by itself sets
+// it empty for the programs it starts.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -13,19 +13,19 @@
 
 namespace {
 
-class PrivateRuntime {
+class PrivateHandoffDir {
  public:
-  PrivateRuntime() {
-    char name[] = "/tmp/tovril-test-runtime-XXXXXX";
+  PrivateHandoffDir() {
+    char name[] = "/tmp/tovril-test-handoff-XXXXXX";
     if (::mkdtemp(name) == nullptr) {
       std::perror("tovril tests: mkdtemp");
       std::_Exit(2);
     }
     dir_ = name;
-    ::setenv("XDG_RUNTIME_DIR", name, 1);
+    ::setenv("TOVRIL_HANDOFF_DIR", name, 1);
     owner_ = ::getpid();
   }
-  ~PrivateRuntime() {
+  ~PrivateHandoffDir() {
     // Only the process that made it: a forked child that returns through
     // exit must not take it from the tests still running.
     if (::getpid() != owner_) return;
@@ -38,6 +38,6 @@ class PrivateRuntime {
   pid_t owner_ = 0;
 };
 
-const PrivateRuntime runtime;
+const PrivateHandoffDir handoff_dir;
 
 }  // namespace

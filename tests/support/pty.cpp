@@ -15,6 +15,9 @@ namespace testing_support {
 Pty::Pty() {
   int fd = posix_openpt(O_RDWR | O_NOCTTY);
   if (fd < 0) return;
+  // The programs a test starts must not hold the far end: closing it would
+  // then hang up nothing.
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
   if (grantpt(fd) != 0 || unlockpt(fd) != 0 || ptsname(fd) == nullptr) {
     ::close(fd);
     return;

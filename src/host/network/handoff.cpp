@@ -9,18 +9,19 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "control/control_port.h"
 #include "core/startup.h"
+#include "host/network/handoff_place.h"
 #include "host/network/network.h"
 #include "host/operator/tell_operator.h"
 #include "host/serial/serial_binding.h"
 #include "host/serial/serial_device.h"
+#include "host/serial/serial_trace.h"
 #include "state/settings.h"
 #include "state/station.h"
 
@@ -31,19 +32,25 @@ namespace {
 // A batch run waits this long for the running Tovril to take its commands
 // and answer (it may be showing a dialog meanwhile).
 constexpr int kAnswerTimeoutMs = 120000;
+// How often a serving Tovril looks whether its socket still names the
+// device it holds: the port watch opens a lost device again once a second.
+constexpr uint64_t kFollowUs = 250000;
 
 pc::Machine* g_machine = nullptr;
 const SerialBindings* g_serial = nullptr;
-std::unique_ptr<ControlListener> g_listener;
+SerialTrace* g_trace = nullptr;
 
-// A directory of this user's alone: made if missing, refused if it is
-// anything else (a link, another user's, open to others).
-bool private_directory(const std::string& dir) {
-  ::mkdir(dir.c_str(), 0700);
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
-}
+// The socket a serving Tovril listens on, and the device it is named after.
+struct Serving {
+  std::unique_ptr<ControlListener> listener;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string path;
+  ino_t socket_inode = 0;  // of the socket's own file, to tell it is still there
+  std::string told;        // the problem last told, told once
+  pc::EventId follow_event = 0;
+};
+Serving g_serving;
 
 // The serial device behind the COM port the settings select, if that port
 // is bound to one.
@@ -58,18 +65,66 @@ const SerialDevice* selected_device() {
   return nullptr;
 }
 
-void open_handoff_socket() {
-  const SerialDevice* device = selected_device();
-  struct stat opened {};
-  if (device == nullptr || !device->opened_file(opened)) return;
-  std::optional<std::string> path = handoff_socket_path(opened);
-  if (!path) return;
-  std::string problem;
-  g_listener = ControlListener::open_local(*g_machine, *path, problem);
-  if (g_listener == nullptr) {
-    tell_operator("tovril: batch runs for " + device->path() + " cannot be handed over (" + *path + ": " + problem +
-                  ")\n");
+void tell_not_handed_over(const std::string& device, const std::string& problems) {
+  tell_operator("tovril: batch runs for " + device + " cannot be handed over (" + problems + ")\n");
+}
+
+// A socket file a tmp cleaner took away is no socket to be found by.
+bool socket_still_there() {
+  struct stat st {};
+  return ::lstat(g_serving.path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_ino == g_serving.socket_inode;
+}
+
+void listen_for(const SerialDevice& device, const struct stat& held) {
+  const std::string name = handoff_socket_name(held);
+  std::string problems;
+  for (const std::string& dir : handoff_directories()) {
+    std::string why;
+    std::string place = dir;
+    if (private_directory(dir, why)) {
+      place = dir + "/" + name;
+      g_serving.listener = ControlListener::open_local(*g_machine, place, why);
+      if (g_serving.listener != nullptr) {
+        struct stat socket_file {};
+        g_serving.device = held.st_dev;
+        g_serving.inode = held.st_ino;
+        g_serving.path = place;
+        g_serving.socket_inode = ::lstat(place.c_str(), &socket_file) == 0 ? socket_file.st_ino : 0;
+        g_serving.told.clear();
+        return;
+      }
+    }
+    problems += (problems.empty() ? "" : "; ") + place + ": " + why;
   }
+  if (problems != g_serving.told) tell_not_handed_over(device.path(), problems);
+  g_serving.told = problems;
+}
+
+// The socket follows the device held now: none while the device is lost
+// (another device may come to have its numbers: a pseudo-terminal of the
+// same number, an adapter plugged in again), one for the device opened
+// again, or for another port chosen.
+void follow_device() {
+  const SerialDevice* device = selected_device();
+  struct stat held {};
+  if (device == nullptr || !device->opened_file(held)) {
+    g_serving.listener.reset();
+    return;
+  }
+  if (g_serving.listener != nullptr && held.st_dev == g_serving.device && held.st_ino == g_serving.inode &&
+      socket_still_there()) {
+    return;
+  }
+  g_serving.listener.reset();
+  listen_for(*device, held);
+}
+
+void follow_from_now_on() {
+  follow_device();
+  g_serving.follow_event = g_machine->schedule_in(kFollowUs, [] {
+    g_serving.follow_event = 0;
+    follow_from_now_on();
+  });
 }
 
 // The parent of a process, from /proc (its fourth field, after the name in
@@ -87,17 +142,53 @@ pid_t parent_of(pid_t pid) {
   return parent;
 }
 
-// The Tovril listening on `fd`'s far end started this run (an EXEC of one of
-// its macros, a command typed in its Alt-Z shell) and waits for it to end:
-// it takes no commands until then, so handing them over would wait for ever.
-bool holder_waits_for_this_run(int fd) {
-  ucred peer{};
-  socklen_t length = sizeof peer;
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.pid <= 0) return false;
+// The Tovril `holder` started this run (an EXEC of one of its macros, a
+// command typed in its Alt-Z shell) and waits for it to end: it takes no
+// commands until then, so handing them over would wait for ever.
+bool holder_waits_for_this_run(pid_t holder) {
   for (pid_t p = ::getppid(); p > 1; p = parent_of(p)) {
-    if (p == peer.pid) return true;
+    if (p == holder) return true;
   }
   return false;
+}
+
+// Whether process `pid` has this very device open. A Tovril lets go of a
+// device it lost, so a socket of its that is still there (it takes it away
+// at its next look) never takes a run for another device that came to have
+// the same numbers.
+bool holds_device(pid_t pid, const struct stat& device) {
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    // stat follows the link to the open file itself.
+    struct stat open_file {};
+    if (::stat(fd.path().c_str(), &open_file) == 0 && open_file.st_dev == device.st_dev &&
+        open_file.st_ino == device.st_ino && open_file.st_rdev == device.st_rdev) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A connection to the Tovril of this user that listens at `path` and holds
+// `device`, and its process; -1 when there is none.
+int connect_to_holder(const std::string& path, const struct stat& device, pid_t& holder) {
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  if (path.size() >= sizeof a.sun_path) return -1;
+  std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  // Nobody listening (no Tovril holds the device, or one ended): not ours.
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.pid <= 0 || peer.uid != ::geteuid() ||
+      !holds_device(peer.pid, device)) {
+    ::close(fd);
+    return -1;
+  }
+  holder = peer.pid;
+  return fd;
 }
 
 bool send_all(int fd, const std::string& bytes) {
@@ -111,18 +202,12 @@ bool send_all(int fd, const std::string& bytes) {
   return true;
 }
 
-std::optional<int> hand_over_to_holder(const std::vector<std::string>& commands, bool confirm) {
-  const SerialDevice* device = selected_device();
-  struct stat named {};
-  if (device == nullptr || commands.size() > control::kMaxBatchCommands ||
-      ::stat(device->path().c_str(), &named) != 0) {
-    return std::nullopt;
-  }
-  std::optional<std::string> path = handoff_socket_path(named);
-  if (!path) return std::nullopt;
-  // Each command is one line, cut at a newline as the interpreter cuts it;
-  // one that a line cannot carry as it is (empty, a carriage return, too
-  // long) is not handed over: the run goes on here.
+// The hand-over's request: each command on a line, cut at a newline as the
+// interpreter cuts it, then an empty line; nullopt for a command that a
+// line cannot carry as it is (empty, a carriage return, too long): the run
+// then goes on here.
+std::optional<std::string> request_of(const std::vector<std::string>& commands, bool confirm) {
+  if (commands.size() > control::kMaxBatchCommands) return std::nullopt;
   std::string request = confirm ? "" : std::string(control::kNoVerify) + "\n";
   for (const std::string& c : commands) {
     std::string line = c.substr(0, c.find('\n'));
@@ -131,32 +216,15 @@ std::optional<int> hand_over_to_holder(const std::vector<std::string>& commands,
     }
     request += line + "\n";
   }
-  request += "\n";
+  return request + "\n";
+}
 
-  sockaddr_un a{};
-  a.sun_family = AF_UNIX;
-  if (path->size() >= sizeof a.sun_path) return std::nullopt;
-  std::memcpy(a.sun_path, path->c_str(), path->size() + 1);
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return std::nullopt;
-  // Nobody listening (no Tovril holds the device, or one ended): not ours.
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  if (holder_waits_for_this_run(fd)) {
-    ::close(fd);
-    g_machine->dos().print("ERROR! - The Tovril that holds the radio is waiting for this run to end\n");
-    return 1;
-  }
-  if (!send_all(fd, request)) {
-    ::close(fd);
-    return std::nullopt;
-  }
+// What the holder answered: the run's output, a NUL, its status on a line,
+// then what it has to say on standard error. Printed as the run's own.
+int print_answer(int fd) {
   std::string answer;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
-  bool ended = false;
-  while (!ended) {
+  for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd p{fd, POLLIN, 0};
@@ -166,54 +234,89 @@ std::optional<int> hand_over_to_holder(const std::vector<std::string>& commands,
     char buffer[4096];
     ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ended = true;
-    } else if (answer.size() < (1u << 20)) {
-      answer.append(buffer, static_cast<size_t>(n));
-    }
+    if (n <= 0) break;
+    if (answer.size() < (1u << 20)) answer.append(buffer, static_cast<size_t>(n));
   }
-  ::close(fd);
   size_t end = answer.find('\0');
   if (end == std::string::npos) {
     g_machine->dos().print(answer + "ERROR! - No answer from the Tovril that holds the radio\n");
     return 1;
   }
   g_machine->dos().print(answer.substr(0, end));
-  // After the status line, what the run has to say on standard error.
   size_t status_end = answer.find('\n', end);
   if (status_end != std::string::npos && status_end + 1 < answer.size()) tell_operator(answer.substr(status_end + 1));
   return answer.compare(end + 1, 2, "0\n") == 0 ? 0 : 1;
 }
 
-}  // namespace
-
-std::optional<std::string> handoff_socket_path(const struct stat& device) {
-  std::string dir;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') {
-    dir = std::string(runtime) + "/tovril";
-  } else {
-    dir = "/tmp/tovril-" + std::to_string(::geteuid());
-  }
-  if (!private_directory(dir)) return std::nullopt;
-  char name[64];
-  std::snprintf(name, sizeof name, "dev-%llx-%llx.sock", static_cast<unsigned long long>(device.st_dev),
-                static_cast<unsigned long long>(device.st_ino));
-  return dir + "/" + name;
+// The run's bytes go on the wire in the holder: a trace asked for here
+// says so, and so does the run.
+void tell_trace(const std::string& device, pid_t holder) {
+  if (g_trace == nullptr) return;
+  const std::string told = "handed over to the Tovril that holds " + device + " (process " + std::to_string(holder) +
+                           "): its bytes are not in this trace";
+  g_trace->line(g_machine->now_us(), station().settings.port_name, told);
+  tell_operator("tovril: --trace: " + told + "\n");
 }
 
-Handoff::Handoff(pc::Machine& machine, const SerialBindings& serial) {
+std::optional<int> hand_over_to_holder(const std::vector<std::string>& commands, bool confirm) {
+  const SerialDevice* device = selected_device();
+  struct stat named {};
+  if (device == nullptr || ::stat(device->path().c_str(), &named) != 0) return std::nullopt;
+  std::optional<std::string> request = request_of(commands, confirm);
+  if (!request) return std::nullopt;
+  const std::string name = handoff_socket_name(named);
+  std::string refused;
+  int fd = -1;
+  pid_t holder = 0;
+  for (const std::string& dir : handoff_directories()) {
+    std::string why;
+    if (!private_directory(dir, why)) {
+      refused += (refused.empty() ? "" : "; ") + dir + ": " + why;
+      continue;
+    }
+    fd = connect_to_holder(dir + "/" + name, named, holder);
+    if (fd >= 0) break;
+  }
+  if (fd < 0) {
+    // A place that could not be looked in may hide the Tovril that holds
+    // the device: the run goes on here, and says why it was not handed over.
+    if (!refused.empty()) tell_not_handed_over(device->path(), refused);
+    return std::nullopt;
+  }
+  if (holder_waits_for_this_run(holder)) {
+    ::close(fd);
+    g_machine->dos().print("ERROR! - The Tovril that holds the radio is waiting for this run to end\n");
+    return 1;
+  }
+  if (!send_all(fd, *request)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  tell_trace(device->path(), holder);
+  int status = print_answer(fd);
+  ::close(fd);
+  return status;
+}
+
+}  // namespace
+
+Handoff::Handoff(pc::Machine& machine, const SerialBindings& serial, SerialTrace* trace) {
   g_machine = &machine;
   g_serial = &serial;
+  g_trace = trace;
 }
 
 Handoff::~Handoff() {
-  g_listener.reset();
+  if (g_serving.follow_event != 0) g_machine->cancel(g_serving.follow_event);
+  g_serving = Serving{};
+  g_trace = nullptr;
   g_serial = nullptr;
   g_machine = nullptr;
 }
 
-void Handoff::start_serving() { open_handoff_socket(); }
+void Handoff::start_serving() {
+  if (g_machine != nullptr && g_serving.follow_event == 0) follow_from_now_on();
+}
 
 std::optional<int> Handoff::hand_over(const std::vector<std::string>& commands, bool confirm) {
   return hand_over_to_holder(commands, confirm);

@@ -1,12 +1,10 @@
 // Batch runs handed over to a running Tovril. A Tovril whose main loop runs
 // holds its serial device (and the device's lock) for as long as it runs;
-// it listens on a local socket named after that device in the user's
-// runtime directory. A batch run for the same device connects there, hands
+// while it holds it, it listens on a local socket named after that device
+// (handoff_place.h). A batch run for the same device connects there, hands
 // over its commands, prints what the run printed and ends with its status,
 // so that a script keeps working while the display runs.
 #pragma once
-#include <sys/stat.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,15 +15,7 @@
 namespace host {
 
 class SerialBindings;
-class ControlListener;
-
-// The local socket for a serial device, named after its identity (the
-// device and inode numbers of the file), so that only what reaches the very
-// same device finds it: a link that names another device now, or a name
-// that a renumbered adapter took over, does not. In $XDG_RUNTIME_DIR/tovril,
-// or in /tmp/tovril-UID (made private to the user) where that is not set;
-// nullopt when no private directory can be had.
-std::optional<std::string> handoff_socket_path(const struct stat& device);
+class SerialTrace;
 
 // The program's two ends of the hand-over for this run: serving once the
 // main loop serves, handing over a batch run before start-up. The two are
@@ -33,7 +23,9 @@ std::optional<std::string> handoff_socket_path(const struct stat& device);
 // port and do nothing.
 class Handoff {
  public:
-  Handoff(pc::Machine& machine, const SerialBindings& serial);
+  // `trace`: the run's serial trace (--trace), which is told when the run
+  // is handed over, since the bytes then go on the wire in another process.
+  Handoff(pc::Machine& machine, const SerialBindings& serial, SerialTrace* trace = nullptr);
   ~Handoff();
   static void start_serving();
   static std::optional<int> hand_over(const std::vector<std::string>& commands, bool confirm);
