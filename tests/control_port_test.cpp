@@ -1048,6 +1048,48 @@ INSTANTIATE_TEST_SUITE_P(EveryFamily, StatusHandoverTest,
                            return n;
                          });
 
+// Whenever in the display's poll it comes, a handed-over --status is
+// answered within the time of one poll of a run's own (what a run that
+// opens the port itself spends reading the radio): it takes the display's
+// poll under way, or the one that has just ended.
+class StatusHandoverTimeTest : public BatchHandoverTest, public ::testing::WithParamInterface<StatusCase> {
+ protected:
+  StatusHandoverTimeTest() { use_radio(GetParam().model); }
+};
+
+TEST_P(StatusHandoverTimeTest, AnsweredWithinOnePollWheneverItComes) {
+  const uint64_t start_us = machine().now_us();
+  poll_radio_status(station());
+  const uint64_t one_poll_us = machine().now_us() - start_us;
+  ASSERT_GT(one_poll_us, 0u);
+  run_loop(1000);
+  static SessionId id;
+  static uint64_t came_us;
+  for (uint64_t offset_us = 0; offset_us < 2 * one_poll_us; offset_us += 23000) {
+    id = control::open_session(control::Protocol::batch);
+    machine().schedule_in(offset_us, [] {
+      came_us = pc::machine().now_us();
+      control::receive(id, std::string(control::kReportStatus) + "\n\n");
+    });
+    run_until([] { return came_us != 0 && control::output(id).find('\0') != std::string::npos; }, 60000);
+    const uint64_t waited_us = machine().now_us() - came_us;
+    came_us = 0;
+    std::string answer = take(id);
+    control::close_session(id);
+    EXPECT_EQ(answer.rfind("14.250.00 USB", 0), 0u) << answer;
+    EXPECT_LE(waited_us, one_poll_us) << "came " << offset_us / 1000 << " ms into the loop";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FamiliesThatAskEveryPoll, StatusHandoverTimeTest,
+                         ::testing::Values(StatusCase{"IC-271"}, StatusCase{"TS-440"}, StatusCase{"FT-757"},
+                                           StatusCase{"Paragon"}),
+                         [](const auto& info) {
+                           std::string n = info.param.model;
+                           for (char& c : n) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return n;
+                         });
+
 // What a handed-over run or a macro changes on the main screen's fixed
 // parts shows at once: the callsign box, the colours of the frame.
 struct RedrawCase {

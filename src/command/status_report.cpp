@@ -31,18 +31,27 @@ bool blank(const char* text) {
 
 void report_radio_status() {
   const uint32_t before = readings_taken(station());
+  // A batch run handed over to the display: the display's poll, under way
+  // or just ended, with nothing sent to the radio since it began, has read
+  // the radio as a poll of this run's own would; the run takes that
+  // reading once its remaining exchanges have run.
+  const bool current = status_reading_current(station());
   {
     // The whole read is one question, answered or not: a CI-V radio that
     // does not echo the poll's requests is "No reply from radio" as well.
     AudienceScope read(Audience::reading_back);
-    for (int waited = 0;; waited += kRetryPauseMs) {
-      poll_radio_status(station());
-      if (readings_taken(station()) != before || waited >= kRetryBoundMs) break;
-      delay_ms(kRetryPauseMs);
+    if (current) {
+      finish_status_poll(station());
+    } else {
+      for (int waited = 0;; waited += kRetryPauseMs) {
+        poll_radio_status(station());
+        if (readings_taken(station()) != before || waited >= kRetryBoundMs) break;
+        delay_ms(kRetryPauseMs);
+      }
     }
   }
   // The line is the reading's display form, as the main screen shows it.
-  if (readings_taken(station()) == before || blank(station().radio.freq_text)) {
+  if ((!current && readings_taken(station()) == before) || blank(station().radio.freq_text)) {
     report_error("No reply from radio");
     return;
   }

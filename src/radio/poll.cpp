@@ -16,6 +16,9 @@ namespace {
 // Polls in a row that asked and got no reply before the status row says so:
 // one lost reply on a busy line is no silent radio.
 constexpr int kSilentPollsTold = 3;
+// A poll that ended this recently is the reading a status read takes as it
+// is: the main loop's pass after it serves what waited for it.
+constexpr uint64_t kJustEndedUs = 50000;
 
 struct PollProgress {
   uint32_t asked = 0;              // polls ended that asked the radio
@@ -23,6 +26,8 @@ struct PollProgress {
   int next = 0;                    // its next exchange; 0: none under way
   bool asking = false;             // it has sent a request
   uint32_t sends_at_yield = 0;     // radio_sends when it let other work go first
+  uint64_t ended_us = 0;           // when the last poll that asked ended ...
+  uint32_t sends_at_end = 0;       // ... and radio_sends then
   bool awaited = false;            // the texts await a poll ...
   uint32_t awaited_after = 0;      // ... that ends after this count
   int silent_polls = 0;            // in a row that asked and had no reply
@@ -31,9 +36,9 @@ struct PollProgress {
 // What every family's decoding leaves when no reply came: no frequency.
 bool frequency_said(Station& station) { return station.radio.reading.frequency_digits.said; }
 
-}  // namespace
-
-void poll_radio_status(Station& station) {
+// The poll from where it is; with `may_yield`, it lets work that waits go
+// first between two exchanges.
+void run_poll(Station& station, bool may_yield) {
   PollProgress& poll = station.part<PollProgress>();
   // Without a working port nothing answers: the display shows a silent
   // radio instead of the last texts, and no poll waits on the line.
@@ -53,7 +58,7 @@ void poll_radio_status(Station& station) {
     poll.asking = false;
   }
   while (poll.next < kMaxPollExchanges && ops.poll[poll.next] != nullptr) {
-    if (poll.next > 0 && poll_yield_hook(station)) {
+    if (poll.next > 0 && may_yield && poll_yield_hook(station)) {
       poll.sends_at_yield = radio_sends(station);
       return;
     }
@@ -64,15 +69,33 @@ void poll_radio_status(Station& station) {
   }
   if (poll.asking) {
     ++poll.asked;
+    poll.ended_us = station.machine().now_us();
+    poll.sends_at_end = radio_sends(station);
     poll.silent_polls = frequency_said(station) ? 0 : std::min(poll.silent_polls + 1, kSilentPollsTold);
   }
   poll.next = 0;
   poll.asking = false;
 }
 
+}  // namespace
+
+void poll_radio_status(Station& station) { run_poll(station, true); }
+
+void finish_status_poll(Station& station) {
+  if (station.part<PollProgress>().next != 0) run_poll(station, false);
+}
+
 bool radio_silent(Station& station) { return station.part<PollProgress>().silent_polls >= kSilentPollsTold; }
 
 bool status_poll_under_way(Station& station) { return station.part<PollProgress>().next != 0; }
+
+bool status_reading_current(Station& station) {
+  const PollProgress& poll = station.part<PollProgress>();
+  if (texts_await_poll(station) || poll.ops != &family_ops(station.settings.radio_code)) return false;
+  if (poll.next != 0) return radio_sends(station) == poll.sends_at_yield;
+  return poll.asked > 0 && radio_sends(station) == poll.sends_at_end &&
+         station.machine().now_us() - poll.ended_us <= kJustEndedUs;
+}
 
 void texts_need_poll(Station& station) {
   PollProgress& poll = station.part<PollProgress>();

@@ -73,6 +73,16 @@ extern Hook<bool(Station& station)> poll_yield_hook;
 // Whether a poll has run some of its exchanges and not yet the rest.
 bool status_poll_under_way(Station& station);
 
+// Whether the texts are the reading of the poll that runs over and over
+// while the main screen waits, at most one poll old, with nothing sent to
+// the radio since that poll began: one under way (its remaining exchanges
+// finish it) or one that has just ended. A status read taken over from a
+// batch run then needs no poll of its own.
+bool status_reading_current(Station& station);
+// The remaining exchanges of the poll under way, if one is, with no other
+// work going first: that poll then holds a whole reading.
+void finish_status_poll(Station& station);
+
 // A command changed what the texts cannot tell until the radio is read
 // again (another VFO or a memory channel, with its own frequency and
 // mode): they await a poll that asks wholly after this moment.
