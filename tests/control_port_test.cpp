@@ -1156,6 +1156,51 @@ TEST_F(BatchHandoverTest, ARunThatNamesAnotherModelIsRefused) {
   EXPECT_EQ(radio().frequency_hz(), 7050000u);
 }
 
+// A run for this radio at another line speed or bus address than this
+// program's would set the radio where its owner meant another: refused as
+// a run that names another model is; the same line is handed over.
+TEST_F(BatchHandoverTest, ARunAtAnotherSpeedOrAddressIsRefused) {
+  run_loop(1000);
+  const struct {
+    std::vector<std::string> line;
+    std::string why;  // "" when handed over
+  } cases[] = {
+      {{"--baud-divisor=12"}, "runs at 1200 bit/s in the running Tovril: --baud=9600"},
+      {{"--civ-address=2A"}, "is at CI-V address 20h in the running Tovril: --civ-address=2A"},
+      {{"--baud-divisor=96", "--civ-address=58"}, "is at CI-V address 20h in the running Tovril: --civ-address=58"},
+      {{"--baud-divisor=96", "--civ-address=20"}, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> run = c.line;
+    run.push_back("FREQ=7.050.00");
+    std::string answer = hand_over(run);
+    if (c.why.empty()) {
+      EXPECT_EQ(answer, std::string("\0"
+                                    "0\n",
+                                    3));
+      EXPECT_EQ(radio().frequency_hz(), 7050000u);
+    } else {
+      EXPECT_EQ(answer, std::string("\0"
+                                    "1\n",
+                                    3) +
+                            "tovril: the radio on this port " + c.why + " is not handed over\n");
+      EXPECT_EQ(radio().frequency_hz(), 14250000u) << "nothing of the run ran: " << c.line.back();
+    }
+  }
+}
+
+// -v's line, as the run names its port and device, before the status.
+TEST_F(BatchHandoverTest, AStatusRunKeepsItsDeviceLine) {
+  run_loop(1000);
+  const std::string line = std::string(control::kDeviceLine) + "COM1: /dev/serial/by-id/usb-radio";
+  std::string answer = hand_over({control::kReportStatus, line});
+  EXPECT_EQ(answer.rfind("COM1: /dev/serial/by-id/usb-radio\n14.250.00 USB\n", 0), 0u) << answer;
+  EXPECT_EQ(hand_over({line, "FREQ=7.050.00"}), std::string("\0"
+                                                            "0\n",
+                                                            3))
+      << "only with the status, as -v goes with --status";
+}
+
 TEST_F(BatchHandoverTest, ARunTooLargeIsRefused) {
   SessionId id = control::open_session(control::Protocol::batch);
   std::string request;

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,6 +88,11 @@ class HandoffTest : public testing_support::ProgramTest {
         std::vector<std::string>{"--listen=127.0.0.1:" + std::to_string(testing_support::free_tcp_port())},
         dir() / "holder", env);
   }
+  // The same, once it listens for the batch runs for `device`.
+  bool holder_listening(const std::string& device) {
+    start_holder(device);
+    return until([&] { return socket_there(socket_for(own_handoff_dir(), device)); });
+  }
   std::unique_ptr<BackgroundTovril> holder_;
 };
 
@@ -118,9 +124,8 @@ TEST_P(HandoffEnvironmentTest, TheRunFindsTheDisplayWhateverEitherEnvironment) {
   char session_name[] = "/tmp/tovril-session-XXXXXX";
   ASSERT_NE(mkdtemp(session_name), nullptr);
   auto env_with = [&](bool runtime_dir) {
-    return Env{{"TOVRIL_COM1", pty.slave()},
-               {"TOVRIL_HANDOFF_DIR", ""},
-               {"XDG_RUNTIME_DIR", runtime_dir ? session_name : ""}};
+    return Env{
+        {"TOVRIL_COM1", pty.slave()}, {"TOVRIL_HANDOFF_DIR", ""}, {"XDG_RUNTIME_DIR", runtime_dir ? session_name : ""}};
   };
   start_holder(pty.slave(), env_with(GetParam().holder_has_runtime_dir));
   auto listening = [&] {
@@ -129,7 +134,8 @@ TEST_P(HandoffEnvironmentTest, TheRunFindsTheDisplayWhateverEitherEnvironment) {
   };
   EXPECT_TRUE(until(listening)) << holder_->errors();
 
-  auto r = testing_support::run_tovril({"--no-verify", "FREQ=14.250.00"}, dir(), env_with(GetParam().run_has_runtime_dir));
+  auto r =
+      testing_support::run_tovril({"--no-verify", "FREQ=14.250.00"}, dir(), env_with(GetParam().run_has_runtime_dir));
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(heard_frame(bus)) << "the holder sent the frequency";
   EXPECT_EQ(holder_->stop(), 128 + 15);
@@ -152,7 +158,8 @@ TEST(HandoffPlaces, TheUsersRuntimeDirectoryWhileItIsTheirsThenTheFallback) {
   EXPECT_EQ(host::handoff_directories(nullptr, runtime, fallback), std::vector<std::string>{fallback}) << "none yet";
   fs::create_directory(runtime);
   fs::permissions(runtime, fs::perms::owner_all);
-  EXPECT_EQ(host::handoff_directories(nullptr, runtime, fallback), (std::vector<std::string>{runtime + "/tovril", fallback}));
+  EXPECT_EQ(host::handoff_directories(nullptr, runtime, fallback),
+            (std::vector<std::string>{runtime + "/tovril", fallback}));
   fs::permissions(runtime, fs::perms::owner_all | fs::perms::others_all);
   EXPECT_EQ(host::handoff_directories(nullptr, runtime, fallback), std::vector<std::string>{fallback}) << "open to all";
   fs::remove(runtime);
@@ -160,7 +167,8 @@ TEST(HandoffPlaces, TheUsersRuntimeDirectoryWhileItIsTheirsThenTheFallback) {
   fs::permissions(root / "elsewhere", fs::perms::owner_all);
   fs::create_directory_symlink(root / "elsewhere", runtime);
   EXPECT_EQ(host::handoff_directories(nullptr, runtime, fallback), std::vector<std::string>{fallback}) << "a link";
-  EXPECT_EQ(host::handoff_directories("/somewhere/else", runtime, fallback), std::vector<std::string>{"/somewhere/else"});
+  EXPECT_EQ(host::handoff_directories("/somewhere/else", runtime, fallback),
+            std::vector<std::string>{"/somewhere/else"});
   EXPECT_EQ(host::handoff_directories("", runtime, fallback), std::vector<std::string>{fallback}) << "empty: unset";
   fs::remove_all(root);
 }
@@ -198,29 +206,28 @@ TEST_P(SquattedPlaceTest, IsRefusedWithALineSayingWhyAndWhere) {
   EXPECT_EQ(holder_->stop(), 128 + 15);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, SquattedPlaceTest,
-    ::testing::Values(SquatCase{"AnotherUsers",
-                                [](const fs::path& p) {
-                                  fs::create_directory(p);
-                                  fs::permissions(p, fs::perms::all);
-                                  ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
-                                },
-                                "owned by user 65534, not by this user"},
-                      SquatCase{"OpenToAll",
-                                [](const fs::path& p) {
-                                  fs::create_directory(p);
-                                  fs::permissions(p, fs::perms::all);
-                                },
-                                "open to other users (mode 0777)"},
-                      SquatCase{"ALink",
-                                [](const fs::path& p) {
-                                  fs::create_directory(p.string() + "-target");
-                                  fs::permissions(p.string() + "-target", fs::perms::owner_all);
-                                  fs::create_directory_symlink(p.string() + "-target", p);
-                                },
-                                "a link, not a directory"}),
-    [](const ::testing::TestParamInfo<SquatCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Places, SquattedPlaceTest,
+                         ::testing::Values(SquatCase{"AnotherUsers",
+                                                     [](const fs::path& p) {
+                                                       fs::create_directory(p);
+                                                       fs::permissions(p, fs::perms::all);
+                                                       ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+                                                     },
+                                                     "owned by user 65534, not by this user"},
+                                           SquatCase{"OpenToAll",
+                                                     [](const fs::path& p) {
+                                                       fs::create_directory(p);
+                                                       fs::permissions(p, fs::perms::all);
+                                                     },
+                                                     "open to other users (mode 0777)"},
+                                           SquatCase{"ALink",
+                                                     [](const fs::path& p) {
+                                                       fs::create_directory(p.string() + "-target");
+                                                       fs::permissions(p.string() + "-target", fs::perms::owner_all);
+                                                       fs::create_directory_symlink(p.string() + "-target", p);
+                                                     },
+                                                     "a link, not a directory"}),
+                         [](const ::testing::TestParamInfo<SquatCase>& info) { return std::string(info.param.name); });
 
 // ---- the socket follows the device held now
 
@@ -307,10 +314,10 @@ TEST_F(HandoffTest, ATracedRunSaysItWasHandedOverAndTracesNothing) {
   testing_support::Pty pty;
   ASSERT_TRUE(pty.ok());
   testing_support::PtyBus bus(pty.master(), true);
-  start_holder(pty.slave());
-  ASSERT_TRUE(until([&] { return socket_there(socket_for(own_handoff_dir(), pty.slave())); })) << holder_->errors();
+  ASSERT_TRUE(holder_listening(pty.slave())) << holder_->errors();
   const fs::path trace = dir() / "run.trace";
-  RunResult r = run_to_end({"--trace=" + trace.string(), "--no-verify", "FREQ=14.250.00"}, dir(), {{"TOVRIL_COM1", pty.slave()}});
+  RunResult r =
+      run_to_end({"--trace=" + trace.string(), "--no-verify", "FREQ=14.250.00"}, dir(), {{"TOVRIL_COM1", pty.slave()}});
   EXPECT_EQ(r.status, 0) << r.output << r.errors;
   EXPECT_TRUE(heard_frame(bus));
   const std::string told = "handed over to the Tovril that holds " + pty.slave() + " (process " +
@@ -322,6 +329,57 @@ TEST_F(HandoffTest, ATracedRunSaysItWasHandedOverAndTracesNothing) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].rfind("# tovril ", 0), 0u);
   EXPECT_NE(lines[1].find(" COM1 " + told), std::string::npos) << lines[1];
+  EXPECT_EQ(holder_->stop(), 128 + 15);
+}
+
+// --status -v prints the line naming its port and device before the
+// status, handed over as on its own.
+TEST_F(HandoffTest, AStatusRunWithVerboseKeepsItsDeviceLine) {
+  testing_support::Pty pty;
+  ASSERT_TRUE(pty.ok());
+  testing_support::PtyCivRadio radio(pty.master(), B1200, 0x20);
+  const Env env{{"TOVRIL_COM1", pty.slave()}};
+  auto direct = testing_support::run_tovril({"--status", "-v"}, dir(), env);
+  ASSERT_EQ(direct.status, 0) << direct.output;
+  EXPECT_EQ(direct.output, "COM1: " + pty.slave() + "\n14.500.00 USB\n");
+  ASSERT_TRUE(holder_listening(pty.slave())) << holder_->errors();
+  auto handed = testing_support::run_tovril({"--status", "-v"}, dir(), env);
+  EXPECT_EQ(handed.status, 0) << handed.output;
+  EXPECT_EQ(handed.output, direct.output);
+  EXPECT_EQ(holder_->stop(), 128 + 15);
+}
+
+// A run whose owner set the radio's line for it (--baud, --civ-address)
+// other than the display's is refused, as one naming another model is:
+// nothing reaches the radio. The display's own line is handed over.
+TEST_F(HandoffTest, ARunAtAnotherSpeedOrAddressIsRefused) {
+  testing_support::Pty pty;
+  ASSERT_TRUE(pty.ok());
+  testing_support::PtyBus bus(pty.master(), true);
+  ASSERT_TRUE(holder_listening(pty.slave())) << holder_->errors();
+  const Env env{{"TOVRIL_COM1", pty.slave()}};
+  const struct {
+    std::vector<std::string> line;
+    const char* why;
+  } refused[] = {
+      {{"--civ-address=2A"}, "is at CI-V address 20h in the running Tovril: --civ-address=2A"},
+      {{"--baud=9600"}, "runs at 1200 bit/s in the running Tovril: --baud=9600"},
+  };
+  const std::vector<uint8_t> to_2a{0xFE, 0xFE, 0x2A, 0xE0, 0x05, 0x00, 0x00, 0x25, 0x14, 0x00, 0xFD};
+  for (const auto& c : refused) {
+    std::vector<std::string> args = c.line;
+    args.insert(args.end(), {"--no-verify", "FREQ=14.250.00"});
+    RunResult r = run_to_end(args, dir(), env);
+    EXPECT_EQ(r.status, 1) << c.line[0];
+    EXPECT_EQ(r.output, "");
+    EXPECT_NE(r.errors.find(std::string("tovril: the radio on this port ") + c.why + " is not handed over\n"),
+              std::string::npos)
+        << r.errors;
+    EXPECT_FALSE(heard_frame(bus) || heard_frame(bus, to_2a)) << "nothing reached the radio: " << c.line[0];
+  }
+  RunResult r = run_to_end({"--civ-address=20", "--baud=1200", "--no-verify", "FREQ=14.250.00"}, dir(), env);
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(heard_frame(bus));
   EXPECT_EQ(holder_->stop(), 128 + 15);
 }
 

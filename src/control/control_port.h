@@ -74,6 +74,16 @@ inline constexpr char kNoVerify[] = "--no-verify";
 // Another such line: the run ends by printing the radio's status instead
 // (report_radio_status), as --status does.
 inline constexpr char kReportStatus[] = "--status";
+// Lines with a value after the prefix. The radio's line as the run's owner
+// set it (--baud, --civ-address): the divisor in decimal, the bus address
+// in hexadecimal; a run whose line is not this program's is refused, as
+// one that names another model is, since its frames would go to a radio
+// that is not there.
+inline constexpr char kBaudDivisor[] = "--baud-divisor=";
+inline constexpr char kBusAddress[] = "--civ-address=";
+// The line -v prints before the status (its port and its device, as the
+// run names them).
+inline constexpr char kDeviceLine[] = "--device-line=";
 
 // ---- for the main loop
 

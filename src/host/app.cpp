@@ -196,7 +196,7 @@ int run(int argc, char** argv) {
     // A batch run sounds nothing: it leaves the sound card alone (and says
     // nothing of it) unless a binding is asked for.
     AudioBinding audio(machine, {}, {}, batch ? "none" : "sdl");
-    Handoff handoff(machine, serial, trace.get());
+    Handoff handoff(machine, serial, trace.get(), options.verbose);
     std::unique_ptr<ControlListener> control_port;
     if (options.listen) control_port = start_control_port(machine, *parse_listen_address(options.listen_address));
     status = options.listen && control_port == nullptr

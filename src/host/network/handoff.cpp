@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,8 @@
 #include "host/serial/serial_binding.h"
 #include "host/serial/serial_device.h"
 #include "host/serial/serial_trace.h"
+#include "serial/serial.h"
+#include "state/catalogue.h"
 #include "state/settings.h"
 #include "state/station.h"
 
@@ -39,6 +42,7 @@ constexpr uint64_t kFollowUs = 250000;
 pc::Machine* g_machine = nullptr;
 const SerialBindings* g_serial = nullptr;
 SerialTrace* g_trace = nullptr;
+bool g_name_device = false;
 
 // The socket a serving Tovril listens on, and the device it is named after.
 struct Serving {
@@ -202,14 +206,38 @@ bool send_all(int fd, const std::string& bytes) {
   return true;
 }
 
-// The hand-over's request: each command on a line, cut at a newline as the
-// interpreter cuts it, then an empty line; nullopt for a command that a
-// line cannot carry as it is (empty, a carriage return, too long): the run
-// then goes on here.
+// What the run asks beyond its commands, as lines of the request: the
+// end without the radio confirmed, the line as its owner set it for the
+// run (the holder refuses a run for a radio at another speed or address),
+// and -v's line as this run would print it.
+std::vector<std::string> options_of_run(bool confirm) {
+  std::vector<std::string> lines;
+  if (!confirm) lines.push_back(control::kNoVerify);
+  if (line_override.baud_divisor != 0) {
+    lines.push_back(control::kBaudDivisor + std::to_string(line_override.baud_divisor));
+  }
+  if (line_override.bus_address >= 0) {
+    char address[16];
+    std::snprintf(address, sizeof address, "%02X", static_cast<unsigned>(line_override.bus_address));
+    lines.push_back(control::kBusAddress + std::string(address));
+  }
+  if (g_name_device) {
+    lines.push_back(control::kDeviceLine + std::string(station().settings.port_name) + ": " +
+                    serial_binding(station(), station().settings.port_address).name);
+  }
+  return lines;
+}
+
+// The hand-over's request: each line, cut at a newline as the interpreter
+// cuts a command, then an empty line; nullopt for one that a line cannot
+// carry as it is (empty, a carriage return, too long): the run then goes on
+// here.
 std::optional<std::string> request_of(const std::vector<std::string>& commands, bool confirm) {
   if (commands.size() > control::kMaxBatchCommands) return std::nullopt;
-  std::string request = confirm ? "" : std::string(control::kNoVerify) + "\n";
-  for (const std::string& c : commands) {
+  std::vector<std::string> lines = options_of_run(confirm);
+  lines.insert(lines.end(), commands.begin(), commands.end());
+  std::string request;
+  for (const std::string& c : lines) {
     std::string line = c.substr(0, c.find('\n'));
     if (line.empty() || line.find('\r') != std::string::npos || line.size() > control::kMaxLine) {
       return std::nullopt;
@@ -300,16 +328,18 @@ std::optional<int> hand_over_to_holder(const std::vector<std::string>& commands,
 
 }  // namespace
 
-Handoff::Handoff(pc::Machine& machine, const SerialBindings& serial, SerialTrace* trace) {
+Handoff::Handoff(pc::Machine& machine, const SerialBindings& serial, SerialTrace* trace, bool name_device) {
   g_machine = &machine;
   g_serial = &serial;
   g_trace = trace;
+  g_name_device = name_device;
 }
 
 Handoff::~Handoff() {
   if (g_serving.follow_event != 0) g_machine->cancel(g_serving.follow_event);
   g_serving = Serving{};
   g_trace = nullptr;
+  g_name_device = false;
   g_serial = nullptr;
   g_machine = nullptr;
 }

@@ -25,7 +25,9 @@ class Handoff {
  public:
   // `trace`: the run's serial trace (--trace), which is told when the run
   // is handed over, since the bytes then go on the wire in another process.
-  Handoff(pc::Machine& machine, const SerialBindings& serial, SerialTrace* trace = nullptr);
+  // `name_device` (-v): a status handed over comes after the line naming
+  // this run's port and device, as the run's own would.
+  Handoff(pc::Machine& machine, const SerialBindings& serial, SerialTrace* trace = nullptr, bool name_device = false);
   ~Handoff();
   static void start_serving();
   static std::optional<int> hand_over(const std::vector<std::string>& commands, bool confirm);
