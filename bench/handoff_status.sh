@@ -7,7 +7,7 @@
 # and the holder reads the radio between two of its polls). Medians and
 # worst in ms; a run counts as failed when its exit status is not 0 or it
 # printed no status line.
-# Usage: bench/handoff_status.sh [path/to/tovril] [runs, default 15]
+# Usage: bench/handoff_status.sh [path/to/tovril] [runs, default 15] [models]
 set -euo pipefail
 
 bin=$(realpath "${1:-build/tovril}")
@@ -31,7 +31,7 @@ stop() {
 }
 trap 'stop; rm -rf "$work"' EXIT
 
-models=(IC-271 TS-440 FT-747 Paragon)
+read -r -a models <<<"${3:-IC-271 TS-440 FT-747 Paragon}"
 
 stats() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { printf "%6.0f / %-6.0f", v[int((NR + 1) / 2)], v[NR] }'; }
 
