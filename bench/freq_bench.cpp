@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     radio->set_frequency_hz(7000000);
     uint64_t t0 = machine.now_us();
-    execute_command("FREQ=14.250.00");
+    execute_command(station(), "FREQ=14.250.00");
     in_process.push_back(static_cast<double>(machine.now_us() - t0) / 1000.0);
     if (radio->frequency_hz() != 14250000) std::fprintf(stderr, "run %d: the radio was not tuned\n", i);
     machine.wait_us(100000);  // the radio's answer is over before the next run

@@ -60,7 +60,7 @@ struct Cost {
 
 Cost send_text(const std::string& text) {
   double w0 = wall_seconds(), c0 = cpu_seconds();
-  send_morse(text.c_str(), kMorseSpeed);
+  send_morse(station(), text.c_str(), kMorseSpeed);
   return {wall_seconds() - w0, cpu_seconds() - c0};
 }
 
@@ -109,9 +109,9 @@ int measure(const char* driver, int trials, int words) {
       delay_ms(static_cast<int16_t>(kind.pause_ms(random)));
       handed_after.store(0);
       tone_at.store(machine.now_us());
-      tone_on(kMorseToneHz);
+      tone_on(station, kMorseToneHz);
       delay_ms(55);
-      tone_off();
+      tone_off(station);
       delay_ms(100);
       if (handed_after.load() != 0) kind.latency_ms.push_back(handed_after.load() / 1000.0);
       tone_at.store(0);

@@ -126,7 +126,7 @@ TEST_F(AlarmsTest, AnAnnouncementOfNoTimeFiresOnceInItsMinute) {
   station().settings.id_timer = 1;
   station().settings.callsign[0] = '\0';
   write_file("tovril.sch", "0 12:10 E 0\n");
-  load_schedule();
+  load_schedule(station());
   start_at(pc_time(0, 12, 9, 59));
   run_loop(3s);
   EXPECT_EQ(morse_.texts(), (std::vector<std::string>{"", "E"}));
@@ -135,11 +135,11 @@ TEST_F(AlarmsTest, AnAnnouncementOfNoTimeFiresOnceInItsMinute) {
 TEST_F(AlarmsTest, OnePassFiresIdentificationThenEveryEntryOfTheMinuteInFileOrder) {
   station().settings.id_timer = 1;
   write_file("tovril.sch", "0 12:10 LAST 0\n0 12:11 OTHER 0\n0 12:10 FIRST 0\n");
-  load_schedule();
+  load_schedule(station());
   // Each announcement takes 1.5 s: the later ones still belong to 12:10:00.
   morse_.during = [] { delay_ms(1500); };
   start_at(pc_time(0, 12, 10, 0));
-  check_alarms();
+  check_alarms(station());
   EXPECT_EQ(morse_.texts(), (std::vector<std::string>{"W1AW", "LAST", "FIRST"}));
   EXPECT_EQ(times(), (std::vector<std::string>{"12:10:00", "12:10:01", "12:10:03"}));
   EXPECT_EQ(morse_.sent[1].bar, "       Schedule with LAST           ");
@@ -150,7 +150,7 @@ TEST_F(AlarmsTest, OnePassFiresIdentificationThenEveryEntryOfTheMinuteInFileOrde
 TEST_F(AlarmsTest, EveryDayEntryWithRunFlagZeroAnnouncesOnly) {
   write_file("tovril.sch", "0 7:30 NEWS 0\n");
   write_file("NEWS.TVX", "FREQ=7.050.00\n");
-  load_schedule();
+  load_schedule(station());
   for (int day = 0; day < 3; ++day) {
     start_at(pc_time(day, 7, 29, 59));
     run_loop(3s);
@@ -167,7 +167,7 @@ TEST_F(AlarmsTest, TuesdayEntryRunsItsMacroAndLeavesItsNameInTheChannelColumn) {
   write_file("net.tvx", "FREQ=14.250.00\nMODE=USB\n");
   radio().set_mode(sim::Mode::lsb);
   radio().set_frequency_hz(7030000);
-  load_schedule();
+  load_schedule(station());
   start_at(pc_time(0, 20, 59, 58));  // Sunday
   run_loop(5s);
   EXPECT_TRUE(morse_.sent.empty());
@@ -184,7 +184,7 @@ TEST_F(AlarmsTest, TuesdayEntryRunsItsMacroAndLeavesItsNameInTheChannelColumn) {
 TEST_F(AlarmsTest, TheHourOffsetMovesTheHourButNotTheWeekday) {
   station().settings.hour_offset = 8;
   write_file("tovril.sch", "3 0:00 STATION 0\n2 0:00 X 0\n");
-  load_schedule();
+  load_schedule(station());
   start_at(pc_time(kMonday, 15, 59, 58));  // station time Tuesday 00:00
   run_loop(5s);
   EXPECT_EQ(morse_.texts(), std::vector<std::string>{"X"});
@@ -193,7 +193,7 @@ TEST_F(AlarmsTest, TheHourOffsetMovesTheHourButNotTheWeekday) {
 TEST_F(AlarmsTest, AKeyDuringTheNameCancelsTheMacroAndIsUsedUp) {
   write_file("tovril.sch", "0 12:01 NET 1\n");
   write_file("NET.TVX", "FREQ=7.050.00\n");
-  load_schedule();
+  load_schedule(station());
   morse_.during = [this] { type("x"); };
   start_at(pc_time(0, 12, 0, 58));
   run_loop(5s);
@@ -208,7 +208,7 @@ TEST_F(AlarmsTest, AKeyDuringTheNameCancelsTheMacroAndIsUsedUp) {
 TEST_F(AlarmsTest, NothingFiresWhileTheSetupMenuIsOpenNorLaterInThatMinute) {
   station().settings.id_timer = 1;
   write_file("tovril.sch", "0 12:10 NET 0\n");
-  load_schedule();
+  load_schedule(station());
   start_at(pc_time(0, 12, 9, 50));
   // F8 at 12:09:55, ESC at 12:10:05: the menu is open across 12:10:00.
   at_pc_time(pc_time(0, 12, 9, 55), [this] { press(0x42); });
@@ -226,12 +226,12 @@ TEST_F(AlarmsTest, NothingFiresWhileTheSetupMenuIsOpenNorLaterInThatMinute) {
 TEST_F(AlarmsTest, ScheduledMacroEndingWithARadioChoiceBlanksTheChannelText) {
   write_file("tovril.sch", "0 12:01 RIG 1\n0 12:01 HOLD 1\n");
   write_file("RIG.TVX", "MODE=USB\nRADIO=IC-735\n");
-  load_schedule();
+  load_schedule(station());
   set_text(station().radio.channel_text, " VFO-A  ");
   station().radio.program_ran = 1;
   start_at(pc_time(0, 12, 1, 0));
   machine().dos().set_wall_clock(pc_time(0, 12, 1, 0));
-  check_alarms();
+  check_alarms(station());
   // RIG: the radio changed, the text is blanked; HOLD.TVX does not exist,
   // and its name is shown all the same. The program ran flag is the F6
   // picker's: the schedule leaves it.
@@ -242,9 +242,9 @@ TEST_F(AlarmsTest, ScheduledMacroEndingWithARadioChoiceBlanksTheChannelText) {
   EXPECT_STREQ(station().settings.radio_name, "IC-735");
 
   write_file("tovril.sch", "0 12:02 RIG 1\n");
-  load_schedule();
+  load_schedule(station());
   start_at(pc_time(0, 12, 2, 0));
-  check_alarms();
+  check_alarms(station());
   EXPECT_EQ(std::string(station().radio.channel_text), "        ");
   EXPECT_EQ(station().radio.radio_changed, 0);
 }
@@ -281,7 +281,7 @@ TEST_P(AlarmsWhileWaitingTest, AScheduledExecGivesBackTheScreenItRanOver) {
   write_file("LOG.TVX", "EXEC=logger\n");
   write_file("CQ.TVX", "MODE=CW\n");
   write_file("tovril.sch", "0 12:10 LOG 1\n");
-  load_schedule();
+  load_schedule(station());
   AudienceScope main_screen(Audience::main_screen);
   start_at(pc_time(0, 12, 9, 58));
   // Every row but the live ones: the frequency digits (a scan moves them)
@@ -357,7 +357,7 @@ TEST_F(AlarmsSpeakerTest, IdentificationAndScheduleAreHeardOnTheSecond) {
   set_text(station().settings.callsign, "W1AW");
   station().settings.id_timer = 1;
   write_file("tovril.sch", "0 12:10 NET 0\n");
-  load_schedule();
+  load_schedule(station());
   machine().dos().set_wall_clock(pc_time(0, 12, 9, 59));
   uint64_t start = machine().now_us();
   run_loop(30s);

@@ -115,7 +115,7 @@ TEST_F(AudioBindingTest, SosRecordedAtSpeed20MeasuresExactFromTheSamplesAlone) {
   std::filesystem::path path = dir() / "sos.wav";
   auto audio = bind("wav:" + path.string());
   machine().wait_us(120000);
-  send_morse("SOS", 20);
+  send_morse(station(), "SOS", 20);
   audio.reset();
   EXPECT_EQ(told, std::vector<std::string>{});
 
@@ -138,9 +138,9 @@ TEST_F(AudioBindingTest, RecordingIsAValidFileAfterEveryEdgeAndEndsWhereTheMachi
   std::filesystem::path path = dir() / "edge.wav";
   auto audio = bind("wav:" + path.string());
   machine().wait_us(10000);
-  tone_on(730);
+  tone_on(station(), 730);
   machine().wait_us(30000);
-  tone_off();
+  tone_off(station());
   Wav open = read_wav(path);
   ASSERT_TRUE(open.valid) << "while the program still runs";
   EXPECT_EQ(open.samples.size(), 40u * 48);
@@ -163,7 +163,7 @@ TEST_F(AudioBindingTest, AFileThatTakesNoSamplesIsSaidOnceWithItsReasonAndThePro
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
         auto audio = bind("wav:" + path);
         if (machine().speaker().output() == nullptr) return 11;
-        for (int i = 0; i < 3; ++i) send_morse("E", 20);
+        for (int i = 0; i < 3; ++i) send_morse(station(), "E", 20);
         audio.reset();
         if (told.size() != 1) return 12;
         if (told[0].rfind("tovril: " + path + ": write: ", 0) != 0) return 13;
@@ -206,7 +206,7 @@ TEST_F(AudioBindingTest, NoneAndUnusableChoicesLeaveTheSpeakerUnboundWithOneLine
     }
     ASSERT_EQ(told.size(), 1u);
     for (const std::string& part : c.parts) EXPECT_NE(told[0].find(part), std::string::npos) << told[0];
-    send_morse("E", 20);
+    send_morse(station(), "E", 20);
   }
 }
 

@@ -30,7 +30,7 @@ class DialogsRadioTest : public ProgramTest {
     station().settings.text_color = kText;
     station().settings.border_color = kBorder;
     machine().com(0).set_backend(radio_.get());
-    reopen_serial_port();
+    reopen_serial_port(station());
   }
   ~DialogsRadioTest() override { machine().com(0).set_backend(nullptr); }
   // `action` runs while the window waits for a key, `ms` from now.

@@ -180,7 +180,7 @@ TEST_P(LinesScheduleTest, ALineTypedDuringTheAnnouncementCancelsTheMacro) {
   station().settings.id_timer = 0;
   write_file("tovril.sch", "0 12:00 NET 1\n");
   write_file("NET.TVX", "FREQ=7.040.00\n");
-  load_schedule();
+  load_schedule(station());
   testing_support::MorseListener listener;
   if (GetParam().typed != nullptr) {
     listener.during = [this] { machine().line_input().push(GetParam().typed); };

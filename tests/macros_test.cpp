@@ -50,7 +50,7 @@ class MacroFileTest : public ProgramTest, public ::testing::WithParamInterface<M
 
 TEST_P(MacroFileTest, RunsEachPieceOfALineAsACommand) {
   write_file("CASE.TVX", GetParam().text);
-  run_macro_file("CASE.TVX");
+  run_macro_file(station(), "CASE.TVX");
   std::vector<std::string> runs;
   for (const auto& r : runner_.runs) runs.push_back(r.args.size() == 2 ? r.args[1] : "?");
   EXPECT_EQ(runs, GetParam().runs);
@@ -97,14 +97,14 @@ INSTANTIATE_TEST_SUITE_P(Files, MacroFileTest, ::testing::ValuesIn(kMacroCases),
                          [](const ::testing::TestParamInfo<MacroCase>& info) { return info.param.name; });
 
 TEST_F(ProgramTest, MacroFileMissingRunsNothing) {
-  run_macro_file("NONE.TVX");
+  run_macro_file(station(), "NONE.TVX");
   EXPECT_TRUE(runner_.runs.empty());
   EXPECT_EQ(display_.bells, 0);
 }
 
 TEST_F(ProgramTest, MacroFileFoundWithoutRegardToCase) {
   write_file("net.tvx", "EXEC=found\n");
-  run_macro_file("NET.TVX");
+  run_macro_file(station(), "NET.TVX");
   ASSERT_EQ(runner_.runs.size(), 1u);
 }
 
@@ -212,7 +212,7 @@ TEST_F(MacroPickerTest, EscStopsARunningMacro) {
     std::string bar;
     machine().schedule_in(1000000, [&] { type(c.typed); });
     machine().schedule_in(4000000, [&] { bar = text_at(16, 23, 36); });
-    run_macro_file("LONG.TVX");
+    run_macro_file(station(), "LONG.TVX");
     EXPECT_TRUE(runner_.runs.empty());
     EXPECT_NE(bar.find("Macro stopped"), std::string::npos) << bar;
     std::string left;
@@ -326,9 +326,9 @@ TEST_F(MacroPickerTest, ProgramRanFlagAfterAScheduledExecIsClearedByTheNextF6Run
   write_file("LOGGER.TVX", "EXEC=logger\n");
   write_file("CQ.TVX", "MODE=CW\n");
   write_file("tovril.sch", "0 12:05 LOGGER 1\n");
-  load_schedule();
+  load_schedule(station());
   machine().dos().set_wall_clock(1797768000 + 5 * 60);  // 12:05:00
-  check_alarms();
+  check_alarms(station());
   EXPECT_EQ(std::string(station().radio.channel_text), "LOGGER");
   EXPECT_EQ(station().radio.program_ran, 1) << "the schedule leaves the flag";
 

@@ -104,7 +104,7 @@ TEST(ManualPage, EveryOptionAndVariableOfTheHelpHasAnEntry) {
 TEST(ManualPage, EveryErrorMessageOfTheProgramIsUnderDiagnostics) {
   std::string diagnostics = section(read_page(), "DIAGNOSTICS");
   ASSERT_FALSE(diagnostics.empty());
-  const std::regex kinds[] = {std::regex(R"re(report_error\("([^"]+)"\))re"),
+  const std::regex kinds[] = {std::regex(R"re(report_error\((?:station(?:\(\))?, )?"([^"]+)"\))re"),
                               std::regex(R"re("ERROR! - ([^"\\]+)\\n")re")};
   int messages = 0;
   for (const auto& file : std::filesystem::recursive_directory_iterator(TOVRIL_SOURCE_DIR "/src")) {

@@ -32,7 +32,7 @@ class MorseTest : public testing_support::ProgramTest {
   std::string send(const char* text, int speed = 20) {
     log.changes.clear();
     start_us = machine().now_us();
-    send_morse(text, speed);
+    send_morse(station(), text, speed);
     took_ms = (machine().now_us() - start_us) / 1000;
     return morse_heard(log.changes, morse_dot_ms(speed), kToneHz);
   }
@@ -111,24 +111,24 @@ TEST_F(MorseTest, SpeedSetsEveryLengthByTheIntegerFormulaAndOutOfRangeSendsNothi
   for (int speed : {0, -20, 328, 1000}) {
     EXPECT_EQ(send("A", speed), "") << speed;
     EXPECT_EQ(took_ms, 0u) << speed;
-    send_morse_pattern(".-", speed);
+    send_morse_pattern(station(), ".-", speed);
     EXPECT_EQ(machine().now_us(), start_us) << speed;
   }
 }
 
 TEST_F(MorseTest, ToneOnProgramsTheTimerAsTheChipExpects) {
-  tone_on(730);
+  tone_on(station(), 730);
   EXPECT_DOUBLE_EQ(machine().speaker().tone_hz(), kToneHz);
   EXPECT_EQ(machine().inb(0x61) & 0x03, 0x03);
-  tone_on(1000);
+  tone_on(station(), 1000);
   EXPECT_DOUBLE_EQ(machine().speaker().tone_hz(), 1193182.0 / 1193);
-  tone_off();
+  tone_off(station());
   EXPECT_EQ(machine().speaker().tone_hz(), 0);
   machine().outb(0x61, 0x0C);
-  tone_on(730);
-  tone_off();
+  tone_on(station(), 730);
+  tone_off(station());
   EXPECT_EQ(machine().inb(0x61), 0x0C) << "the other bits of port 61h stay as they were";
-  tone_on(0);
+  tone_on(station(), 0);
   EXPECT_EQ(machine().speaker().tone_hz(), 0);
 }
 
@@ -168,11 +168,12 @@ TEST_F(MorseTest, HostWakingLateNeitherStretchesTheElementsNorAddsUpAcrossThem) 
   LateClock& clock = *owned;
   pc::Machine late(std::move(owned));
   pc::set_machine(&late);
+  Station late_station(late);
   delay_ms(0);  // the delay's first call on this machine, as start-up makes it
   SpeakerLog heard;
   late.speaker().set_output(&heard);
   uint64_t start = late.now_us();
-  send_morse("SOS", 20);
+  send_morse(late_station, "SOS", 20);
   EXPECT_EQ(morse_heard(heard.changes, 55, kToneHz), "... --- ...");
   EXPECT_EQ(heard.changes.front().t_us, start);
   EXPECT_EQ(late.now_us(), start + 1815000 + 700) << "one late wake-up, not one per element";

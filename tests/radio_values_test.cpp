@@ -120,11 +120,12 @@ TEST_F(RadioValuesTest, ValuesGetTheCommandsChecks) {
     const char* message;
   };
   const Case cases[] = {
-      {"NoFrequency", [] { set_frequency(Frequency(0)); }, "What frequency?"},
-      {"OnlyUnitsOfHertz", [] { set_frequency(Frequency(9)); }, "What frequency?"},
-      {"AThousandMegahertz", [] { set_frequency(Frequency(1000000000)); }, "Incomplete or invalid frequency"},
-      {"ChannelNoFrameCarries", [] { select_memory(100); }, "Invalid memory channel"},
-      {"ParsedError", [] { set_mode(parse_mode("XYZ")); }, "Unknown mode"},
+      {"NoFrequency", [this] { set_frequency(station(), Frequency(0)); }, "What frequency?"},
+      {"OnlyUnitsOfHertz", [this] { set_frequency(station(), Frequency(9)); }, "What frequency?"},
+      {"AThousandMegahertz", [this] { set_frequency(station(), Frequency(1000000000)); },
+       "Incomplete or invalid frequency"},
+      {"ChannelNoFrameCarries", [this] { select_memory(station(), 100); }, "Invalid memory channel"},
+      {"ParsedError", [this] { set_mode(station(), parse_mode("XYZ")); }, "Unknown mode"},
   };
   for (const Case& c : cases) {
     AudienceScope batch(Audience::batch);
@@ -162,8 +163,8 @@ class FrequencyFrames : public RadioValuesTest, public ::testing::WithParamInter
 // network client sets reach the radio as one value: the same frame.
 TEST_P(FrequencyFrames, EveryWayInMakesOneFrame) {
   const FrameCase& c = GetParam();
-  EXPECT_EQ(heard([&] { execute_command(std::string("FREQ=") + c.frequency); }), c.bytes) << "command";
-  EXPECT_EQ(heard([&] { set_frequency(parse_frequency(c.frequency)); }), c.bytes) << "value";
+  EXPECT_EQ(heard([&] { execute_command(station(), std::string("FREQ=") + c.frequency); }), c.bytes) << "command";
+  EXPECT_EQ(heard([&] { set_frequency(station(), parse_frequency(c.frequency)); }), c.bytes) << "value";
   EXPECT_EQ(heard([&] {
               machine().schedule_in(1000, [&] { type(std::string(c.frequency) + "\r"); });
               enter_frequency(station());
@@ -235,9 +236,9 @@ TEST_F(RadioValuesTest, FrequencyWindowEntriesThatNameNoFrequency) {
 
 // The units of hertz are not sent: every family tunes in steps of 10 Hz.
 TEST_F(RadioValuesTest, UnitsOfHertzAreNotSent) {
-  set_frequency(Frequency(14250000));
+  set_frequency(station(), Frequency(14250000));
   Bytes ten_hz_step = take_heard();
-  set_frequency(Frequency(14250009));
+  set_frequency(station(), Frequency(14250009));
   EXPECT_EQ(take_heard(), ten_hz_step);
   EXPECT_EQ(station().radio.freq_hz, 0x00);
 }

@@ -13,10 +13,11 @@ namespace {
 using testing_support::ProgramTest;
 
 // The accepted entries as "day hour:minute name run", joined by " | ".
-std::string entries() {
+std::string entries(Station& station) {
   std::string out;
-  for (int i = 0; i < schedule_count; ++i) {
-    const ScheduleEntry& e = schedule[i];
+  const Schedule& table = schedule(station);
+  for (int i = 0; i < table.count; ++i) {
+    const ScheduleEntry& e = table.entries[i];
     if (!out.empty()) out += " | ";
     out += std::to_string(e.day) + " " + std::to_string(e.hour) + ":" + std::to_string(e.minute) + " " + e.name + " " +
            std::to_string(e.run);
@@ -35,8 +36,8 @@ class ScheduleFileTest : public ProgramTest, public ::testing::WithParamInterfac
 
 TEST_P(ScheduleFileTest, ReadsTheEntriesAsTheFormatDoes) {
   write_file("tovril.sch", GetParam().text);
-  load_schedule();
-  EXPECT_EQ(entries(), GetParam().accepted) << GetParam().text;
+  load_schedule(station());
+  EXPECT_EQ(entries(station()), GetParam().accepted) << GetParam().text;
 }
 
 const FileCase kFileCases[] = {
@@ -72,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScheduleFileTest, ::testing::ValuesIn(kFileCases
 class ScheduleLoadTest : public ProgramTest {};
 
 TEST_F(ScheduleLoadTest, NoFileNoEntries) {
-  load_schedule();
-  EXPECT_EQ(schedule_count, 0);
+  load_schedule(station());
+  EXPECT_EQ(schedule(station()).count, 0);
 }
 
 // The schedule is read when the display opens; a batch run, which has no use
@@ -99,30 +100,30 @@ TEST_F(ScheduleLoadTest, ReadWhenTheDisplayOpensOnly) {
     RunOptions options;
     options.report_status = c.report_status;
     run_program(c.args, options);
-    EXPECT_EQ(entries(), c.accepted);
+    EXPECT_EQ(entries(station()), c.accepted);
     while (key_waiting(station())) read_key(station());
   }
 }
 
 TEST_F(ScheduleLoadTest, FoundWithoutRegardToCase) {
   write_file("TOVRIL.SCH", "0 7:30 NEWS 0\n");
-  load_schedule();
-  EXPECT_EQ(entries(), "0 7:30 NEWS 0");
+  load_schedule(station());
+  EXPECT_EQ(entries(station()), "0 7:30 NEWS 0");
 }
 
 TEST_F(ScheduleLoadTest, AtMost256EntriesTheRestIgnored) {
   std::string text;
   for (int i = 0; i < 300; ++i) text += "0 1:" + std::to_string(i % 60) + " E" + std::to_string(i) + " 0\n";
   write_file("tovril.sch", text);
-  load_schedule();
-  ASSERT_EQ(schedule_count, 256);
-  EXPECT_STREQ(schedule[255].name, "E255");
+  load_schedule(station());
+  ASSERT_EQ(schedule(station()).count, 256);
+  EXPECT_STREQ(schedule(station()).entries[255].name, "E255");
 }
 
 TEST_F(ScheduleLoadTest, LineOfGarbageWithoutLineEndsEndsTheFile) {
   write_file("tovril.sch", "1 2:03 A 1\n" + std::string(100000, 'x'));
-  load_schedule();
-  EXPECT_EQ(entries(), "1 2:3 A 1");
+  load_schedule(station());
+  EXPECT_EQ(entries(station()), "1 2:3 A 1");
 }
 
 // Only the first 64 KiB are read: entries behind a large junk file (or in
@@ -146,8 +147,8 @@ TEST_F(ScheduleLoadTest, ReadsTheFirst64KiBOnly) {
   };
   for (const Case& c : cases) {
     write_file("tovril.sch", c.text);
-    load_schedule();
-    EXPECT_EQ(entries(), c.accepted) << c.what;
+    load_schedule(station());
+    EXPECT_EQ(entries(station()), c.accepted) << c.what;
   }
 }
 

@@ -146,7 +146,7 @@ class OutputLineTest : public SimRadioTest, public ::testing::WithParamInterface
 TEST_P(OutputLineTest, ShowsOnRowTwentyAndNotOnStandardOutput) {
   write_file("CASE.TVX", GetParam().macro);
   watch(20);
-  run_macro_file("CASE.TVX");
+  run_macro_file(station(), "CASE.TVX");
   EXPECT_EQ(output_.text(), "");
   std::string line = GetParam().line;
   std::string centred = std::string((80 - line.size()) / 2 - 1, ' ') + line;
@@ -159,7 +159,7 @@ TEST_P(OutputLineTest, NotShownForABatchRunHandedOver) {
   write_file("CASE.TVX", GetParam().macro);
   AudienceScope handed_over(Audience::handed_over);
   watch(16);
-  run_macro_file("CASE.TVX");
+  run_macro_file(station(), "CASE.TVX");
   EXPECT_EQ(output_.text(), std::string(GetParam().line) + "\n");
   for (const std::string& row : seen) EXPECT_EQ(row.find("ERROR"), std::string::npos) << row;
 }

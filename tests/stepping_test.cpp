@@ -28,7 +28,7 @@ class SteppingTest : public ProgramTest {
  protected:
   SteppingTest() : radio_(sim::make_sim_radio(station().settings.radio_code)) {
     machine().com(0).set_backend(radio_.get());
-    reopen_serial_port();
+    reopen_serial_port(station());
   }
   ~SteppingTest() override { machine().com(0).set_backend(nullptr); }
 
@@ -62,7 +62,7 @@ TEST_P(FrequencyStepTest, RetunesTheRadioFromThePolledFrequency) {
   radio_->set_frequency_hz(s.from_hz);
   poll_radio_status(station());
   ASSERT_STREQ(station().radio.freq_text, s.frequency_text);
-  step_frequency(s.up, s.amount);
+  step_frequency(station(), s.up, s.amount);
   EXPECT_EQ(radio_->frequency_hz(), s.to_hz);
   EXPECT_EQ(display_.bells, 0);
   EXPECT_EQ(output_.text(), "");
@@ -109,7 +109,7 @@ TEST_F(SteppingTest, RefusedFrequencyStepsBeepAndSendNothing) {
   radio_->clear_heard();
   for (const Case& c : cases) {
     set_text(station().radio.freq_text, c.frequency_text);
-    step_frequency(c.up, c.amount);
+    step_frequency(station(), c.up, c.amount);
     EXPECT_EQ(display_.bells, ++bells) << '"' << c.frequency_text << '"';
   }
   EXPECT_TRUE(radio_->heard().empty());
@@ -131,7 +131,7 @@ TEST_F(SteppingTest, MemoryStepsStayWithinTheChannels) {
   for (const Case& c : cases) {
     Parsed<uint16_t> command = parse_memory_channel(c.command + std::strlen("MEMO="));
     ASSERT_TRUE(command) << c.command;
-    EXPECT_EQ(memory_step(c.channel, c.up), command.value) << c.command;
+    EXPECT_EQ(memory_step(station(), c.channel, c.up), command.value) << c.command;
   }
 }
 
@@ -139,7 +139,7 @@ TEST_F(SteppingTest, MemoryStepSelectsTheNextChannelAndHoldsItsText) {
   radio_->memory(13).used = true;
   radio_->memory(13).hz = 145500000;
   station().radio.memory_channel = 0x12;
-  step_memory(true);
+  step_memory(station(), true);
   EXPECT_TRUE(radio_->memory_mode());
   EXPECT_EQ(radio_->channel(), 13);
   EXPECT_EQ(station().radio.memory_channel, 0x13);
@@ -155,12 +155,12 @@ namespace {
 // last sent, until a poll has read the radio since.
 TEST_F(SteppingTest, StepsBeforeTheNextPollCountFromTheFrequencySent) {
   poll_radio_status(station());
-  step_frequency(true, 1);
-  step_frequency(true, 1);
+  step_frequency(station(), true, 1);
+  step_frequency(station(), true, 1);
   EXPECT_EQ(radio_->frequency_hz(), 14250200u);
   radio_->set_frequency_hz(7050000);  // the knob
   poll_radio_status(station());
-  step_frequency(false, 5);
+  step_frequency(station(), false, 5);
   EXPECT_EQ(radio_->frequency_hz(), 7049500u);
 }
 

@@ -31,23 +31,23 @@ void skip_blanks(const char*& p) {
   while (*p == ' ' || *p == '\t') ++p;
 }
 
-void command_port(const char* argument) {
-  if (!find_port_name(argument)) report_error("Invalid port address");
-  reopen_serial_port();
+void command_port(Station& station, const char* argument) {
+  if (!find_port_name(station, argument)) report_error(station, "Invalid port address");
+  reopen_serial_port(station);
 }
 
-void command_radio(const char* argument) {
+void command_radio(Station& station, const char* argument) {
   const RadioModel* before = current_model();
   if (find_radio_model(argument) < 0) {
-    report_error("Unknown radio");
+    report_error(station, "Unknown radio");
     return;
   }
   // The model in use chosen again (the serial port window does so) keeps
   // the speed and bus address its owner set the radio to.
-  const RadioModel* model = find_model_named(station().settings.radio_name);
+  const RadioModel* model = find_model_named(station.settings.radio_name);
   set_line_settings(*model, model == before);
-  station().radio.radio_changed = 1;
-  reopen_serial_port();
+  station.radio.radio_changed = 1;
+  reopen_serial_port(station);
 }
 
 // "%Ns": blanks skipped, then a run of up to `max` non-blank characters
@@ -60,25 +60,25 @@ int scan_word(const char*& p, int max, char* word) {
   return n;
 }
 
-void command_time_zone(const char* argument) {
+void command_time_zone(Station& station, const char* argument) {
   // "%3s,%d": a part that cannot be read leaves its field unchanged.
   const char* p = argument;
   char name[4];
   if (scan_word(p, 3, name) == 0) return;
-  set_text(station().settings.zone_name, name);
+  set_text(station.settings.zone_name, name);
   if (*p != ',') return;
   ++p;
   char* end = nullptr;
   long offset = std::strtol(p, &end, 10);
   if (end == p) return;
-  station().settings.hour_offset = static_cast<int16_t>(offset);
+  station.settings.hour_offset = static_cast<int16_t>(offset);
 }
 
-void command_callsign(const char* argument) {
+void command_callsign(Station& station, const char* argument) {
   const char* p = argument;
   char call[7];
   if (scan_word(p, 6, call) == 0) return;  // nothing to read: the callsign stays
-  set_text(station().settings.callsign, call);
+  set_text(station.settings.callsign, call);
 }
 
 void command_color(const char* argument, uint16_t& field) {
@@ -98,16 +98,16 @@ void command_color(const char* argument, uint16_t& field) {
 // The program gets a blank screen; when it returns, what was on the screen
 // comes back as it was: the main screen, or the dialog a scheduled macro's
 // EXEC ran over, which goes on taking keys.
-void command_exec(const char* command_line) {
+void command_exec(Station& station, const char* command_line) {
   if (*command_line == '\0') return;
-  pc::Dos& dos = pc::machine().dos();
+  pc::Dos& dos = station.machine().dos();
   ScreenCopy before;
-  copy_screen(station(), before);
-  fill_cells(station(), 1, 1, station().settings.text_color, ' ', 2000);
-  set_cursor(station(), 1, 1);
+  copy_screen(station, before);
+  fill_cells(station, 1, 1, station.settings.text_color, ' ', 2000);
+  set_cursor(station, 1, 1);
   dos.run_command_processor({"/c", command_line});
-  restore_screen(station(), before);
-  station().radio.program_ran = 1;
+  restore_screen(station, before);
+  station.radio.program_ran = 1;
 }
 
 // A command as its keyword's action gets it.
@@ -119,46 +119,51 @@ struct CommandText {
 
 // The radio commands' text parsed into their values. FREQ takes a command
 // text of 13 to 15 characters only, so the frequency has 8 to 10.
-void run_freq(const CommandText& c) {
+void run_freq(Station& station, const CommandText& c) {
   size_t length = std::strlen(c.text);
   if (length < 13 || length > 15) {
-    set_frequency(Parsed<Frequency>{.error = kInvalidFrequency});
+    set_frequency(station, Parsed<Frequency>{.error = kInvalidFrequency});
     return;
   }
-  set_frequency(parse_frequency(c.argument));
+  set_frequency(station, parse_frequency(c.argument));
 }
 
 // SCAN starts the scan when its text holds "=ON" anywhere, else stops it.
-void run_scan(const CommandText& c) { set_scan(std::strstr(c.text, "=ON") != nullptr); }
+void run_scan(Station& station, const CommandText& c) { set_scan(station, std::strstr(c.text, "=ON") != nullptr); }
 
-void run_radio(const CommandText& c) { command_radio(c.argument); }
+void run_radio(Station& station, const CommandText& c) { command_radio(station, c.argument); }
 
 // One row per keyword: what a command beginning with it runs, and whether
 // it is a radio command (a command line holding one is a batch run).
 struct KeywordRow {
   const char* text;
   bool radio;
-  void (*run)(const CommandText& command);
+  void (*run)(Station& station, const CommandText& command);
 };
 
 const KeywordRow kKeywords[] = {
-    {"PORT", false, [](const CommandText& c) { command_port(c.argument); }},
+    {"PORT", false, [](Station& station, const CommandText& c) { command_port(station, c.argument); }},
     {"RADIO", false, run_radio},
     {"FREQ", true, run_freq},
-    {"MODE", true, [](const CommandText& c) { set_mode(parse_mode(c.argument)); }},
-    {"MEMO", true, [](const CommandText& c) { select_memory(parse_memory_channel(c.argument)); }},
-    {"VFO=A", true, [](const CommandText&) { select_vfo(Vfo::a); }},
-    {"VFO=B", true, [](const CommandText&) { select_vfo(Vfo::b); }},
-    {"TIME_ZONE", false, [](const CommandText& c) { command_time_zone(c.argument); }},
-    {"CALLSIGN", false, [](const CommandText& c) { command_callsign(c.argument); }},
-    {"FREQ_COLOR", false, [](const CommandText& c) { command_color(c.argument, station().settings.freq_color); }},
-    {"TEXT_COLOR", false, [](const CommandText& c) { command_color(c.argument, station().settings.text_color); }},
-    {"BORDER_COLOR", false, [](const CommandText& c) { command_color(c.argument, station().settings.border_color); }},
-    {"HILITE_COLOR", false, [](const CommandText& c) { command_color(c.argument, station().settings.hilite_color); }},
+    {"MODE", true, [](Station& station, const CommandText& c) { set_mode(station, parse_mode(c.argument)); }},
+    {"MEMO", true,
+     [](Station& station, const CommandText& c) { select_memory(station, parse_memory_channel(c.argument)); }},
+    {"VFO=A", true, [](Station& station, const CommandText&) { select_vfo(station, Vfo::a); }},
+    {"VFO=B", true, [](Station& station, const CommandText&) { select_vfo(station, Vfo::b); }},
+    {"TIME_ZONE", false, [](Station& station, const CommandText& c) { command_time_zone(station, c.argument); }},
+    {"CALLSIGN", false, [](Station& station, const CommandText& c) { command_callsign(station, c.argument); }},
+    {"FREQ_COLOR", false,
+     [](Station& station, const CommandText& c) { command_color(c.argument, station.settings.freq_color); }},
+    {"TEXT_COLOR", false,
+     [](Station& station, const CommandText& c) { command_color(c.argument, station.settings.text_color); }},
+    {"BORDER_COLOR", false,
+     [](Station& station, const CommandText& c) { command_color(c.argument, station.settings.border_color); }},
+    {"HILITE_COLOR", false,
+     [](Station& station, const CommandText& c) { command_color(c.argument, station.settings.hilite_color); }},
     {"SCAN", true, run_scan},
     // The program's command line as the operator wrote it: the host's file
     // names and commands are case-sensitive.
-    {"EXEC", false, [](const CommandText& c) { command_exec(c.as_written); }},
+    {"EXEC", false, [](Station& station, const CommandText& c) { command_exec(station, c.as_written); }},
 };
 
 // The keyword a command begins with (letter case aside); of two that
@@ -191,23 +196,23 @@ int find_color_name(const char* name) {
   return 0;
 }
 
-bool find_port_name(const char* argument) {
+bool find_port_name(Station& station, const char* argument) {
   for (int i = 0; i < 4; ++i) {
     if (strncasecmp(argument, port_names[i], 4) == 0) {
-      station().settings.port_address = station().settings.com_address[i];
-      station().settings.port_irq = station().settings.com_irq[i];
-      set_text(station().settings.port_name, port_names[i]);
+      station.settings.port_address = station.settings.com_address[i];
+      station.settings.port_irq = station.settings.com_irq[i];
+      set_text(station.settings.port_name, port_names[i]);
       return true;
     }
   }
   return false;
 }
 
-void reopen_serial_port() {
-  if (station().radio.port != nullptr) serial_close(station(), station().radio.port);
-  station().radio.port =
-      serial_open(station(), station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, kQueueSize);
-  if (station().radio.port == nullptr) report_error("Can't open com_port");
+void reopen_serial_port(Station& station) {
+  if (station.radio.port != nullptr) serial_close(station, station.radio.port);
+  station.radio.port = serial_open(station, station.settings.port_address, station.settings.port_irq,
+                                   station.settings.baud_divisor, station.settings.serial_options, kQueueSize);
+  if (station.radio.port == nullptr) report_error(station, "Can't open com_port");
 }
 
 bool is_radio_command(const char* text) {
@@ -224,19 +229,19 @@ std::string radio_named_by(const std::string& command) {
   return text.substr(equals + 1);
 }
 
-void execute_command(char* text) {
+void execute_command(Station& station, char* text) {
   if (char* newline = std::strchr(text, '\n')) *newline = '\0';
   std::string as_written = text;
   for (char* p = text; *p != '\0'; ++p) {
     if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
   }
-  station().radio.radio_changed = 0;
+  station.radio.radio_changed = 0;
   const KeywordRow* k = find_keyword(text);
   if (k == nullptr) {
-    report_unknown_command(text);
+    report_unknown_command(station, text);
     return;
   }
   const char* equals = std::strchr(text, '=');
   const char* argument = equals != nullptr ? equals + 1 : text + std::strlen(text);
-  k->run({text, argument, as_written.c_str() + (argument - text)});
+  k->run(station, {text, argument, as_written.c_str() + (argument - text)});
 }

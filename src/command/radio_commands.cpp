@@ -39,16 +39,16 @@ bool scan_digit_field(const char*& p, int min, int max, uint32_t& value) {
   return true;
 }
 
-const FamilyOps& ops() { return family_ops(station().settings.radio_code); }
+const FamilyOps& ops(Station& station) { return family_ops(station.settings.radio_code); }
 
 // A text that named no value: its command's error.
 template <typename T>
-void run_parsed(const Parsed<T>& parsed, void (*run)(T)) {
+void run_parsed(Station& station, const Parsed<T>& parsed, void (*run)(Station&, T)) {
   if (!parsed) {
-    report_error(parsed.error);
+    report_error(station, parsed.error);
     return;
   }
-  run(parsed.value);
+  run(station, parsed.value);
 }
 
 }  // namespace
@@ -97,54 +97,56 @@ Parsed<uint16_t> parse_memory_channel(const char* text) {
   return {.value = static_cast<uint16_t>(channel)};
 }
 
-void set_frequency(Frequency frequency) {
+void set_frequency(Station& station, Frequency frequency) {
   const uint32_t tens = frequency.hz() / 10;
   if (tens > kBelow1000MHz / 10) {
-    report_error(kInvalidFrequency);
+    report_error(station, kInvalidFrequency);
     return;
   }
   // The operating state holds the digits as nibbles: MHz, kHz, and the
   // hundreds and tens of hertz.
-  station().radio.freq_mhz = static_cast<uint16_t>(bcd(tens / 100000));
-  station().radio.freq_khz = static_cast<uint16_t>(bcd(tens / 100 % 1000));
-  station().radio.freq_hz = static_cast<uint16_t>(bcd(tens % 100));
+  station.radio.freq_mhz = static_cast<uint16_t>(bcd(tens / 100000));
+  station.radio.freq_khz = static_cast<uint16_t>(bcd(tens / 100 % 1000));
+  station.radio.freq_hz = static_cast<uint16_t>(bcd(tens % 100));
   if (tens == 0) {
-    report_error(kWhatFrequency);
+    report_error(station, kWhatFrequency);
     return;
   }
-  ops().freq(station(), Frequency(tens * 10));
-  show_sent(station(), Frequency(tens * 10));
+  ops(station).freq(station, Frequency(tens * 10));
+  show_sent(station, Frequency(tens * 10));
 }
 
-void set_frequency(const Parsed<Frequency>& parsed) { run_parsed<Frequency>(parsed, set_frequency); }
-
-void set_mode(Mode mode) {
-  station().radio.mode_index = static_cast<uint16_t>(mode);
-  ops().mode(station(), mode);
-  show_sent(station(), mode);
+void set_frequency(Station& station, const Parsed<Frequency>& parsed) {
+  run_parsed<Frequency>(station, parsed, set_frequency);
 }
 
-void set_mode(const Parsed<Mode>& parsed) { run_parsed<Mode>(parsed, set_mode); }
+void set_mode(Station& station, Mode mode) {
+  station.radio.mode_index = static_cast<uint16_t>(mode);
+  ops(station).mode(station, mode);
+  show_sent(station, mode);
+}
 
-void select_memory(uint16_t channel) {
+void set_mode(Station& station, const Parsed<Mode>& parsed) { run_parsed<Mode>(station, parsed, set_mode); }
+
+void select_memory(Station& station, uint16_t channel) {
   // Two digits in each family's memory frame: a third would be cut off and
   // select another channel.
-  if (channel > family_traits(station().settings.radio_code).highest_channel) {
-    report_error(kInvalidChannel);
+  if (channel > family_traits(station.settings.radio_code).highest_channel) {
+    report_error(station, kInvalidChannel);
     return;
   }
-  station().radio.memory_channel = static_cast<uint16_t>(bcd(channel));
-  ops().memo(station(), channel);
-  texts_need_poll(station());
+  station.radio.memory_channel = static_cast<uint16_t>(bcd(channel));
+  ops(station).memo(station, channel);
+  texts_need_poll(station);
 }
 
-void select_memory(const Parsed<uint16_t>& parsed) { run_parsed<uint16_t>(parsed, select_memory); }
-
-void select_vfo(Vfo vfo) {
-  ops().vfo(station(), vfo);
-  texts_need_poll(station());
+void select_memory(Station& station, const Parsed<uint16_t>& parsed) {
+  run_parsed<uint16_t>(station, parsed, select_memory);
 }
 
-void set_scan(bool start) {
-  ops().scan(station(), start);
+void select_vfo(Station& station, Vfo vfo) {
+  ops(station).vfo(station, vfo);
+  texts_need_poll(station);
 }
+
+void set_scan(Station& station, bool start) { ops(station).scan(station, start); }

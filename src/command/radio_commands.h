@@ -8,6 +8,8 @@
 
 #include "state/values.h"
 
+class Station;
+
 // What a text names: its value, or the error the command reports for it.
 template <typename T>
 struct Parsed {
@@ -42,13 +44,13 @@ Parsed<uint16_t> parse_memory_channel(const char* text);
 // "What frequency?" for 0 Hz and "Incomplete or invalid frequency" for
 // one the three MHz digits cannot carry (1000 MHz on); the units of hertz
 // are not sent (every family tunes in steps of 10 Hz at best).
-void set_frequency(Frequency frequency);
-void set_frequency(const Parsed<Frequency>& parsed);
-void set_mode(Mode mode);
-void set_mode(const Parsed<Mode>& parsed);
+void set_frequency(Station& station, Frequency frequency);
+void set_frequency(Station& station, const Parsed<Frequency>& parsed);
+void set_mode(Station& station, Mode mode);
+void set_mode(Station& station, const Parsed<Mode>& parsed);
 // "Invalid memory channel" for a channel the family's memory frame does not
 // carry.
-void select_memory(uint16_t channel);
-void select_memory(const Parsed<uint16_t>& parsed);
-void select_vfo(Vfo vfo);
-void set_scan(bool start);
+void select_memory(Station& station, uint16_t channel);
+void select_memory(Station& station, const Parsed<uint16_t>& parsed);
+void select_vfo(Station& station, Vfo vfo);
+void set_scan(Station& station, bool start);

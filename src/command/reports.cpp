@@ -17,48 +17,48 @@ constexpr int kUnknownCommandRow = 20;
 
 OperatorReports operator_reports;
 
-void show_unknown_command(const char* text) {
+void show_unknown_command(Station& station, const char* text) {
   // The row has room for 80 columns: a longer line is cut there.
   std::string line = text;
   if (line.size() > 80) line.resize(80);
   int column = (80 - static_cast<int>(line.size())) / 2;
   if (column < 1) column = 1;
   if (line.size() > static_cast<size_t>(81 - column)) line.resize(81 - column);
-  put_string(station(), kUnknownCommandRow, column, station().settings.text_color, line.c_str());
-  beep(station(), 1);
+  put_string(station, kUnknownCommandRow, column, station.settings.text_color, line.c_str());
+  beep(station, 1);
   delay_ms(3000);
-  fill_cells(station(), kUnknownCommandRow, 1, station().settings.text_color, ' ', 80);
+  fill_cells(station, kUnknownCommandRow, 1, station.settings.text_color, ' ', 80);
 }
 
-void report_unknown_command(const char* text) {
+void report_unknown_command(Station& station, const char* text) {
   std::string line = std::string("ERROR! Unknown command: ") + text;
   if (operator_reads_reports()) {
-    operator_reports.unknown_command(line.c_str());
+    operator_reports.unknown_command(station, line.c_str());
   } else {
-    print_line(line);
+    print_line(station, line);
     note_command_skipped();
   }
 }
 
-void flash_message(const char* text, int ms) {
-  show_message(station(), text);
-  beep(station(), 1);
+void flash_message(Station& station, const char* text, int ms) {
+  show_message(station, text);
+  beep(station, 1);
   delay_ms(static_cast<int16_t>(ms));
-  blank_message_bar(station());
+  blank_message_bar(station);
 }
 
-void print_line(const std::string& line) {
-  pc::machine().dos().print(line + "\n");
-  beep(station(), 1);
+void print_line(Station& station, const std::string& line) {
+  station.machine().dos().print(line + "\n");
+  beep(station, 1);
 }
 
-void flash_error(const char* message) { flash_message(message, kErrorMs); }
+void flash_error(Station& station, const char* message) { flash_message(station, message, kErrorMs); }
 
-void report_error(const char* message) {
+void report_error(Station& station, const char* message) {
   if (operator_reads_reports()) {
-    operator_reports.error(message);
+    operator_reports.error(station, message);
   } else {
-    print_line(std::string("ERROR! - ") + message);
+    print_line(station, std::string("ERROR! - ") + message);
   }
-  if (error_ends_program()) pc::machine().dos().exit(1);
+  if (error_ends_program()) station.machine().dos().exit(1);
 }

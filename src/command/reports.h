@@ -5,37 +5,39 @@
 
 #include "state/hook.h"
 
+class Station;
+
 // Shows `text` on the message bar (screen/message_bar.h) with one bell,
 // waits `ms` milliseconds and blanks the bar.
-void flash_message(const char* text, int ms);
+void flash_message(Station& station, const char* text, int ms);
 
 // Reports an error: to the operator, through operator_reports, when the
 // audience (state/audience.h) has one who reads it; else on standard
 // output. The run it belongs to ends: a batch run's error ends the program
 // with status 1, a macro's or a handed-over run's only that run.
-void report_error(const char* message);
+void report_error(Station& station, const char* message);
 
 // Writes a message line (its line end added) on standard output, with one
 // bell. The lines of a handed-over run go to the program that handed it
 // over.
-void print_line(const std::string& line);
+void print_line(Station& station, const std::string& line);
 
 // How interactive operation shows its operator an error: the one path of
 // report_error and of the unknown-command report, set at start-up for the
 // front end that runs. The main screen shows them as the two functions
 // below do; the plain-line front end writes each as a line of its own.
 struct OperatorReports {
-  Hook<void(const char* message)> error{"operator_reports.error"};
+  Hook<void(Station& station, const char* message)> error{"operator_reports.error"};
   // "ERROR! Unknown command: TEXT"
-  Hook<void(const char* line)> unknown_command{"operator_reports.unknown_command"};
+  Hook<void(Station& station, const char* line)> unknown_command{"operator_reports.unknown_command"};
 };
 extern OperatorReports operator_reports;
 
 // The main screen's reports: the message on the message bar for 500 ms
 // with one bell; the line centred on row 20 for 3 s with one bell.
-void flash_error(const char* message);
-void show_unknown_command(const char* line);
+void flash_error(Station& station, const char* message);
+void show_unknown_command(Station& station, const char* line);
 
 // "ERROR! Unknown command: TEXT" for a command no keyword begins: shown to
 // the operator, or printed, its run then ending with status 1.
-void report_unknown_command(const char* text);
+void report_unknown_command(Station& station, const char* text);

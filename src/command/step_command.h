@@ -6,6 +6,8 @@
 
 #include "state/values.h"
 
+class Station;
+
 // One step up or down from `from`: below 100 MHz `amount` x 100 Hz, from
 // 100 MHz on `amount` x 1 kHz. None when the step would leave 0.000.10 to
 // 999.999.99 MHz.
@@ -19,4 +21,4 @@ std::optional<Frequency> frequency_step(const char* frequency_text, bool up, int
 
 // The channel one up or down from `memory_channel` (decimal digits held as
 // nibbles), not past 0 nor past what the family's memory frame carries.
-uint16_t memory_step(uint16_t memory_channel, bool up);
+uint16_t memory_step(Station& station, uint16_t memory_channel, bool up);

@@ -64,7 +64,7 @@ std::optional<Frequency> frequency_step(Frequency from, bool up, int amount) {
 std::optional<Frequency> frequency_step(const char* frequency_text, bool up, int amount) {
   // The display text is 9 characters; a copy of at most that many keeps the
   // numbers short enough for int whatever the text holds.
-  char text[sizeof station().radio.freq_text];
+  char text[sizeof RadioState::freq_text];
   std::strncpy(text, frequency_text, sizeof text - 1);
   text[sizeof text - 1] = '\0';
   int m, k, h;
@@ -76,7 +76,7 @@ std::optional<Frequency> frequency_step(const char* frequency_text, bool up, int
   return step(m, k, h, up, amount);
 }
 
-uint16_t memory_step(uint16_t memory_channel, bool up) {
+uint16_t memory_step(Station& station, uint16_t memory_channel, bool up) {
   // The channel's nibbles are its decimal digits (0x12 is 12), read from
   // the first that is not 0 up to one that is no decimal digit: the walk
   // down past a channel a Kenwood radio refused counts through 0f to 0a.
@@ -91,25 +91,25 @@ uint16_t memory_step(uint16_t memory_channel, bool up) {
   }
   if (up) {
     // No step past what the family's memory frame carries (MEMO refuses it).
-    if (n < family_traits(station().settings.radio_code).highest_channel) ++n;
+    if (n < family_traits(station.settings.radio_code).highest_channel) ++n;
   } else {
     if (n > 0) --n;
   }
   return static_cast<uint16_t>(n);
 }
 
-void step_frequency(bool up, int amount) {
+void step_frequency(Station& station, bool up, int amount) {
   // The frequency text is the newest frequency the program knows: the last
   // one sent (the next step counts from it) or polled since.
-  std::optional<Frequency> to = frequency_step(station().radio.freq_text, up, amount);
+  std::optional<Frequency> to = frequency_step(station.radio.freq_text, up, amount);
   if (!to) {
-    beep(station(), 1);
+    beep(station, 1);
     return;
   }
-  set_frequency(*to);
+  set_frequency(station, *to);
 }
 
-void step_memory(bool up) {
-  select_memory(memory_step(station().radio.memory_channel, up));
-  station().radio.channel_hold = 1;
+void step_memory(Station& station, bool up) {
+  select_memory(station, memory_step(station, station.radio.memory_channel, up));
+  station.radio.channel_hold = 1;
 }

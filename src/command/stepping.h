@@ -1,5 +1,7 @@
 // Frequency and memory stepping by the arrow and page keys.
 #pragma once
 
-void step_frequency(bool up, int amount);
-void step_memory(bool up);
+class Station;
+
+void step_frequency(Station& station, bool up, int amount);
+void step_memory(Station& station, bool up);

@@ -98,14 +98,14 @@ std::string run_batch(const std::vector<std::string>& lines) {
   // operator of the plain lines either).
   HandedOverRun run;
   for (const std::string& c : request.commands) {
-    execute_command(c);
+    execute_command(station(), c);
     if (run.ended()) break;
   }
   // As a batch run ends on its own, with -v's line naming the run's port
   // and device before its status.
   if (!run.ended()) {
     if (request.status && !request.device_line.empty()) pc::machine().dos().print(request.device_line + "\n");
-    end_batch_run(request.status, request.confirm);
+    end_batch_run(station(), request.status, request.confirm);
   }
   return run.output() + '\0' + (run.failed() ? "1" : "0") + "\n";
 }

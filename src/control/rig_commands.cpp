@@ -34,7 +34,7 @@ bool is_vfo(const std::string& v, const char* name) { return strcasecmp(v.c_str(
 Reply set_freq(const Request& r) {
   std::optional<Frequency> frequency = frequency_of_request(r.args[0]);
   if (!frequency) return {kInvalid, {}};
-  set_frequency(*frequency);
+  set_frequency(station(), *frequency);
   return {};
 }
 
@@ -42,7 +42,7 @@ Reply set_mode(const Request& r) {
   if (r.args[0] == "?") return {kOk, {}, {}, mode_list()};
   const ModeName* m = find_mode_name(r.args[0]);
   if (m == nullptr) return {kInvalid, {}};
-  set_mode(m->mode);
+  set_mode(station(), m->mode);
   return {};
 }
 
@@ -51,13 +51,13 @@ Reply set_vfo(const Request& r) {
   if (v == "?") return {kOk, {}, {}, vfo_list()};
   if (is_vfo(v, "currVFO")) return {};
   if (is_vfo(v, "VFOA") || is_vfo(v, "Main")) {
-    select_vfo(Vfo::a);
+    select_vfo(station(), Vfo::a);
   } else if (is_vfo(v, "VFOB") || is_vfo(v, "Sub")) {
-    select_vfo(Vfo::b);
+    select_vfo(station(), Vfo::b);
   } else if (is_vfo(v, "MEM")) {
     // The channel text holds four digits at most.
     int channel = current_channel();
-    select_memory(static_cast<uint16_t>(channel == 0 ? 1 : channel));
+    select_memory(station(), static_cast<uint16_t>(channel == 0 ? 1 : channel));
   } else {
     return {kInvalid, {}};
   }
@@ -71,7 +71,7 @@ Reply set_mem(const Request& r) {
   if (!all_digits(c) || c.size() > 3 || std::stoi(c) > family_traits(station().settings.radio_code).highest_channel) {
     return {kInvalid, {}};
   }
-  select_memory(static_cast<uint16_t>(std::stoi(c)));
+  select_memory(station(), static_cast<uint16_t>(std::stoi(c)));
   return {};
 }
 

@@ -24,30 +24,30 @@ std::optional<int> no_hand_over(const std::vector<std::string>&, bool) { return 
 int not_listening(Station&) { return -1; }
 
 // The service's operator reads its log: one line an error.
-void error_on_standard_error(const char* message) {
-  pc::machine().dos().print_error(std::string("tovril: ") + message + "\n");
+void error_on_standard_error(Station& station, const char* message) {
+  station.machine().dos().print_error(std::string("tovril: ") + message + "\n");
 }
 
 }  // namespace
 
 void install_program_hooks(const HostHooks& host, bool line_front_end) {
-  screen_hooks.check_alarms = [](Station&) { check_alarms(); };
+  screen_hooks.check_alarms = &check_alarms;
   screen_hooks.poll_radio_status = [](Station& station) { poll_radio_status(station); };
-  screen_hooks.send_morse = [](Station&, const char* text) { send_morse(text, kMorseSpeed); };
-  radio_error_hook = [](Station&, const char* message) { report_error(message); };
+  screen_hooks.send_morse = [](Station& station, const char* text) { send_morse(station, text, kMorseSpeed); };
+  radio_error_hook = &report_error;
   // What the operator is shown: the main screen, or lines.
   if (line_front_end) {
     screen_hooks.update_status = [](Station&) { update_status_lines(); };
-    operator_reports.error = &say_error;
-    operator_reports.unknown_command = &say_error;
-    alarm_display.show = &say_alarm;
-    alarm_display.clear = [] {};
+    operator_reports.error = [](Station&, const char* message) { say_error(message); };
+    operator_reports.unknown_command = [](Station&, const char* line) { say_error(line); };
+    alarm_display.show = [](Station&, const char* banner, const char* line) { say_alarm(banner, line); };
+    alarm_display.clear = [](Station&) {};
   } else {
     screen_hooks.update_status = &update_status;
     operator_reports.error = host.headless ? &error_on_standard_error : &flash_error;
     operator_reports.unknown_command = &show_unknown_command;
-    alarm_display.show = [](const char* banner, const char*) { show_message(station(), banner); };
-    alarm_display.clear = [] { blank_message_bar(station()); };
+    alarm_display.show = [](Station& station, const char* banner, const char*) { show_message(station, banner); };
+    alarm_display.clear = &blank_message_bar;
   }
   screen_hooks.serve_clients = [](Station&) { control::serve_control_port_in_window(); };
   // A key, a typed line of the plain-line front end, a client's set.

@@ -63,7 +63,7 @@ void shell_escape() {
   open_main_screen();
 }
 
-void toggle_vfo() { select_vfo(vfo_a_selected() ? Vfo::b : Vfo::a); }
+void toggle_vfo() { select_vfo(station(), vfo_a_selected() ? Vfo::b : Vfo::a); }
 
 // The step keys, in tens of hertz (kilohertz from 100 MHz on) or channels.
 struct StepKey {
@@ -84,11 +84,11 @@ int steps_of(KeyCode k) {
 // held key tunes on at the speed of the wire.
 void step(int steps) {
   if (memory_mode()) {
-    step_memory(steps > 0);
+    step_memory(station(), steps > 0);
     return;
   }
   while (key_waiting(station()) && steps_of(peek_key(station())) != 0) steps += steps_of(read_key(station()));
-  if (steps != 0) step_frequency(steps > 0, steps > 0 ? steps : -steps);
+  if (steps != 0) step_frequency(station(), steps > 0, steps > 0 ? steps : -steps);
 }
 
 // ---- what the Morse feedback says before an announced action
@@ -130,7 +130,7 @@ const KeyAction kDispatch[] = {
 void dispatch(KeyCode key) {
   for (const KeyAction& entry : kDispatch) {
     if (entry.key != key) continue;
-    if (entry.announcement != nullptr && station().settings.morse_feedback != 0) send_morse(entry.announcement(), kMorseSpeed);
+    if (entry.announcement != nullptr && station().settings.morse_feedback != 0) send_morse(station(), entry.announcement(), kMorseSpeed);
     entry.action();
     return;
   }

@@ -86,7 +86,7 @@ void start_up(bool open_port) {
   if (!open_port) return;
   station().radio.port =
       serial_open(station(), station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
-  if (station().radio.port == nullptr) report_error("Can't open com_port");
+  if (station().radio.port == nullptr) report_error(station(), "Can't open com_port");
 }
 
 void shut_down() {
@@ -126,16 +126,16 @@ int program_main(const std::vector<std::string>& commands, const RunOptions& opt
       if (std::optional<int> status = batch_handoff_hook(handed, options.confirm)) return *status;
     }
     start_up(!first_command_opens_port(commands));
-    for (const std::string& c : commands) execute_command(c);
+    for (const std::string& c : commands) execute_command(station(), c);
     if (!batch) {
-      load_schedule();
+      load_schedule(station());
       if (options.lines) run_line_loop(*options.lines);
       run_main_loop();
     }
     // A batch run without a serial port sent its radio commands nowhere: it
     // must not end as if it had set the radio.
-    if (station().radio.port == nullptr) report_error("Can't open com_port");
-    end_batch_run(options.report_status, options.confirm, options.name_device);
+    if (station().radio.port == nullptr) report_error(station(), "Can't open com_port");
+    end_batch_run(station(), options.report_status, options.confirm, options.name_device);
     // A command that was skipped as unknown (a misspelt keyword) did not do
     // what the script asked.
     pc::machine().dos().exit(run.failed() ? 1 : 0);

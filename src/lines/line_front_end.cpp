@@ -53,10 +53,10 @@ void step(bool up, long count) {
     uint16_t channel = station().radio.memory_channel;
     uint16_t to = 0;
     for (long i = 0; i < count; ++i) {
-      to = memory_step(channel, up);
+      to = memory_step(station(), channel, up);
       channel = static_cast<uint16_t>(bcd(to));
     }
-    select_memory(to);
+    select_memory(station(), to);
     station().radio.channel_hold = 1;
     return;
   }
@@ -70,7 +70,7 @@ void step(bool up, long count) {
     beep(station(), 1);
     return;
   }
-  set_frequency(*to);
+  set_frequency(station(), *to);
 }
 
 struct StepKey {
@@ -120,7 +120,7 @@ void say_status_now() {
 void say_time(const char*) {
   pc::TimeOfDay now = pc::machine().dos().time_of_day();
   char line[32];
-  std::snprintf(line, sizeof line, "%02d:%02d:%02d %.3s", station_hour(now.hour), now.minute, now.second,
+  std::snprintf(line, sizeof line, "%02d:%02d:%02d %.3s", station_hour(station(), now.hour), now.minute, now.second,
                 station().settings.zone_name);
   say(line);
 }
@@ -141,20 +141,20 @@ void step_words(bool up, const char* argument) {
 
 void list_macros(const char*) {
   std::string line;
-  for (const std::string& name : macro_names()) line += (line.empty() ? "" : " ") + name;
+  for (const std::string& name : macro_names(station())) line += (line.empty() ? "" : " ") + name;
   say(line.empty() ? "No macro files" : line);
 }
 
 // A macro of the list (its name in any case), run as F6 runs it.
 void run_macro(const char* name) {
-  const std::vector<std::string> names = macro_names();
+  const std::vector<std::string> names = macro_names(station());
   auto listed = std::find_if(names.begin(), names.end(),
                              [name](const std::string& n) { return strcasecmp(n.c_str(), name) == 0; });
   if (listed == names.end()) {
     say_error("Which macro? run NAME");
     return;
   }
-  run_listed_macro(listed->c_str());
+  run_listed_macro(station(), listed->c_str());
   note_operator_change();
 }
 
@@ -209,11 +209,11 @@ void run_operator_line(const std::string& typed) {
   std::string argument = blank == std::string::npos ? "" : trimmed(line.substr(blank));
   for (const Word& w : kWords) {
     if (strcasecmp(word.c_str(), w.word) != 0) continue;
-    if (w.announcement != nullptr && station().settings.morse_feedback != 0) announce_morse(w.announcement(), kMorseSpeed);
+    if (w.announcement != nullptr && station().settings.morse_feedback != 0) announce_morse(station(), w.announcement(), kMorseSpeed);
     w.action(argument.c_str());
     return;
   }
-  execute_command(line);
+  execute_command(station(), line);
   // What the command left in the channel column stands over the frequency
   // change it causes, as after the main screen's dialogs.
   station().radio.channel_hold = 1;

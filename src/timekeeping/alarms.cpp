@@ -1,10 +1,10 @@
 #include "timekeeping/alarms.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 
 #include "state/settings.h"
-#include "state/state_reset.h"
 #include "pc/machine.h"
 #include "screen/editor.h"
 #include "screen/keyboard.h"
@@ -28,17 +28,18 @@ static_assert(sizeof kIdentificationBanner - 1 == kMessageBarWidth && sizeof kWw
 // calendar (see minute_stamp); -1 for never. An announcement shorter than a
 // second must not fire its event again on the next pass of second 0.
 constexpr int64_t kNever = -1;
-int64_t g_identification_fired = kNever;
-int64_t g_wwv_fired = kNever;
-int64_t g_entry_fired[kScheduleSize];
 
-void reset_alarms() {
-  announce_morse = &send_morse;
-  g_identification_fired = kNever;
-  g_wwv_fired = kNever;
-  for (int64_t& fired : g_entry_fired) fired = kNever;
+constexpr std::array<int64_t, kScheduleSize> never_fired() {
+  std::array<int64_t, kScheduleSize> fired{};
+  fired.fill(kNever);
+  return fired;
 }
-state::StateReset registered(&reset_alarms);
+
+struct Fired {
+  int64_t identification = kNever;
+  int64_t wwv = kNever;
+  std::array<int64_t, kScheduleSize> entries = never_fired();
+};
 
 // One reading of the PC's date and time, and the station time made of it.
 struct Moment {
@@ -54,12 +55,12 @@ int64_t minute_stamp(const pc::Date& d, const pc::TimeOfDay& t) {
   return days * 24 * 60 + t.hour * 60 + t.minute;
 }
 
-Moment read_moment() {
-  pc::Dos& dos = pc::machine().dos();
+Moment read_moment(Station& station) {
+  pc::Dos& dos = station.machine().dos();
   pc::Date date = dos.date();
   pc::TimeOfDay time = dos.time_of_day();
   // The offset moves the hour only: the weekday stays the PC's.
-  return {date.weekday, station_hour(time.hour), time.minute, time.second, minute_stamp(date, time)};
+  return {date.weekday, station_hour(station, time.hour), time.minute, time.second, minute_stamp(date, time)};
 }
 
 // Due at second 0 of a matching minute, once.
@@ -70,52 +71,54 @@ bool due(bool matches, const Moment& now, int64_t& fired) {
 }
 
 // Every banner fills the bar: it is shown from column 23.
-void announce(const char* banner, const char* line, const char* morse) {
-  alarm_display.show(banner, line);
-  announce_morse(morse, kMorseSpeed);
+void announce(Station& station, const char* banner, const char* line, const char* morse) {
+  alarm_display.show(station, banner, line);
+  announce_morse(station, morse, kMorseSpeed);
 }
 
 bool entry_matches(const ScheduleEntry& e, const Moment& now) {
   return (e.day == 0 || e.day == now.weekday + 1) && e.hour == now.station_hour && e.minute == now.minute;
 }
 
-void run_entry(const ScheduleEntry& e) {
+void run_entry(Station& station, const ScheduleEntry& e) {
   char banner[kMessageBarWidth + 1];
   std::snprintf(banner, sizeof banner, kScheduleBanner, e.name);
   char line[sizeof kScheduleLine + sizeof e.name];
   std::snprintf(line, sizeof line, kScheduleLine, e.name);
-  announce(banner, line, e.name);
+  announce(station, banner, line, e.name);
   // A key pressed (or a line typed) during the announcement cancels the
   // run, whatever its flag; it is used up.
-  if (!take_typed_ahead(station()) && e.run != 0) {
+  if (!take_typed_ahead(station) && e.run != 0) {
     char file_name[sizeof e.name + 4];
     std::snprintf(file_name, sizeof file_name, "%s.TVX", e.name);
-    run_macro_file(file_name);
+    run_macro_file(station, file_name);
     // Unlike F6, an EXEC does not keep the channel text: the program ran
     // flag is the picker's.
-    show_macro_name(e.name);
+    show_macro_name(station, e.name);
   }
-  alarm_display.clear();
+  alarm_display.clear(station);
 }
 
 }  // namespace
 
-int station_hour(int pc_hour) { return ((pc_hour + station().settings.hour_offset) % 24 + 24) % 24; }
+int station_hour(Station& station, int pc_hour) { return ((pc_hour + station.settings.hour_offset) % 24 + 24) % 24; }
 
-void check_alarms() {
-  if (setup_active(station())) return;
-  const Moment now = read_moment();
-  if (due(station().settings.id_timer != 0 && now.minute % 10 == 0, now, g_identification_fired)) {
-    char line[sizeof "Station ID " + sizeof station().settings.callsign];
-    std::snprintf(line, sizeof line, "Station ID %s", station().settings.callsign);
-    announce(kIdentificationBanner, line, station().settings.callsign);
-    alarm_display.clear();
+void check_alarms(Station& station) {
+  if (setup_active(station)) return;
+  const Moment now = read_moment(station);
+  Fired& fired = station.part<Fired>();
+  if (due(station.settings.id_timer != 0 && now.minute % 10 == 0, now, fired.identification)) {
+    char line[sizeof "Station ID " + sizeof station.settings.callsign];
+    std::snprintf(line, sizeof line, "Station ID %s", station.settings.callsign);
+    announce(station, kIdentificationBanner, line, station.settings.callsign);
+    alarm_display.clear(station);
   }
-  if (due(station().settings.wwv_report != 0 && now.minute >= 15 && now.minute <= 17, now, g_wwv_fired)) {
-    announce(kWwvBanner, "WWV propagation report", "WWV");
-    alarm_display.clear();
+  if (due(station.settings.wwv_report != 0 && now.minute >= 15 && now.minute <= 17, now, fired.wwv)) {
+    announce(station, kWwvBanner, "WWV propagation report", "WWV");
+    alarm_display.clear(station);
   }
-  for (int i = 0; i < schedule_count; ++i) {
-    if (due(entry_matches(schedule[i], now), now, g_entry_fired[i])) run_entry(schedule[i]);
+  const Schedule& table = schedule(station);
+  for (int i = 0; i < table.count; ++i) {
+    if (due(entry_matches(table.entries[i], now), now, fired.entries[i])) run_entry(station, table.entries[i]);
   }
 }

@@ -7,14 +7,16 @@
 #include "state/hook.h"
 #include "timekeeping/schedule.h"
 
+class Station;
+
 // Fires the alarms and schedule entries due at this second; returns when
 // their announcements and any macro run have ended. Does nothing while the
 // setup menu is open. Each event fires at most once in a minute it matches.
-void check_alarms();
+void check_alarms(Station& station);
 
 // The Morse of the alarms, the schedule and the macro picker goes through
 // here: send_morse, or a listener a test puts in its place.
-using MorseSender = void (*)(const char* text, int speed);
+using MorseSender = void (*)(Station& station, const char* text, int speed);
 extern MorseSender announce_morse;
 
 // What an event shows while it is announced: `banner` on the main screen's
@@ -23,11 +25,11 @@ extern MorseSender announce_morse;
 // NET") in the plain-line front end. Set at start-up for the front end
 // that runs.
 struct AlarmDisplay {
-  Hook<void(const char* banner, const char* line)> show{"alarm_display.show"};
-  Hook<void()> clear{"alarm_display.clear"};
+  Hook<void(Station& station, const char* banner, const char* line)> show{"alarm_display.show"};
+  Hook<void(Station& station)> clear{"alarm_display.clear"};
 };
 extern AlarmDisplay alarm_display;
 
 // The hour of station time for an hour of the PC's clock: moved by the
 // settings' whole-hour offset, 0 to 23.
-int station_hour(int pc_hour);
+int station_hour(Station& station, int pc_hour);

@@ -75,10 +75,10 @@ bool read_piece(FILE* file, char (&piece)[kPieceSize]) {
 
 }  // namespace
 
-void run_macro_file(const char* file_name) {
+void run_macro_file(Station& station, const char* file_name) {
   // A command may end the program (an error in batch operation): the file
   // is closed on that way out too.
-  std::unique_ptr<FILE, int (*)(FILE*)> file(pc::machine().dos().open_file(file_name, "r"), &std::fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(station.machine().dos().open_file(file_name, "r"), &std::fclose);
   if (file == nullptr) return;
   AudienceScope run(Audience::macro);
   char piece[kPieceSize];
@@ -86,44 +86,44 @@ void run_macro_file(const char* file_name) {
     // A piece of one character is an empty line's line end; one that begins
     // with a NUL byte holds no text either. An error stops the macro: the
     // lines after it were written to follow from it.
-    if (piece[0] != '\0' && piece[1] != '\0') execute_command(piece);
+    if (piece[0] != '\0' && piece[1] != '\0') execute_command(station, piece);
     if (run.ended()) return;
     // ESC pressed meanwhile stops the run and is used up by it; other keys
     // wait for the screen the run returns to.
-    if (take_key(station(), key::kEsc)) {
-      flash_message(kStoppedMessage, kStoppedMs);
+    if (take_key(station, key::kEsc)) {
+      flash_message(station, kStoppedMessage, kStoppedMs);
       return;
     }
   }
 }
 
-void show_macro_name(const char* name) {
-  if (station().radio.radio_changed) {
-    set_text(station().radio.channel_text, "        ");
-    station().radio.radio_changed = 0;
+void show_macro_name(Station& station, const char* name) {
+  if (station.radio.radio_changed) {
+    set_text(station.radio.channel_text, "        ");
+    station.radio.radio_changed = 0;
   } else {
-    set_text(station().radio.channel_text, name);
+    set_text(station.radio.channel_text, name);
   }
-  station().radio.channel_hold = 1;
+  station.radio.channel_hold = 1;
 }
 
-void run_listed_macro(const char* name) {
-  if (station().settings.morse_feedback != 0) announce_morse(name, kMorseSpeed);
+void run_listed_macro(Station& station, const char* name) {
+  if (station.settings.morse_feedback != 0) announce_morse(station, name, kMorseSpeed);
   char file_name[kNameWidth + 4 + 1];
   std::snprintf(file_name, sizeof file_name, "%.*s.tvx", static_cast<int>(std::strcspn(name, " ")), name);
-  run_macro_file(file_name);
-  if (station().radio.program_ran) {
+  run_macro_file(station, file_name);
+  if (station.radio.program_ran) {
     // An EXEC left the screen as it is: the channel text stays.
-    station().radio.program_ran = 0;
-    station().radio.channel_hold = 1;
+    station.radio.program_ran = 0;
+    station.radio.channel_hold = 1;
   } else {
-    show_macro_name(name);
+    show_macro_name(station, name);
   }
 }
 
-std::vector<std::string> macro_names() {
+std::vector<std::string> macro_names(Station& station) {
   std::vector<std::string> names;
-  for (const std::string& file : pc::machine().dos().find_files(kPattern)) {
+  for (const std::string& file : station.machine().dos().find_files(kPattern)) {
     size_t base = 0;
     if (!short_name(file, base)) continue;
     std::string name = file.substr(0, base);

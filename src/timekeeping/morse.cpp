@@ -4,6 +4,7 @@
 #include "pc/machine.h"
 #include "pc/speaker.h"
 #include "pc/timer.h"
+#include "state/station.h"
 
 // clang-format off
 const MorseEntry morse_table[] = {
@@ -43,43 +44,43 @@ void wait_ms(int ms) { delay_ms(static_cast<int16_t>(ms)); }
 
 int morse_dot_ms(int speed) { return speed_in_range(speed) ? 10000 / ((100 * speed) / 11) : 0; }
 
-void tone_on(int frequency) {
+void tone_on(Station& station, int frequency) {
   if (frequency <= 0) {
-    tone_off();
+    tone_off(station);
     return;
   }
   uint32_t divisor = kDivisorClock / static_cast<uint32_t>(frequency);
-  pc::Machine& m = pc::machine();
+  pc::Machine& m = station.machine();
   m.outb(pc::pit::kControlPort, kTimer2SquareWave);
   m.outb(pc::pit::kChannel2Port, static_cast<uint8_t>(divisor & 0xFF));
   m.outb(pc::pit::kChannel2Port, static_cast<uint8_t>((divisor >> 8) & 0xFF));
   m.outb(pc::speaker_port::kPort, m.inb(pc::speaker_port::kPort) | kSpeakerBits);
 }
 
-void tone_off() {
-  pc::Machine& m = pc::machine();
+void tone_off(Station& station) {
+  pc::Machine& m = station.machine();
   m.outb(pc::speaker_port::kPort, m.inb(pc::speaker_port::kPort) & static_cast<uint8_t>(~kSpeakerBits));
 }
 
-void send_morse_pattern(const char* pattern, int speed) {
+void send_morse_pattern(Station& station, const char* pattern, int speed) {
   if (pattern == nullptr || !speed_in_range(speed)) return;
   int dot = morse_dot_ms(speed);
   int dash = 3 * dot;
   for (const char* p = pattern; *p != '\0'; ++p) {
     if (*p == '.') {
-      tone_on(kMorseToneHz);
+      tone_on(station, kMorseToneHz);
       wait_ms(dot);
     } else if (*p == '-') {
-      tone_on(kMorseToneHz);
+      tone_on(station, kMorseToneHz);
       wait_ms(dash);
     }
-    tone_off();
+    tone_off(station);
     wait_ms(dot);
   }
   wait_ms(dash);
 }
 
-void send_morse(const char* text, int speed) {
+void send_morse(Station& station, const char* text, int speed) {
   if (text == nullptr || !speed_in_range(speed)) return;
   int dot = morse_dot_ms(speed);
   for (const char* p = text; *p != '\0'; ++p) {
@@ -88,6 +89,6 @@ void send_morse(const char* text, int speed) {
       continue;
     }
     const char* pattern = find_pattern(*p);
-    if (pattern != nullptr) send_morse_pattern(pattern, speed);
+    if (pattern != nullptr) send_morse_pattern(station, pattern, speed);
   }
 }

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+class Station;
+
 struct MorseEntry {
   char character;
   const char* pattern;  // "." and "-"
@@ -33,12 +35,12 @@ int morse_dot_ms(int speed);
 // Sends `text` (terminated) at `speed`: a blank or underscore waits 3 dots,
 // a lower-case letter is sent as its capital, and a character the table does
 // not hold is skipped with no wait. Returns when the last gap has passed.
-void send_morse(const char* text, int speed);
+void send_morse(Station& station, const char* text, int speed);
 
 // Sends one pattern: each point a dot of tone, each dash three, each element
 // followed by a dot of silence, and after the last one 3 dots more.
-void send_morse_pattern(const char* pattern, int speed);
+void send_morse_pattern(Station& station, const char* pattern, int speed);
 
 // Starts the speaker tone at `frequency` hertz; stops it for 0 or less.
-void tone_on(int frequency);
-void tone_off();
+void tone_on(Station& station, int frequency);
+void tone_off(Station& station);

@@ -3,19 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "state/state_reset.h"
 #include "pc/machine.h"
-
-ScheduleEntry schedule[kScheduleSize];
-int schedule_count = 0;
+#include "state/station.h"
 
 namespace {
-
-void reset_schedule() {
-  std::memset(schedule, 0, sizeof schedule);
-  schedule_count = 0;
-}
-state::StateReset registered(&reset_schedule);
 
 // An entry is written "%d %d:%d %8s %d\n": the reader below keeps the C
 // run-time's reading of that format, so a file that worked before still
@@ -147,20 +138,23 @@ class EntryReader {
 
 }  // namespace
 
-void load_schedule() {
-  schedule_count = 0;
-  FILE* file = pc::machine().dos().open_file(kScheduleFileName, "r");
+const Schedule& schedule(Station& station) { return station.part<Schedule>(); }
+
+void load_schedule(Station& station) {
+  Schedule& schedule = station.part<Schedule>();
+  schedule.count = 0;
+  FILE* file = station.machine().dos().open_file(kScheduleFileName, "r");
   if (file == nullptr) return;
   EntryReader reader(file);
-  while (schedule_count < kScheduleSize) {
-    ScheduleEntry& slot = schedule[schedule_count];
+  while (schedule.count < kScheduleSize) {
+    ScheduleEntry& slot = schedule.entries[schedule.count];
     slot = ScheduleEntry{};
     int fields = reader.read(slot);
     if (fields == kEndOfFile) break;
     // NET.TVX names the macro NET.
     if (char* point = std::strchr(slot.name, '.')) *point = '\0';
     if (fields == kEntryFields) {
-      ++schedule_count;
+      ++schedule.count;
     } else {
       reader.skip_line();
     }

@@ -36,7 +36,7 @@ void enter_frequency(Station& station) {
   // FREQ reports it.
   bool zero = std::strpbrk(buffer, "123456789") == nullptr;
   if (typed >= kShortestEntry && !zero) {
-    set_frequency(parse_frequency(buffer));
+    set_frequency(station, parse_frequency(buffer));
   } else if (typed > 0) {
     beep(station, 1);
   }

@@ -9,6 +9,7 @@
 #include "screen/window.h"
 #include "state/station.h"
 #include "timekeeping/macros.h"
+#include "state/station.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ struct MacroList {
   ScrollList list;
 };
 
-void build_list(MacroList& macros) {
+void build_list(Station& station, MacroList& macros) {
   macros.count = 0;
-  for (const std::string& name : macro_names()) {
+  for (const std::string& name : macro_names(station)) {
     if (macros.count == kMaxMacros) break;
     std::snprintf(macros.entries[macros.count].text, sizeof macros.entries[macros.count].text, "%-8s", name.c_str());
     ++macros.count;
@@ -47,7 +48,7 @@ void draw_list(Station& station, MacroList& macros) {
 
 void pick_macro(Station& station) {
   MacroList& macros = station.part<MacroList>();
-  build_list(macros);
+  build_list(station, macros);
   if (macros.count == 0) {
     beep(station, 1);
     return;
@@ -57,7 +58,7 @@ void pick_macro(Station& station) {
     draw_list(station, macros);
     KeyCode k = wait_for_key(station, IdleWork::alarms_and_status);
     if (k == key::kEnter) {
-      run_listed_macro(macros.entries[macros.list.selected].text);
+      run_listed_macro(station, macros.entries[macros.list.selected].text);
       break;
     }
     if (k == key::kEsc) break;

@@ -44,7 +44,7 @@ void enter_memory(Station& station) {
   dialog::set_num_lock(station, false);
 
   if (typed > 0) {
-    select_memory(parse_memory_channel(buffer));
+    select_memory(station, parse_memory_channel(buffer));
     // The channel text the command wrote must outlive the frequency change
     // that selecting the channel brings.
     station.radio.channel_hold = 1;

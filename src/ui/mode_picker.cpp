@@ -58,7 +58,7 @@ void pick_mode(Station& station) {
       // Enter with nothing selected closes without a command.
       if (selected != kNone) {
         dialog::announce(station, mode_table[selected].name);
-        set_mode(static_cast<Mode>(selected));
+        set_mode(station, static_cast<Mode>(selected));
       }
       break;
     }

@@ -15,7 +15,7 @@ constexpr int kClearLeft = 36;
 }  // namespace
 
 void scan_window(Station& station) {
-  set_scan(true);
+  set_scan(station, true);
   draw_box(station, kTop, kLeft, kBottom, kRight);
   put_string(station, 21, 39, station.settings.text_color, "SCAN");
   // The display follows the scanning radio; every key but ESC and F7 is
@@ -24,6 +24,6 @@ void scan_window(Station& station) {
     KeyCode k = wait_for_key(station, IdleWork::alarms_poll_and_status);
     if (k == key::kEsc || k == key::kF7) break;
   }
-  set_scan(false);
+  set_scan(station, false);
   close_window(station, kTop, kClearLeft, kBottom, kRight);
 }

@@ -85,7 +85,7 @@ void run_setup_menu(Station& station) {
   setup_active(station) = 0;
   // A save that failed is not silent: one bell and the message over the
   // status row for a few seconds, on the main screen drawn again.
-  if (!saved) flash_message(kCantSaveMessage, kMessageMs);
+  if (!saved) flash_message(station, kCantSaveMessage, kMessageMs);
 }
 
 namespace setup {

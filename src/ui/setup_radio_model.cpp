@@ -45,7 +45,7 @@ int model_in_use(Station& station) {
 void select_model(Station& station, int index) {
   char command[32];
   std::snprintf(command, sizeof command, "RADIO=%s", radio_models[index].name);
-  execute_command(command);
+  execute_command(station, command);
   // No VFO or memory indication of the previous radio until the next poll.
   show_channel(station, Channel{});
   // Enter is a change even when the model was already in use.

@@ -102,9 +102,9 @@ void apply_port(Station& station, int port) {
   std::memcpy(before, station.settings.port_name, sizeof before);
   char command[32];
   std::snprintf(command, sizeof command, "PORT=%s", port_names[port]);
-  execute_command(command);
+  execute_command(station, command);
   std::snprintf(command, sizeof command, "RADIO=%s", station.settings.radio_name);
-  execute_command(command);
+  execute_command(station, command);
   // An operator who picks another port here expects it there next time.
   if (strcasecmp(before, port_names[port]) != 0) station.settings_changed = 1;
 }

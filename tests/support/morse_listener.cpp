@@ -13,12 +13,12 @@ namespace {
 
 MorseListener* g_listener = nullptr;
 
-void listen(const char* text, int speed) {
-  SentMorse s{text, speed, pc::machine().now_us(), "", true};
+void listen(Station& station, const char* text, int speed) {
+  SentMorse s{text, speed, station.machine().now_us(), "", true};
   for (int column = 23; column <= 58; ++column) {
-    uint16_t cell = get_cell(station(), 16, column);
+    uint16_t cell = get_cell(station, 16, column);
     s.bar += static_cast<char>(cell & 0xFF);
-    if ((cell >> 8) != station().settings.hilite_color) s.bar_highlighted = false;
+    if ((cell >> 8) != station.settings.hilite_color) s.bar_highlighted = false;
   }
   g_listener->sent.push_back(s);
   if (g_listener->during) g_listener->during();

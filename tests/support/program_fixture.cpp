@@ -68,7 +68,7 @@ void ProgramTest::restart_program() {
 
 std::optional<int> ProgramTest::command(const std::string& text) {
   try {
-    execute_command(text);
+    execute_command(*station_, text);
   } catch (const pc::ProgramExit& e) {
     return e.status;
   }
