@@ -110,7 +110,7 @@ Result run(double seconds, int getters) {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tovril-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   machine.dos().set_directory(dir);
-  TimedLine line(sim::make_sim_radio(station().settings.radio_code));
+  TimedLine line(sim::make_sim_radio(machine, station().settings.radio_code));
   machine.com(0).set_backend(&line);
   std::string problem;
   std::unique_ptr<host::ControlListener> listener =

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   pc::set_machine(&machine);
   StderrSink sink;
   machine.dos().set_output(&sink);
-  std::unique_ptr<sim::SimRadio> radio = sim::make_sim_radio(station().settings.radio_code);
+  std::unique_ptr<sim::SimRadio> radio = sim::make_sim_radio(machine, station().settings.radio_code);
   machine.com(0).set_backend(radio.get());
   delay_ms(0);
   station().radio.port =

@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
   }
   pc::Machine machine(std::make_unique<pc::RealClock>());
   pc::set_machine(&machine);
-  std::unique_ptr<sim::SimRadio> radio = sim::make_sim_radio(model->code);
+  std::unique_ptr<sim::SimRadio> radio = sim::make_sim_radio(machine, model->code);
   pc::LineFormat format = pc::line_format(model->baud_divisor, static_cast<uint8_t>(model->serial_options >> 8));
   radio->set_format(format);
   radio->set_lines(true, true);

@@ -110,22 +110,23 @@ int main(int argc, char** argv) {
 
     pc::Machine machine(std::make_unique<pc::RealClock>());
     pc::set_machine(&machine);
-    host::SerialDevice device(machine, slave, "COM1");
+    Station station(machine);
+    host::SerialDevice device(station, slave, "COM1");
     machine.com(0).set_backend(&device);
     delay_ms(0);
-    station().radio = RadioState{};
-    station().radio.port = serial_open(station(), 0x3F8, 4, 96, 0x0331, 2048);
+    station.radio = RadioState{};
+    station.radio.port = serial_open(station, 0x3F8, 4, 96, 0x0331, 2048);
     AdapterRadio radio(master, latency);
 
     double worst_gap = 0;
     int complete = 0, echoes = 0;
     for (int r = 0; r < rounds; ++r) {
       const uint8_t request[] = {0xFE, 0xFE, 0x20, 0xE0, 0x03, 0xFD};
-      if (send_to_radio(station(), request, 6) == SendResult::sent) ++echoes;
+      if (send_to_radio(station, request, 6) == SendResult::sent) ++echoes;
       int got = 0;
       uint64_t last = machine.now_us();
       while (got < 11) {
-        if (serial_get_byte(station(), station().radio.port) < 0) break;
+        if (serial_get_byte(station, station.radio.port) < 0) break;
         uint64_t now = machine.now_us();
         if (got > 0) worst_gap = std::max(worst_gap, (now - last) / 1000.0);
         last = now;
@@ -134,8 +135,8 @@ int main(int argc, char** argv) {
       if (got == 11) ++complete;
       machine.wait_us(50000);
     }
-    serial_close(station(), station().radio.port);
-    station().radio.port = nullptr;
+    serial_close(station, station.radio.port);
+    station.radio.port = nullptr;
     machine.com(0).set_backend(nullptr);
     pc::set_machine(nullptr);
     close(master);

@@ -67,7 +67,7 @@ struct BenchStation {
   explicit BenchStation(const char* model) {
     machine.dos().set_wall_clock(1797768000);
     int code = find_radio_model(model);
-    radio = sim::make_sim_radio(static_cast<uint16_t>(code));
+    radio = sim::make_sim_radio(machine, static_cast<uint16_t>(code));
     tap = std::make_unique<Tap>(*radio);
     machine.com(0).set_backend(tap.get());
     radio->attach(&machine.com(0));

@@ -75,7 +75,7 @@ Session::~Session() {
 
 void Session::attach_simulated_radios() {
   for (int i = 0; i < pc::Machine::kComPorts; ++i) {
-    parts_->lines.push_back(std::make_unique<host::SimLine>());
+    parts_->lines.push_back(std::make_unique<host::SimLine>(*station_));
     machine_->com(i).set_backend(parts_->lines.back().get());
   }
 }

@@ -26,7 +26,7 @@ constexpr uint8_t kScanUp = 0x48, kScanF7 = 0x41;
 // The built-in radio (an ICOM on COM1) answered by its simulated radio.
 class DialogsRadioTest : public ProgramTest {
  protected:
-  DialogsRadioTest() : radio_(sim::make_sim_radio(station().settings.radio_code)) {
+  DialogsRadioTest() : radio_(sim::make_sim_radio(machine(), station().settings.radio_code)) {
     station().settings.text_color = kText;
     station().settings.border_color = kBorder;
     machine().com(0).set_backend(radio_.get());

@@ -50,7 +50,7 @@ TEST_P(HostileSettingsTest, BatchRunEndsSoonWithATruthfulStatus) {
   write_settings(c);
   std::unique_ptr<sim::SimRadio> radio;
   if (c.radio_on_line) {
-    radio = sim::make_sim_radio(0x0020);
+    radio = sim::make_sim_radio(machine(), 0x0020);
     machine().com(0).set_backend(radio.get());
   }
   std::optional<int> status = run_bounded(
@@ -90,7 +90,7 @@ TEST_F(LineSpeedTest, ImpossibleDivisorIsRefusedWithALineOnStandardError) {
   s.baud_divisor = 0xFFFF;
   SettingsImage image = settings_to_image(s);
   write_file(kSettingsFileName, std::string(image.begin(), image.end()));
-  auto radio = sim::make_sim_radio(0x0020);
+  auto radio = sim::make_sim_radio(machine(), 0x0020);
   machine().com(0).set_backend(radio.get());
   EXPECT_EQ(run_program({"FREQ=14.250.00"}), 0) << output_.text();
   machine().com(0).set_backend(nullptr);

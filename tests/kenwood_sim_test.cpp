@@ -15,7 +15,7 @@ using testing_support::SimOnWire;
 
 class KenwoodSim : public ProgramTest {
  protected:
-  SimOnWire wire{0x0100, kLine4800_8N2};
+  SimOnWire wire{machine(), 0x0100, kLine4800_8N2};
   sim::SimRadio& radio() { return *wire.radio; }
   StatusTexts status() {
     std::vector<uint8_t> r = wire.send_text("IF;");

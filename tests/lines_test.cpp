@@ -78,7 +78,7 @@ class LinesTest : public ProgramTest {
     }
   }
 
-  PluggableDevice device;
+  PluggableDevice device{machine()};
 };
 
 TEST_F(LinesTest, SaysEachChangeOnceValueFirstAndNothingWhileNothingChanges) {

@@ -359,7 +359,7 @@ std::ostream& operator<<(std::ostream& os, const FrontEnd& f) { return os << f.n
 
 class ScheduledErrorTest : public ProgramTest, public ::testing::WithParamInterface<FrontEnd> {
  protected:
-  ScheduledErrorTest() : radio_(sim::make_sim_radio(station().settings.radio_code)) {
+  ScheduledErrorTest() : radio_(sim::make_sim_radio(machine(), station().settings.radio_code)) {
     machine().com(0).set_backend(radio_.get());
     machine().dos().set_wall_clock(1797768000 - 2);  // 11:59:58
   }

@@ -176,7 +176,7 @@ TEST_F(MainLoopTest, ProgramWithoutRadioCommandsOpensTheDisplayAndEscEndsIt) {
 // COM1, the keys and the radio's changes scripted on the machine's clock.
 class LiveDisplayTest : public ProgramTest {
  protected:
-  LiveDisplayTest() : radio_(sim::make_sim_radio(0x0020)) { machine().com(0).set_backend(radio_.get()); }
+  LiveDisplayTest() : radio_(sim::make_sim_radio(machine(), 0x0020)) { machine().com(0).set_backend(radio_.get()); }
   ~LiveDisplayTest() override { machine().com(0).set_backend(nullptr); }
 
   void at(uint64_t ms, std::function<void()> action) { machine().schedule_in(ms * 1000, std::move(action)); }

@@ -42,7 +42,7 @@ pc::Keystroke ch(char c) { return {static_cast<uint8_t>(c), 0}; }
 
 class MorseFeedbackTest : public testing_support::ProgramTest {
  protected:
-  MorseFeedbackTest() : radio_(sim::make_sim_radio(0x0020)) {
+  MorseFeedbackTest() : radio_(sim::make_sim_radio(machine(), 0x0020)) {
     machine().com(0).set_backend(radio_.get());
     machine().speaker().set_output(&log_);
   }

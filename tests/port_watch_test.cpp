@@ -55,7 +55,7 @@ class PortWatchTest : public ProgramTest {
   std::string notice() const { return text_at(16, 23, 24); }
   std::string clock() const { return text_at(16, 47, 8); }
 
-  PluggableDevice device;
+  PluggableDevice device{machine()};
   bool started_ = false;
 };
 
@@ -146,7 +146,7 @@ std::ostream& operator<<(std::ostream& os, const PulledCase& c) { return os << c
 
 class PulledInBatchTest : public ProgramTest, public ::testing::WithParamInterface<PulledCase> {
  protected:
-  PulledInBatchTest() : device(GetParam().radio_code) { device.attach_to(machine().com(0)); }
+  PulledInBatchTest() : device(machine(), GetParam().radio_code) { device.attach_to(machine().com(0)); }
   ~PulledInBatchTest() override { machine().com(0).set_backend(nullptr); }
   PluggableDevice device;
 };

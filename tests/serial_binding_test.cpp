@@ -28,7 +28,7 @@ class SerialBindingTest : public ProgramTest {
 
 TEST_F(SerialBindingTest, EachPortAsTheEnvironmentSays) {
   write_file("tovril.cfg", std::string(74, '\0'));  // a configured station: no sim by default
-  host::SerialBindings b(machine(),
+  host::SerialBindings b(station(),
                          env({{"TOVRIL_COM2", "sim"}, {"TOVRIL_COM3", "none"}, {"TOVRIL_COM4", "/dev/ttyUSB0"}}));
   auto* com1 = dynamic_cast<host::SerialDevice*>(b.backend(0));
   ASSERT_NE(com1, nullptr);
@@ -41,13 +41,13 @@ TEST_F(SerialBindingTest, EachPortAsTheEnvironmentSays) {
 }
 
 TEST_F(SerialBindingTest, UnsetPortsUseTheirSerialDevices) {
-  host::SerialBindings b(machine(), env({}));
+  host::SerialBindings b(station(), env({}));
   EXPECT_EQ(dynamic_cast<host::SimLine*>(b.backend(0)), nullptr);
   EXPECT_NE(b.backend(0), nullptr);
 }
 
 TEST_F(SerialBindingTest, SimLineFollowsTheSelectedModelAtEachOpen) {
-  host::SerialBindings b(machine(), env({{"TOVRIL_COM1", "sim"}}));
+  host::SerialBindings b(station(), env({{"TOVRIL_COM1", "sim"}}));
   auto* line = dynamic_cast<host::SimLine*>(b.backend(0));
   ASSERT_NE(line, nullptr);
   station().radio.port = nullptr;

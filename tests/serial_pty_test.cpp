@@ -202,7 +202,7 @@ TEST_P(UnopenableDeviceTest, BatchRunEndsWithCantOpenComPort) {
   if (kind == "held") {
     ASSERT_TRUE(pty.ok());
     device = pty.slave();
-    holder = std::make_unique<host::SerialDevice>(machine(), pty.slave(), "COM1");
+    holder = std::make_unique<host::SerialDevice>(station(), pty.slave(), "COM1");
     holder->set_lines(true, true);
     ASSERT_TRUE(holder->is_open());
   }
@@ -289,8 +289,8 @@ class SerialDeviceTest : public ProgramTest {};
 TEST_F(SerialDeviceTest, SecondUserIsRefused) {
   Pty pty;
   ASSERT_TRUE(pty.ok());
-  host::SerialDevice first(machine(), pty.slave(), "COM1");
-  host::SerialDevice second(machine(), pty.slave(), "COM2");
+  host::SerialDevice first(station(), pty.slave(), "COM1");
+  host::SerialDevice second(station(), pty.slave(), "COM2");
   first.set_lines(true, true);
   ASSERT_TRUE(first.is_open()) << first.problem();
   second.set_lines(true, true);
@@ -345,7 +345,7 @@ TEST_P(DeviceClaimTest, SeenWithoutLookingThroughTheProcessesUnlessClaimed) {
       ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
     }
   }
-  host::SerialDevice device(machine(), pty.slave(), "COM1", places);
+  host::SerialDevice device(station(), pty.slave(), "COM1", places);
   unsigned long walks = host::holder_walks();
   device.set_lines(true, true);
   std::string expected = c.problem;
@@ -377,7 +377,7 @@ TEST_F(SerialDeviceTest, VanishedDeviceIsNothingAndIsTriedAgainAtTheNextOpen) {
   Pty gone;
   ASSERT_TRUE(gone.ok());
   std::filesystem::create_symlink(gone.slave(), link);
-  host::SerialDevice device(machine(), link.string(), "COM1");
+  host::SerialDevice device(station(), link.string(), "COM1");
   device.set_lines(true, true);
   ASSERT_TRUE(device.is_open()) << device.problem();
   gone.close_master();  // the cable is pulled
@@ -421,7 +421,7 @@ TEST_F(SerialDeviceTest, OperatorIsToldWhyAndOnlyALostDeviceHasNothingAnsweringO
   const std::string missing = (dir() / "ttyUSB9").string();
   const std::string file = (dir() / "plain").string();
   write_file("plain", "x");
-  host::SerialDevice holder(machine(), pty.slave(), "COM2");
+  host::SerialDevice holder(station(), pty.slave(), "COM2");
   holder.set_lines(true, true);
   ASSERT_TRUE(holder.is_open());
   const struct {
@@ -433,7 +433,7 @@ TEST_F(SerialDeviceTest, OperatorIsToldWhyAndOnlyALostDeviceHasNothingAnsweringO
       {file, "tovril: COM1 (" + file + "): not a serial device\n"},
   };
   for (const auto& c : refused) {
-    host::SerialDevice device(machine(), c.path, "COM1");
+    host::SerialDevice device(station(), c.path, "COM1");
     device.set_lines(true, true);
     EXPECT_FALSE(device.is_open());
     EXPECT_EQ(told.take(), c.line);
@@ -443,7 +443,7 @@ TEST_F(SerialDeviceTest, OperatorIsToldWhyAndOnlyALostDeviceHasNothingAnsweringO
   Pty gone;
   ASSERT_TRUE(gone.ok());
   std::filesystem::create_symlink(gone.slave(), link);
-  host::SerialDevice device(machine(), link.string(), "COM1");
+  host::SerialDevice device(station(), link.string(), "COM1");
   device.set_lines(true, true);
   ASSERT_TRUE(device.is_open());
   gone.close_master();
@@ -478,7 +478,7 @@ bool readable(int fd, int at_least) {
 class SerialDeviceFaultTest : public ProgramTest {
  protected:
   host::SerialDevice& open_device() {
-    device_ = std::make_unique<host::SerialDevice>(machine(), pty.slave(), "COM1");
+    device_ = std::make_unique<host::SerialDevice>(station(), pty.slave(), "COM1");
     device_->set_format(pc::LineFormat{4800, 8, 'N', 2});
     device_->set_lines(true, true);
     return *device_;
@@ -531,7 +531,7 @@ TEST_F(SerialDeviceFaultTest, LostDeviceIsReportedUntilItOpensAgain) {
   Pty gone;
   ASSERT_TRUE(gone.ok());
   std::filesystem::create_symlink(gone.slave(), link);
-  host::SerialDevice device(machine(), link.string(), "COM1");
+  host::SerialDevice device(station(), link.string(), "COM1");
   device.set_lines(true, true);
   ASSERT_TRUE(device.line_status().working);
   gone.close_master();

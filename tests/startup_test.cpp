@@ -19,7 +19,7 @@ class StartupTest : public ProgramTest {
  protected:
   StartupTest() { machine().com(0).set_backend(&radio_); }
   ~StartupTest() override { machine().com(0).set_backend(nullptr); }
-  sim::CivSim radio_{0x20, false};
+  sim::CivSim radio_{machine(), 0x20, false};
 };
 
 TEST_F(StartupTest, BatchRunEndsWithStatusZeroAndRestoresTheMachine) {

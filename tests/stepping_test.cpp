@@ -26,7 +26,7 @@ using testing_support::ProgramTest;
 // The built-in radio (an ICOM on COM1) answered by its simulated radio.
 class SteppingTest : public ProgramTest {
  protected:
-  SteppingTest() : radio_(sim::make_sim_radio(station().settings.radio_code)) {
+  SteppingTest() : radio_(sim::make_sim_radio(machine(), station().settings.radio_code)) {
     machine().com(0).set_backend(radio_.get());
     reopen_serial_port(station());
   }

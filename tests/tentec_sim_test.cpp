@@ -15,7 +15,7 @@ using testing_support::SimOnWire;
 
 class ParagonSim : public ProgramTest {
  protected:
-  SimOnWire wire{0x0302, kLine1200_8N1};
+  SimOnWire wire{machine(), 0x0302, kLine1200_8N1};
   sim::SimRadio& radio() { return *wire.radio; }
   std::vector<uint8_t> send(const tentec::Run& r) {
     return wire.send(std::vector<uint8_t>(r.bytes, r.bytes + r.length));
@@ -89,6 +89,9 @@ TEST_F(ParagonSim, BrokenRunsAreDropped) {
   EXPECT_EQ(radio().mode(), sim::Mode::fm);
 }
 
-TEST(ParagonSimModels, OnlyTheParagonIsSimulated) { EXPECT_EQ(sim::make_sim_radio(0x0303), nullptr); }
+TEST(ParagonSimModels, OnlyTheParagonIsSimulated) {
+  pc::Machine machine(std::make_unique<pc::VirtualClock>());
+  EXPECT_EQ(sim::make_sim_radio(machine, 0x0303), nullptr);
+}
 
 }  // namespace

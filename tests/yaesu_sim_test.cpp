@@ -26,7 +26,7 @@ std::ostream& operator<<(std::ostream& os, const Variant& v) { return os << v.na
 
 class YaesuSim : public ProgramTest, public ::testing::WithParamInterface<Variant> {
  protected:
-  SimOnWire wire{GetParam().radio_code, kLine4800_8N2};
+  SimOnWire wire{machine(), GetParam().radio_code, kLine4800_8N2};
   sim::SimRadio& radio() { return *wire.radio; }
   std::vector<uint8_t> send(const yaesu::Block& b) { return wire.send(std::vector<uint8_t>(b.begin(), b.end())); }
   StatusTexts status() {
@@ -80,6 +80,9 @@ INSTANTIATE_TEST_SUITE_P(Variants, YaesuSim,
                                            Variant{"FT1000", 0x0206, yaesu::decode_ft990, 19, 0x06, "MEMO 3 "}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(YaesuSimModels, UnknownVariantHasNoRadio) { EXPECT_EQ(sim::make_sim_radio(0x0207), nullptr); }
+TEST(YaesuSimModels, UnknownVariantHasNoRadio) {
+  pc::Machine machine(std::make_unique<pc::VirtualClock>());
+  EXPECT_EQ(sim::make_sim_radio(machine, 0x0207), nullptr);
+}
 
 }  // namespace

@@ -192,7 +192,7 @@ int run(int argc, char** argv) {
     machine.set_display(display.get());
     std::unique_ptr<LineTerminal> line_terminal;
     if (options.lines && !batch) line_terminal = std::make_unique<LineTerminal>(machine);
-    SerialBindings serial(machine, {}, trace.get());
+    SerialBindings serial(station, {}, trace.get());
     // A batch run sounds nothing: it leaves the sound card alone (and says
     // nothing of it) unless a binding is asked for.
     AudioBinding audio(machine, {}, {}, batch ? "none" : "sdl");

@@ -65,7 +65,8 @@ uint8_t to_bcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
 
 }  // namespace
 
-CivSim::CivSim(uint8_t address, bool four_byte_freq) : address_(address), four_byte_(four_byte_freq) {}
+CivSim::CivSim(pc::Machine& machine, uint8_t address, bool four_byte_freq)
+    : SimRadio(machine), address_(address), four_byte_(four_byte_freq) {}
 
 void CivSim::hear(uint8_t byte) {
   if (frame_.empty() && byte == kPreamble) {
@@ -183,8 +184,8 @@ void CivSim::answer(uint8_t command, const std::vector<uint8_t>& data) {
   }
 }
 
-std::unique_ptr<SimRadio> make_civ_sim(uint8_t address, bool four_byte_freq) {
-  return std::make_unique<CivSim>(address, four_byte_freq);
+std::unique_ptr<SimRadio> make_civ_sim(pc::Machine& machine, uint8_t address, bool four_byte_freq) {
+  return std::make_unique<CivSim>(machine, address, four_byte_freq);
 }
 
 }  // namespace sim

@@ -24,7 +24,7 @@ const CivModel* find_civ_model(uint8_t address);
 
 class CivSim final : public SimRadio {
  public:
-  CivSim(uint8_t address, bool four_byte_freq);
+  CivSim(pc::Machine& machine, uint8_t address, bool four_byte_freq);
 
   uint8_t address() const { return address_; }
   bool four_byte_freq() const { return four_byte_; }

@@ -26,6 +26,9 @@ bool all_digits(const std::string& s) {
 }
 
 class KenwoodSim final : public SimRadio {
+ public:
+  using SimRadio::SimRadio;
+
  protected:
   void hear(uint8_t byte) override {
     if (format() != kLine) return;  // at another speed the radio hears noise
@@ -131,6 +134,6 @@ const KenwoodSim::Handler KenwoodSim::kHandlers[8] = {
 
 }  // namespace
 
-std::unique_ptr<SimRadio> make_kenwood_sim() { return std::make_unique<KenwoodSim>(); }
+std::unique_ptr<SimRadio> make_kenwood_sim(pc::Machine& machine) { return std::make_unique<KenwoodSim>(machine); }
 
 }  // namespace sim

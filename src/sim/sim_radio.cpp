@@ -12,7 +12,7 @@ constexpr uint64_t kScanStepUs = 250000;
 constexpr uint64_t kScanStepHz = 10000;
 }  // namespace
 
-SimRadio::SimRadio() {
+SimRadio::SimRadio(pc::Machine& machine) : machine_(machine) {
   // A few channels are programmed; the rest are empty, so refusals happen.
   const uint64_t programmed[][2] = {{1, 3560000},  {2, 7030000},   {3, 14070000},   {5, 14250000},
                                     {7, 21300000}, {12, 28400000}, {20, 144200000}, {99, 50125000}};
@@ -24,8 +24,9 @@ SimRadio::SimRadio() {
 }
 
 SimRadio::~SimRadio() {
-  if (!pc::has_machine()) return;
-  if (scan_event_ != 0) pc::machine().cancel(scan_event_);
+  // Attached, its machine is there still (a UART detaches its backend as it
+  // goes); a scan step left behind otherwise finds the radio gone.
+  if (scan_event_ != 0 && receiver() != nullptr) machine_.cancel(scan_event_);
 }
 
 uint64_t SimRadio::frequency_hz() const { return memory_mode_ ? memories_[channel_].hz : vfo_hz_[vfo_]; }
@@ -63,12 +64,14 @@ void SimRadio::start_scan() {
 
 void SimRadio::stop_scan() {
   scanning_ = false;
-  if (scan_event_ != 0) pc::machine().cancel(scan_event_);
+  if (scan_event_ != 0) machine_.cancel(scan_event_);
   scan_event_ = 0;
 }
 
 void SimRadio::schedule_scan() {
-  scan_event_ = pc::machine().schedule_in(kScanStepUs, [this] {
+  std::weak_ptr<uint64_t> token = generation_;
+  scan_event_ = machine_.schedule_in(kScanStepUs, [this, token] {
+    if (token.expired()) return;
     scan_event_ = 0;
     if (!scanning_) return;
     scan_step();
@@ -97,7 +100,7 @@ void SimRadio::transmit(uint8_t byte) {
 }
 
 void SimRadio::send_raw(const std::vector<uint8_t>& bytes, uint64_t delay_us) {
-  pc::Machine& m = pc::machine();
+  pc::Machine& m = machine_;
   uint64_t t = m.now_us() + delay_us;
   if (t < line_free_us_) t = line_free_us_;
   uint64_t step = format_.char_time_us();
@@ -119,7 +122,7 @@ void SimRadio::cancel_replies() {
   line_free_us_ = 0;
 }
 
-bool SimRadio::replying() const { return pc::machine().now_us() < line_free_us_; }
+bool SimRadio::replying() const { return machine_.now_us() < line_free_us_; }
 
 void SimRadio::echo(uint8_t byte) {
   if (receiver() != nullptr) receiver()->receive(byte);
@@ -137,16 +140,16 @@ void SimRadio::reply(const std::vector<uint8_t>& bytes, uint64_t delay_us) {
 
 namespace {
 
-std::unique_ptr<SimRadio> make_civ_at(uint8_t address) {
+std::unique_ptr<SimRadio> make_civ_at(pc::Machine& machine, uint8_t address) {
   const CivModel* model = find_civ_model(address);
-  return make_civ_sim(address, model != nullptr && model->four_byte_freq);
+  return make_civ_sim(machine, address, model != nullptr && model->four_byte_freq);
 }
-std::unique_ptr<SimRadio> make_kenwood(uint8_t) { return make_kenwood_sim(); }
+std::unique_ptr<SimRadio> make_kenwood(pc::Machine& machine, uint8_t) { return make_kenwood_sim(machine); }
 
 // Each family's simulated radio, made from the low byte of the radio code.
 struct FamilySim {
   Family family;
-  std::unique_ptr<SimRadio> (*make)(uint8_t low_byte);
+  std::unique_ptr<SimRadio> (*make)(pc::Machine& machine, uint8_t low_byte);
 };
 constexpr FamilySim kFamilySims[] = {
     {Family::civ, make_civ_at},
@@ -158,8 +161,8 @@ static_assert(one_row_per_family(kFamilySims), "every family has its simulated r
 
 }  // namespace
 
-std::unique_ptr<SimRadio> make_sim_radio(uint16_t radio_code) {
-  return family_row(kFamilySims, radio_family(radio_code)).make(static_cast<uint8_t>(radio_code & 0xFF));
+std::unique_ptr<SimRadio> make_sim_radio(pc::Machine& machine, uint16_t radio_code) {
+  return family_row(kFamilySims, radio_family(radio_code)).make(machine, static_cast<uint8_t>(radio_code & 0xFF));
 }
 
 }  // namespace sim

@@ -1,8 +1,9 @@
 // The simulated radio framework: one radio per protocol family, behaving on
 // the wire as the real radio does as the program expects it. A radio is a
 // SerialBackend: it hears the bytes the program sends and answers through
-// the UART's receiver, timed by the machine's clock. State lives in the
-// object; nothing sleeps.
+// the UART's receiver, timed by the clock of the machine whose UART it is
+// attached to, which it is made for. State lives in the object; nothing
+// sleeps.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -10,6 +11,10 @@
 #include <vector>
 
 #include "pc/serial_line.h"
+
+namespace pc {
+class Machine;
+}
 
 namespace sim {
 
@@ -35,7 +40,7 @@ class SimRadio : public pc::SerialBackend {
  public:
   static constexpr int kChannels = 100;
 
-  SimRadio();
+  explicit SimRadio(pc::Machine& machine);
   ~SimRadio() override;
 
   // ---- what a test sets or reads
@@ -92,6 +97,7 @@ class SimRadio : public pc::SerialBackend {
  private:
   void schedule_scan();
 
+  pc::Machine& machine_;
   pc::LineFormat format_;
   bool dtr_ = false, rts_ = false;
   std::array<uint64_t, 2> vfo_hz_{14250000, 7050000};
@@ -111,13 +117,14 @@ class SimRadio : public pc::SerialBackend {
 };
 
 // A simulated radio of the model with this radio code (family in the high
-// byte), or nullptr for a code no simulated radio speaks.
-std::unique_ptr<SimRadio> make_sim_radio(uint16_t radio_code);
+// byte), for a UART of `machine`, or nullptr for a code no simulated radio
+// speaks.
+std::unique_ptr<SimRadio> make_sim_radio(pc::Machine& machine, uint16_t radio_code);
 
 // The family radios (each in its own file).
-std::unique_ptr<SimRadio> make_civ_sim(uint8_t address, bool four_byte_freq);
-std::unique_ptr<SimRadio> make_kenwood_sim();
-std::unique_ptr<SimRadio> make_yaesu_sim(uint8_t variant);
-std::unique_ptr<SimRadio> make_tentec_sim(uint8_t variant);
+std::unique_ptr<SimRadio> make_civ_sim(pc::Machine& machine, uint8_t address, bool four_byte_freq);
+std::unique_ptr<SimRadio> make_kenwood_sim(pc::Machine& machine);
+std::unique_ptr<SimRadio> make_yaesu_sim(pc::Machine& machine, uint8_t variant);
+std::unique_ptr<SimRadio> make_tentec_sim(pc::Machine& machine, uint8_t variant);
 
 }  // namespace sim

@@ -21,6 +21,9 @@ constexpr uint8_t kModeFlags[] = {0x10, 0x20, 0x02, 0x08, 0x04};
 bool is_digit_value(uint8_t b) { return b <= 9; }
 
 class ParagonSim final : public SimRadio {
+ public:
+  using SimRadio::SimRadio;
+
  protected:
   void hear(uint8_t byte) override {
     if (format() != kLine) return;
@@ -99,9 +102,9 @@ constexpr uint8_t kParagon = 2;
 
 }  // namespace
 
-std::unique_ptr<SimRadio> make_tentec_sim(uint8_t variant) {
+std::unique_ptr<SimRadio> make_tentec_sim(pc::Machine& machine, uint8_t variant) {
   if (variant != kParagon) return nullptr;
-  return std::make_unique<ParagonSim>();
+  return std::make_unique<ParagonSim>(machine);
 }
 
 }  // namespace sim

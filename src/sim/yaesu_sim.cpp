@@ -40,7 +40,7 @@ struct Variant {
 
 class YaesuSim final : public SimRadio {
  public:
-  explicit YaesuSim(const Variant& v) : variant_(v) {}
+  YaesuSim(pc::Machine& machine, const Variant& v) : SimRadio(machine), variant_(v) {}
 
  protected:
   void hear(uint8_t byte) override {
@@ -151,9 +151,9 @@ const Variant kVariants[] = {
 
 }  // namespace
 
-std::unique_ptr<SimRadio> make_yaesu_sim(uint8_t variant) {
+std::unique_ptr<SimRadio> make_yaesu_sim(pc::Machine& machine, uint8_t variant) {
   for (const Variant& v : kVariants) {
-    if (v.low_byte == variant) return std::make_unique<YaesuSim>(v);
+    if (v.low_byte == variant) return std::make_unique<YaesuSim>(machine, v);
   }
   return nullptr;
 }

@@ -12,7 +12,8 @@ namespace testing_support {
 
 class PluggableDevice final : public pc::SerialBackend {
  public:
-  explicit PluggableDevice(uint16_t radio_code = 0x0020) : radio_(sim::make_sim_radio(radio_code)) {}
+  explicit PluggableDevice(pc::Machine& machine, uint16_t radio_code = 0x0020)
+      : radio_(sim::make_sim_radio(machine, radio_code)) {}
   void transmit(uint8_t byte) override {
     if (open_) radio_->transmit(byte);
   }

@@ -31,7 +31,7 @@ void SimRadioTest::use_radio(const std::string& model, bool open) {
   station().settings.baud_divisor = family.baud_divisor;
   station().settings.serial_options = family.serial_options;
   machine().com(0).set_backend(nullptr);
-  radio_ = sim::make_sim_radio(station().settings.radio_code);
+  radio_ = sim::make_sim_radio(machine(), station().settings.radio_code);
   EXPECT_NE(radio_, nullptr) << model;
   if (radio_ == nullptr) return;
   machine().com(0).set_backend(radio_.get());

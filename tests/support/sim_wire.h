@@ -19,9 +19,10 @@ class RecordingReceiver final : public pc::LineReceiver {
   int framing_errors = 0;
 };
 
-// A simulated radio of `radio_code` on a line of `format`.
+// A simulated radio of `radio_code` on a line of `format`, timed by `machine`.
 struct SimOnWire {
-  SimOnWire(uint16_t radio_code, const pc::LineFormat& format) : radio(sim::make_sim_radio(radio_code)) {
+  SimOnWire(pc::Machine& machine, uint16_t radio_code, const pc::LineFormat& format)
+      : machine(machine), radio(sim::make_sim_radio(machine, radio_code)) {
     if (radio == nullptr) return;
     radio->set_format(format);
     radio->attach(&answer);
@@ -34,13 +35,14 @@ struct SimOnWire {
   std::vector<uint8_t> send(const std::vector<uint8_t>& bytes, int wait_ms = 500) {
     answer.bytes.clear();
     for (uint8_t b : bytes) radio->transmit(b);
-    pc::machine().wait_us(static_cast<uint64_t>(wait_ms) * 1000);
+    machine.wait_us(static_cast<uint64_t>(wait_ms) * 1000);
     return answer.bytes;
   }
   std::vector<uint8_t> send_text(const std::string& text, int wait_ms = 500) {
     return send(std::vector<uint8_t>(text.begin(), text.end()), wait_ms);
   }
 
+  pc::Machine& machine;
   RecordingReceiver answer;
   std::unique_ptr<sim::SimRadio> radio;
 };

@@ -22,22 +22,22 @@ struct SimLine::State {
   bool dtr = false, rts = false;
 };
 
-SimLine::SimLine() : state_(std::make_unique<State>()) {}
+SimLine::SimLine(Station& station) : station_(station), state_(std::make_unique<State>()) {}
 SimLine::~SimLine() = default;
 
 pc::SerialBackend* SimLine::radio() const { return state_->radio.get(); }
 
 void SimLine::refresh() {
   const RadioModel* model = current_model();
-  if (state_->radio != nullptr && state_->code == station().settings.radio_code && state_->model == model) return;
-  state_->code = station().settings.radio_code;
+  if (state_->radio != nullptr && state_->code == station_.settings.radio_code && state_->model == model) return;
+  state_->code = station_.settings.radio_code;
   state_->model = model;
   // A CI-V radio its owner set to another bus address is still the model
   // the settings name, with that model's frequency field.
-  if (model != nullptr && radio_family(station().settings.radio_code) == Family::civ && model->code != station().settings.radio_code) {
-    state_->radio = sim::make_civ_sim(static_cast<uint8_t>(station().settings.radio_code & 0xFF), model->four_byte_freq);
+  if (model != nullptr && radio_family(station_.settings.radio_code) == Family::civ && model->code != station_.settings.radio_code) {
+    state_->radio = sim::make_civ_sim(station_.machine(), static_cast<uint8_t>(station_.settings.radio_code & 0xFF), model->four_byte_freq);
   } else {
-    state_->radio = sim::make_sim_radio(station().settings.radio_code);
+    state_->radio = sim::make_sim_radio(station_.machine(), station_.settings.radio_code);
   }
   if (state_->radio == nullptr) return;
   state_->radio->attach(receiver());
@@ -75,7 +75,8 @@ pc::Uart::Binding binding_of(const std::string& what) {
   return {what + " (" + device + ")", device};
 }
 
-SerialBindings::SerialBindings(pc::Machine& machine, Lookup lookup, SerialTrace* trace) : machine_(machine) {
+SerialBindings::SerialBindings(Station& station, Lookup lookup, SerialTrace* trace) : machine_(station.machine()) {
+  pc::Machine& machine = machine_;
   if (!lookup) lookup = host_environment;
   for (int i = 0; i < pc::Machine::kComPorts; ++i) {
     std::string label = "COM" + std::to_string(i + 1);
@@ -89,9 +90,9 @@ SerialBindings::SerialBindings(pc::Machine& machine, Lookup lookup, SerialTrace*
     machine.com(i).set_binding(binding_of(what));
     if (what == "none") continue;
     if (what == "sim") {
-      backends_[i] = std::make_unique<SimLine>();
+      backends_[i] = std::make_unique<SimLine>(station);
     } else {
-      backends_[i] = std::make_unique<SerialDevice>(machine, what, label);
+      backends_[i] = std::make_unique<SerialDevice>(station, what, label);
     }
     if (trace != nullptr) traced_[i] = std::make_unique<TracedLine>(machine, *trace, label, *backends_[i]);
     machine.com(i).set_backend(line(i));

@@ -13,6 +13,7 @@
 #include "pc/machine.h"
 #include "pc/serial_line.h"
 #include "pc/uart.h"
+#include "state/station.h"
 
 namespace host {
 
@@ -23,8 +24,9 @@ class SerialBindings {
  public:
   // `lookup` reads a variable of the host's environment.
   using Lookup = std::function<std::optional<std::string>(const std::string&)>;
-  // With a `trace`, every port's bytes are written to it (serial_trace.h).
-  explicit SerialBindings(pc::Machine& machine, Lookup lookup = {}, SerialTrace* trace = nullptr);
+  // The UARTs of `station`'s machine. With a `trace`, every port's bytes
+  // are written to it (serial_trace.h).
+  explicit SerialBindings(Station& station, Lookup lookup = {}, SerialTrace* trace = nullptr);
   ~SerialBindings();
   SerialBindings(const SerialBindings&) = delete;
   SerialBindings& operator=(const SerialBindings&) = delete;
@@ -43,11 +45,11 @@ class SerialBindings {
 // How a TOVRIL_COMn value is named to the operator.
 pc::Uart::Binding binding_of(const std::string& what);
 
-// A line to a simulated radio of the model the settings name, made anew
-// whenever the program opens the port after the model has changed.
+// A line to a simulated radio of the model `station`'s settings name, made
+// anew whenever the program opens the port after the model has changed.
 class SimLine final : public pc::SerialBackend {
  public:
-  SimLine();
+  explicit SimLine(Station& station);
   ~SimLine() override;
   void transmit(uint8_t byte) override;
   void set_format(const pc::LineFormat& format) override;
@@ -56,6 +58,7 @@ class SimLine final : public pc::SerialBackend {
 
  private:
   void refresh();
+  Station& station_;
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -100,8 +100,9 @@ bool is_operator_terminal(int fd) {
 
 }  // namespace
 
-SerialDevice::SerialDevice(pc::Machine& machine, std::string path, std::string label, PortPlaces places)
-    : machine_(machine), path_(std::move(path)), label_(std::move(label)), places_(std::move(places)) {
+SerialDevice::SerialDevice(Station& station, std::string path, std::string label, PortPlaces places)
+    : station_(station),
+      machine_(station.machine()), path_(std::move(path)), label_(std::move(label)), places_(std::move(places)) {
   short_name_ = path_.rfind("/dev/", 0) == 0 ? path_.substr(5) : path_;
   machine_.add_source(this);
 }
@@ -274,7 +275,7 @@ void SerialDevice::apply_format() {
   // A transmitter keyed on DTR or RTS (--ptt): the kernel drops both lines
   // at the device's last close, so a program that dies without its orderly
   // end (SIGKILL) leaves the transmitter unkeyed all the same.
-  if (serial_ptt_line(station()) != 0) t.c_cflag |= HUPCL;
+  if (serial_ptt_line(station_) != 0) t.c_cflag |= HUPCL;
   switch (format_.parity) {
     case 'O': t.c_cflag |= PARENB | PARODD; break;
     case 'E': t.c_cflag |= PARENB; break;

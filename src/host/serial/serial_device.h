@@ -15,14 +15,16 @@
 #include "pc/clock.h"
 #include "pc/machine.h"
 #include "pc/serial_line.h"
+#include "state/station.h"
 
 namespace host {
 
 class SerialDevice final : public pc::SerialBackend, public pc::HostSource {
  public:
-  // `label` names the port in messages (COM1); `places` are where another
-  // program's lock files and open files are found.
-  SerialDevice(pc::Machine& machine, std::string path, std::string label, PortPlaces places = {});
+  // A port of `station`'s machine. `label` names the port in messages
+  // (COM1); `places` are where another program's lock files and open files
+  // are found.
+  SerialDevice(Station& station, std::string path, std::string label, PortPlaces places = {});
   ~SerialDevice() override;
   SerialDevice(const SerialDevice&) = delete;
   SerialDevice& operator=(const SerialDevice&) = delete;
@@ -63,6 +65,7 @@ class SerialDevice final : public pc::SerialBackend, public pc::HostSource {
   void apply_lines();
   void deliver_next();
 
+  Station& station_;
   pc::Machine& machine_;
   std::string path_;
   std::string label_;
