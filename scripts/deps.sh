@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
 # Installs what the build needs when it is missing (Debian packages, as
-# root through apt-get); otherwise prints the exact install command. With
-# --package, also what scripts/package.sh needs to make a Debian package;
-# with --fuzz, what scripts/fuzz.sh needs to build the fuzz targets.
+# root through apt-get); otherwise prints the exact install command. On its
+# own, what the program needs; with --tests, also what the tests and their
+# clients need; with --package, what scripts/package.sh needs to make a
+# Debian package; with --fuzz, what scripts/fuzz.sh needs to build the fuzz
+# targets. The flags add up.
 set -euo pipefail
 
 # Without dpkg this is no Debian system: the packages cannot be checked by
 # these names, so the build itself says what is missing.
 command -v dpkg-query >/dev/null || exit 0
 
-# groff-base: the test that checks the manual page renders cleanly.
-# libhamlib-utils: rigctl, the client the control port is tested against;
-# python3-hamlib: libhamlib itself, driven as the clients that use it do.
-packages=(cmake ninja-build g++ libncurses-dev libsdl2-dev libgtest-dev tmux groff-base libhamlib-utils python3-hamlib)
-case "${1:-}" in
-  # dpkg-dev (dpkg-shlibdeps) and file: CPack's Debian packager finds the
-  # runtime libraries' packages with them; lintian checks the package.
-  --package) packages+=(dpkg-dev file lintian) ;;
-  # clang and its runtime (libFuzzer, sanitizers): the fuzz targets.
-  --fuzz) packages+=(clang libclang-rt-dev) ;;
-esac
+packages=(cmake ninja-build g++ libncurses-dev libsdl2-dev)
+for flag in "$@"; do
+  case "$flag" in
+    # GoogleTest and tmux: the tests and the runs on a real terminal.
+    # groff-base: the test that checks the manual page renders cleanly.
+    # libhamlib-utils: rigctl, the client the control port is tested against;
+    # python3-hamlib: libhamlib itself, driven as the clients that use it do.
+    --tests) packages+=(libgtest-dev tmux groff-base libhamlib-utils python3-hamlib) ;;
+    # dpkg-dev (dpkg-shlibdeps) and file: CPack's Debian packager finds the
+    # runtime libraries' packages with them; lintian checks the package.
+    --package) packages+=(dpkg-dev file lintian) ;;
+    # clang and its runtime (libFuzzer, sanitizers): the fuzz targets.
+    --fuzz) packages+=(clang libclang-rt-dev) ;;
+    *) echo "deps.sh: unknown option $flag" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
