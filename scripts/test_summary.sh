@@ -6,8 +6,12 @@
 # which gives each group's count.
 set -uo pipefail
 # mawk reads a pipe a block at a time unless told to take it line by line.
+# Its version is read whole: a reader that stops at the first line would
+# end awk by SIGPIPE now and then, and pipefail would take that for "no
+# mawk".
 awk=(awk)
-if awk -W version 2>&1 | grep -q '^mawk'; then awk=(awk -W interactive); fi
+version=$(awk -W version 2>&1 </dev/null || true)
+if [[ $version == mawk* ]]; then awk=(awk -W interactive); fi
 "${awk[@]}" -v listing="$1" '
   # A line naming a test: "  Test  #311: Suite.Case/Param" in the list,
   # "  12/1428 Test  #311: Suite.Case/Param ....   Passed    0.02 sec" as
