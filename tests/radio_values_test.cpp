@@ -137,6 +137,31 @@ TEST_F(RadioValuesTest, ValuesGetTheCommandsChecks) {
   }
 }
 
+// A frequency past the model's field is refused before anything is sent:
+// the field would drop its top digit and tune another frequency.
+TEST_F(RadioValuesTest, FrequenciesPastTheModelsFieldAreRefused) {
+  struct Case {
+    const char* model;
+    const char* frequency;
+  };
+  const Case cases[] = {
+      {"IC-735", "144.250.00"}, {"IC-735", "100.000.0"}, {"Argonaut", "430.000.0"},
+      {"Paragon", "144.250.00"}, {"Paragon", "100.000.0"}, {"IC-271", "999.999.99"},
+  };
+  for (const Case& c : cases) {
+    use_radio(c.model);
+    const bool carried = std::string(c.model) == "IC-271";
+    AudienceScope batch(Audience::batch);
+    output_.clear();
+    take_heard();
+    EXPECT_EQ(ends([&] { execute_command(station(), std::string("FREQ=") + c.frequency); }),
+              carried ? std::nullopt : std::optional<int>(1))
+        << c.model << ' ' << c.frequency;
+    EXPECT_EQ(output_.text(), carried ? "" : "ERROR! - Incomplete or invalid frequency\n") << c.model;
+    EXPECT_EQ(take_heard().empty(), !carried) << c.model << ' ' << c.frequency;
+  }
+}
+
 struct FrameCase {
   const char* name;
   const char* model;

@@ -99,7 +99,10 @@ Parsed<uint16_t> parse_memory_channel(const char* text) {
 
 void set_frequency(Station& station, Frequency frequency) {
   const uint32_t tens = frequency.hz() / 10;
-  if (tens > kBelow1000MHz / 10) {
+  // A frequency past the radio's field would lose its top digit on the
+  // wire and tune another one (144.250.00 as 44.250.00 on a four-byte CI-V
+  // field or the Paragon's two MHz digits).
+  if (tens > highest_frequency_hz(station) / 10) {
     report_error(station, kInvalidFrequency);
     return;
   }

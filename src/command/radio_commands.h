@@ -42,7 +42,8 @@ Parsed<uint16_t> parse_memory_channel(const char* text);
 // it, as the command reports a text that names no value.
 
 // "What frequency?" for 0 Hz and "Incomplete or invalid frequency" for
-// one the three MHz digits cannot carry (1000 MHz on); the units of hertz
+// one the radio's frequency field cannot carry (1000 MHz on, 100 MHz on
+// for a four-byte CI-V field and the Paragon); the units of hertz
 // are not sent (every family tunes in steps of 10 Hz at best).
 void set_frequency(Station& station, Frequency frequency);
 void set_frequency(Station& station, const Parsed<Frequency>& parsed);
