@@ -7,6 +7,8 @@
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "pc/uart.h"
+#include "command/status_report.h"
+#include "pc/machine.h"
 #include "radio/radio.h"
 #include "serial/serial.h"
 #include "sim/civ_sim.h"
@@ -178,6 +180,46 @@ TEST_F(CivTest, PollOfASilentOrMissingRadioGivesBlankTexts) {
   poll_radio_status(station());
   EXPECT_STREQ(station().radio.freq_text, "         ");
   EXPECT_TRUE(take_heard().empty());
+}
+
+// A frequency reply is the model's frame length: a radio that answers with
+// the other width (an IC-735 on the line of an IC-271 setting, or the
+// other way) tells no frequency, where its digits would read shifted.
+TEST_F(CivTest, AFrequencyReplyOfTheOtherWidthTellsNoFrequency) {
+  struct Case {
+    const char* model;
+    bool answers_four_byte;
+    uint32_t hz;
+    const char* shown;  // nullptr: "No reply from radio"
+  };
+  const Case cases[] = {
+      {"IC-271", true, 14250500, nullptr},  {"IC-271", true, 7050000, nullptr},
+      {"IC-735", false, 14250500, nullptr}, {"IC-735", false, 144250000, nullptr},
+      {"IC-271", false, 14250500, "14.250.50 USB"}, {"IC-735", true, 7050000, " 7.050.00 USB"},
+  };
+  for (const Case& c : cases) {
+    use_radio(c.model);
+    sim::CivSim answering(static_cast<uint8_t>(station().settings.radio_code & 0xFF), c.answers_four_byte);
+    answering.set_frequency_hz(c.hz);
+    answering.set_mode(sim::Mode::usb);
+    machine().com(0).set_backend(&answering);
+    machine().wait_us(1000000);  // the last case's reading is no longer current
+    output_.clear();
+    std::optional<int> status;
+    {
+      AudienceScope batch(Audience::batch);
+      try {
+        report_radio_status(station());
+      } catch (const pc::ProgramExit& e) {
+        status = e.status;
+      }
+    }
+    machine().com(0).set_backend(&radio());
+    EXPECT_EQ(status, c.shown == nullptr ? std::optional<int>(1) : std::nullopt) << c.model << ' ' << c.hz;
+    EXPECT_EQ(output_.text(), c.shown == nullptr ? std::string("ERROR! - No reply from radio\n")
+                                                 : std::string(c.shown) + "\n")
+        << c.model << ' ' << c.hz;
+  }
 }
 
 TEST_F(CivTest, NoPortSendsNothingQuietly) {

@@ -81,7 +81,8 @@ void civ_scan(Station& station, bool start) {
 // Only a frame from the radio is its reply: what else comes (nothing, a
 // part, another station's traffic) is none.
 bool read_reply_frame(Station& station, civ::ReplyBuffer& buffer, int max, int16_t wait_ms) {
-  return civ::ends_with_reply(buffer.data(), read_reply(station, buffer.data(), max, wait_ms), address(station));
+  return civ::ends_with_reply(buffer.data(), read_reply(station, buffer.data(), max, wait_ms), address(station),
+                              station.radio.four_byte_freq != 0);
 }
 
 // The radio tells no VFO or channel: the channel stays what the commands
@@ -137,7 +138,7 @@ Presence civ_confirm(Station& station) {
 }
 
 bool civ_reply_complete(Station& station, const uint8_t* bytes, int length) {
-  return civ::ends_with_reply(bytes, length, address(station));
+  return civ::ends_with_reply(bytes, length, address(station), station.radio.four_byte_freq != 0);
 }
 
 }  // namespace

@@ -67,11 +67,17 @@ Frame frequency_frame(uint8_t address, Frequency frequency, bool four_byte) {
   return f;
 }
 
-bool ends_with_reply(const uint8_t* bytes, int length, uint8_t address) {
+int frequency_reply_length(bool four_byte) { return kDataPos + (four_byte ? 4 : 5) + 1; }
+
+bool ends_with_reply(const uint8_t* bytes, int length, uint8_t address, bool four_byte) {
   if (length < kDataPos + 1 || bytes[length - 1] != kEndOfMessage) return false;
   for (int start = length - (kDataPos + 1); start >= 0; --start) {
     const uint8_t* f = bytes + start;
-    if (f[0] == kPreamble && f[1] == kPreamble && f[kToPos] == kController && f[kFromPos] == address) return true;
+    if (f[0] == kPreamble && f[1] == kPreamble && f[kToPos] == kController && f[kFromPos] == address) {
+      // A frequency field of the other width is another model's: its
+      // digits would read one byte shifted.
+      return f[kCommandPos] != kReadFrequency || length - start == frequency_reply_length(four_byte);
+    }
     if (f[0] == kEndOfMessage) return false;  // the frame before
   }
   return false;

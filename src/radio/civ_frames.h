@@ -48,10 +48,15 @@ Frame command_frame(uint8_t address, uint8_t command, uint8_t data);
 // (no hundreds of MHz), else five.
 Frame frequency_frame(uint8_t address, Frequency frequency, bool four_byte);
 
+// The length of the radio's answer to command 03: its frequency field is
+// four bytes with `four_byte`, else five.
+int frequency_reply_length(bool four_byte);
+
 // Whether `length` bytes end with a whole frame from the radio at `address`
 // to the controller: FE FE E0 <address>, at least a command byte, then FD
-// (a frame's data is BCD, so FD only ends it).
-bool ends_with_reply(const uint8_t* bytes, int length, uint8_t address);
+// (a frame's data is BCD, so FD only ends it). An answer to command 03
+// counts only at the model's length (frequency_reply_length).
+bool ends_with_reply(const uint8_t* bytes, int length, uint8_t address, bool four_byte);
 
 // The reply buffer of the status request: it first holds the request frame,
 // and the reply overwrites it from position 0.
