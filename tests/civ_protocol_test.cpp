@@ -199,7 +199,8 @@ TEST_F(CivTest, AFrequencyReplyOfTheOtherWidthTellsNoFrequency) {
   };
   for (const Case& c : cases) {
     use_radio(c.model);
-    sim::CivSim answering(static_cast<uint8_t>(station().settings.radio_code & 0xFF), c.answers_four_byte);
+    const auto address = static_cast<uint8_t>(station().settings.radio_code & 0xFF);
+    sim::CivSim answering(machine(), address, c.answers_four_byte);
     answering.set_frequency_hz(c.hz);
     answering.set_mode(sim::Mode::usb);
     machine().com(0).set_backend(&answering);
