@@ -187,9 +187,9 @@ void network(const char* model, std::vector<double>& gets, std::vector<double>& 
   uint64_t asked = 0;
   std::vector<double>* into = nullptr;
   std::function<void()> watch = [&] {
-    if (into != nullptr && !control::output(id).empty() && control::output(id).back() == '\n') {
+    if (into != nullptr && !control::output(station(), id).empty() && control::output(station(), id).back() == '\n') {
       into->push_back(static_cast<double>(st.machine.now_us() - asked) / 1000.0);
-      control::sent(id, control::output(id).size());
+      control::sent(station(), id, control::output(station(), id).size());
       into = nullptr;
     }
     st.machine.schedule_in(100, watch);
@@ -204,11 +204,11 @@ void network(const char* model, std::vector<double>& gets, std::vector<double>& 
         st.machine.keyboard().push(pc::Keystroke{27, 0x01});
         return;
       }
-      if (id < 0) id = control::open_session();
+      if (id < 0) id = control::open_session(station());
       bool set = i % 2 != 0;
       into = set ? &sets : &gets;
       asked = st.machine.now_us();
-      control::receive(id, set ? (i % 4 == 1 ? "F 14251000\n" : "F 14250000\n") : "f\n");
+      control::receive(station(), id, set ? (i % 4 == 1 ? "F 14251000\n" : "F 14250000\n") : "f\n");
     });
   }
   st.run({std::string("RADIO=") + model}, false);

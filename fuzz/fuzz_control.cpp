@@ -18,13 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session.attach_simulated_radios();
   session.run([&] {
     start_up();
-    control::SessionId id = control::open_session();
-    control::receive(id, std::string_view(reinterpret_cast<const char*>(data), size));
-    control::end_input(id);
-    for (int pass = 0; pass < 128 && !control::finished(id); ++pass) {
+    control::SessionId id = control::open_session(station());
+    control::receive(station(), id, std::string_view(reinterpret_cast<const char*>(data), size));
+    control::end_input(station(), id);
+    for (int pass = 0; pass < 128 && !control::finished(station(), id); ++pass) {
       poll_radio_status(station());
-      control::serve_control_port();
-      control::sent(id, control::output(id).size());
+      control::serve_control_port(station());
+      control::sent(station(), id, control::output(station(), id).size());
     }
   });
   return 0;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -40,10 +41,10 @@ class ControlPortTest : public SimRadioTest {
   // Runs the main loop until `done` holds, checked whenever a session has
   // new output, so that the loop stops between two passes and never inside
   // a poll or a command; at most `ms`.
-  void run_until(bool (*done)(), uint64_t ms) {
+  void run_until(std::function<bool()> done, uint64_t ms) {
     struct Done {};
-    static bool (*check)();
-    check = done;
+    static std::function<bool()> check;
+    check = std::move(done);
     void (*saved)(bool) = control::output_hook.get();
     control::output_hook = [](bool between_passes) {
       if (between_passes && check()) throw Done{};
@@ -61,9 +62,8 @@ class ControlPortTest : public SimRadioTest {
   // Runs the main loop for `ms` of station time, to the end of the pass
   // then under way.
   void run_loop(uint64_t ms) {
-    static uint64_t until;
-    until = machine().now_us() + ms * 1000;
-    run_until([] { return pc::machine().now_us() >= until; }, ms + 60000);
+    const uint64_t until = machine().now_us() + ms * 1000;
+    run_until([this, until] { return machine().now_us() >= until; }, ms + 60000);
   }
   // Tunes the radio's VFO B; VFO A stays the one in use.
   void tune_vfo_b(uint64_t hz) {
@@ -72,22 +72,22 @@ class ControlPortTest : public SimRadioTest {
     radio().select_vfo(0);
   }
   SessionId connect() {
-    SessionId id = control::open_session();
+    SessionId id = control::open_session(station());
     EXPECT_GE(id, 0);
     return id;
   }
   std::string take(SessionId id) {
-    std::string out = control::output(id);
-    control::sent(id, out.size());
+    std::string out = control::output(station(), id);
+    control::sent(station(), id, out.size());
     return out;
   }
   // Sends one line and runs the main loop until every request of it has
   // its answer.
   std::string ask(SessionId id, const std::string& line) {
-    static SessionId asking;
-    asking = id;
-    control::receive(id, line + "\n");
-    if (control::waiting_requests(id) > 0) run_until([] { return control::waiting_requests(asking) == 0; }, 60000);
+    control::receive(station(), id, line + "\n");
+    if (control::waiting_requests(station(), id) > 0) {
+      run_until([this, id] { return control::waiting_requests(station(), id) == 0; }, 60000);
+    }
     return take(id);
   }
 };
@@ -219,20 +219,20 @@ TEST_F(ControlPortTest, ProtocolTable) {
   EXPECT_EQ(radio().frequency_hz(), 21305000u);
   EXPECT_TRUE(radio().memory_mode());
   EXPECT_EQ(radio().channel(), 12);
-  EXPECT_FALSE(control::finished(id));
+  EXPECT_FALSE(control::finished(station(), id));
 }
 
 TEST_F(ControlPortTest, QuitEndsTheSessionAfterItsAnswer) {
   for (const char* quit : {"q", "Q", "\\quit"}) {
     SessionId id = connect();
-    control::receive(id, std::string(quit) + "\nf\n");
+    control::receive(station(), id, std::string(quit) + "\nf\n");
     run_loop(1000);
     EXPECT_EQ(take(id), "RPRT 0\n") << quit;
-    EXPECT_TRUE(control::finished(id)) << quit;
-    EXPECT_FALSE(control::wants_input(id));
-    control::close_session(id);
+    EXPECT_TRUE(control::finished(station(), id)) << quit;
+    EXPECT_FALSE(control::wants_input(station(), id));
+    control::close_session(station(), id);
   }
-  EXPECT_EQ(control::open_sessions(), 0);
+  EXPECT_EQ(control::open_sessions(station()), 0);
 }
 
 // ---- what a set does is what the same command of the language does
@@ -251,8 +251,8 @@ TEST_F(ControlPortTest, SetsPutTheLanguagesOwnBytesOnTheWire) {
   SessionId id = connect();
   for (const Case& c : cases) {
     take_heard();
-    control::receive(id, std::string(c.line) + "\n");
-    control::serve_control_port();
+    control::receive(station(), id, std::string(c.line) + "\n");
+    control::serve_control_port(station());
     machine().wait_us(500000);
     std::vector<uint8_t> remote = take_heard();
     command(c.command);
@@ -287,7 +287,7 @@ TEST_F(ControlPortTest, FrequencyTextsTheLanguageCannotTakeAreRefused) {
   for (const Case& c : cases) {
     use_radio(c.model);
     // The frequency the FREQ command names, or none.
-    std::optional<Frequency> set = control::frequency_of_request(c.hz);
+    std::optional<Frequency> set = control::frequency_of_request(station(), c.hz);
     if (*c.command == '\0') {
       EXPECT_FALSE(set.has_value()) << c.model << " " << c.hz;
       continue;
@@ -302,11 +302,11 @@ TEST_F(ControlPortTest, FrequencyTextsTheLanguageCannotTakeAreRefused) {
 // A get of the frequency answers the Reading's hertz, never its display
 // text, which from 100 MHz on has room for the hundreds of hertz only.
 TEST_F(ControlPortTest, FrequencyGetAnswersTheReadingsHertz) {
-  auto get_freq = [] {
+  auto get_freq = [this] {
     std::deque<control::Request> requests;
     control::parse_line("f", requests);
     std::string out;
-    control::answer(requests.front(), out);
+    control::answer(station(), requests.front(), out);
     return out;
   };
   struct Case {
@@ -469,13 +469,13 @@ TEST_F(ControlPortTest, CqrlogPollsWithFmv) {
 TEST_F(ControlPortTest, LinesSentBeforeTheClientEndedAreCarriedOut) {
   SessionId id = connect();
   run_loop(1000);
-  control::receive(id, "F 7050000\nM CW 0\nf\nF 1425");
-  control::end_input(id);
-  EXPECT_FALSE(control::finished(id));
-  EXPECT_FALSE(control::wants_input(id));
+  control::receive(station(), id, "F 7050000\nM CW 0\nf\nF 1425");
+  control::end_input(station(), id);
+  EXPECT_FALSE(control::finished(station(), id));
+  EXPECT_FALSE(control::wants_input(station(), id));
   run_loop(3000);
   EXPECT_EQ(take(id), "RPRT 0\nRPRT 0\n7050000\n") << "the line without its end is dropped";
-  EXPECT_TRUE(control::finished(id));
+  EXPECT_TRUE(control::finished(station(), id));
   EXPECT_EQ(radio().frequency_hz(), 7050000u);
   EXPECT_EQ(radio().mode(), sim::Mode::cw);
 }
@@ -489,7 +489,7 @@ TEST_F(ControlPortTest, WithoutAPttLineTheTransmitterIsNotKeyed) {
   EXPECT_EQ(ask(id, "T 1"), "RPRT -11\n");
   EXPECT_EQ(ask(id, "t"), "0\n");
   EXPECT_TRUE(radio().rts() && radio().dtr()) << "both lines on, as the family has them";
-  EXPECT_NE(control::dump_state().find("\nptt_type=0x0\n"), std::string::npos);
+  EXPECT_NE(control::dump_state(station()).find("\nptt_type=0x0\n"), std::string::npos);
 }
 
 struct PttLine {
@@ -513,7 +513,7 @@ TEST_P(PttControl, TKeysAndUnkeysOnTheNamedLineAndTheStatusRowShowsIt) {
   run_loop(1000);
   EXPECT_FALSE(keyed()) << "off at rest";
   EXPECT_TRUE(other_line()) << "the other line as the family has it";
-  EXPECT_NE(control::dump_state().find("\nptt_type=0x1\n"), std::string::npos);
+  EXPECT_NE(control::dump_state(station()).find("\nptt_type=0x1\n"), std::string::npos);
   EXPECT_EQ(ask(id, "T 1"), "RPRT 0\n");
   EXPECT_TRUE(keyed());
   EXPECT_EQ(ask(id, "t"), "1\n");
@@ -536,15 +536,15 @@ TEST_P(PttControl, TheTransmitterIsUnkeyedWhenTheClientThatKeyedItGoes) {
   SessionId other = connect();
   run_loop(1000);
   EXPECT_EQ(ask(keyer, "T 1"), "RPRT 0\n");
-  control::close_session(other);
+  control::close_session(station(), other);
   EXPECT_TRUE(keyed()) << "another client's going changes nothing";
-  control::close_session(keyer);
+  control::close_session(station(), keyer);
   EXPECT_FALSE(keyed()) << "unkeyed at once";
   // A client that closes its side with a set still waiting.
   SessionId closing = connect();
   EXPECT_EQ(ask(closing, "T 1"), "RPRT 0\n");
-  control::receive(closing, "F 7050000\n");
-  control::end_input(closing);
+  control::receive(station(), closing, "F 7050000\n");
+  control::end_input(station(), closing);
   EXPECT_FALSE(keyed()) << "unkeyed when it closes, before its last set is served";
   run_loop(1500);
   EXPECT_EQ(take(closing), "RPRT 0\n");
@@ -609,12 +609,12 @@ TEST_F(ControlPortTest, GetsAddNoTrafficToTheRadioLine) {
   for (int i = 0; i < 8; ++i) clients.push_back(connect());
   // Each client asks again as soon as it has its answer.
   for (int step = 0; step < 200; ++step) {
-    machine().schedule_in(step * 50000ULL, [&clients] {
+    machine().schedule_in(step * 50000ULL, [this, &clients] {
       for (SessionId id : clients) {
-        if (control::output(id).empty()) {
-          control::receive(id, "f\nm\nv\n");
+        if (control::output(station(), id).empty()) {
+          control::receive(station(), id, "f\nm\nv\n");
         } else {
-          control::sent(id, control::output(id).size());
+          control::sent(station(), id, control::output(station(), id).size());
         }
       }
     });
@@ -623,7 +623,7 @@ TEST_F(ControlPortTest, GetsAddNoTrafficToTheRadioLine) {
   size_t shared = take_heard().size();
   // The same polls, give or take the one the window boundary cuts.
   EXPECT_NEAR(static_cast<double>(shared), static_cast<double>(alone), 12.0);
-  for (SessionId id : clients) EXPECT_TRUE(control::wants_input(id));
+  for (SessionId id : clients) EXPECT_TRUE(control::wants_input(station(), id));
 }
 
 // A get right after a set of frequency or mode is answered at once with
@@ -633,17 +633,17 @@ TEST_F(ControlPortTest, AGetAfterASetAnswersWithWhatItSentOrAfterTheNextPoll) {
   SessionId setter = connect();
   SessionId reader = connect();
   run_loop(1000);
-  control::receive(setter, "F 7050000\nM CW 500\n");
-  control::serve_control_port();
-  control::serve_control_port();
+  control::receive(station(), setter, "F 7050000\nM CW 500\n");
+  control::serve_control_port(station());
+  control::serve_control_port(station());
   EXPECT_EQ(take(setter), "RPRT 0\nRPRT 0\n");
-  control::receive(reader, "f\nm\n");
+  control::receive(station(), reader, "f\nm\n");
   EXPECT_EQ(take(reader), "7050000\nCW\n500\n");
-  control::receive(setter, "V VFOB\n");
-  control::serve_control_port();
+  control::receive(station(), setter, "V VFOB\n");
+  control::serve_control_port(station());
   EXPECT_EQ(take(setter), "RPRT 0\n");
-  control::receive(reader, "f\n");
-  control::serve_control_port();
+  control::receive(station(), reader, "f\n");
+  control::serve_control_port(station());
   EXPECT_EQ(take(reader), "") << "the texts still show VFO A";
   run_loop(1500);
   EXPECT_EQ(take(reader), "7050000\n");
@@ -657,19 +657,16 @@ TEST_F(ControlPortTest, AGetAfterAVfoSetWaitsForOnePollWhereverTheSetCame) {
   tune_vfo_b(3550000);
   SessionId id = connect();
   run_loop(1000);
-  static SessionId asked;
-  asked = id;
   uint64_t worst_us = 0;
   for (int k = 0; k < 24; ++k) {
     const char* vfo = k % 2 == 0 ? "VFOB" : "VFOA";
-    machine().schedule_in(17000u * static_cast<unsigned>(k), [id, vfo] {
-      control::receive(id, std::string("V ") + vfo + "\n");
-    });
-    run_until([] { return !control::output(asked).empty(); }, 5000);
+    machine().schedule_in(17000u * static_cast<unsigned>(k),
+                          [this, id, vfo] { control::receive(station(), id, std::string("V ") + vfo + "\n"); });
+    run_until([this, id] { return !control::output(station(), id).empty(); }, 5000);
     EXPECT_EQ(take(id), "RPRT 0\n");
-    control::receive(id, "f\n");
+    control::receive(station(), id, "f\n");
     const uint64_t asked_us = machine().now_us();
-    run_until([] { return !control::output(asked).empty(); }, 5000);
+    run_until([this, id] { return !control::output(station(), id).empty(); }, 5000);
     worst_us = std::max(worst_us, machine().now_us() - asked_us);
     EXPECT_EQ(take(id), k % 2 == 0 ? "3550000\n" : "14250000\n") << vfo;
   }
@@ -682,7 +679,7 @@ TEST_F(ControlPortTest, GetsAreAnsweredAtOnceWhileThePollIsRecent) {
   std::string at_once;
   // In the middle of the next poll's wait.
   machine().schedule_in(100000, [&] {
-    control::receive(id, "f\n+\\get_powerstat\n");
+    control::receive(station(), id, "f\n+\\get_powerstat\n");
     at_once = take(id);
   });
   run_loop(1000);
@@ -702,7 +699,7 @@ TEST_F(ControlPortTest, SetsWaitForTheMainLoopEvenWhileThePollWaits) {
     std::string at_once = "not asked";
     // In the middle of a poll's wait: the bus is the poll's until it ends.
     machine().schedule_in(100000, [&] {
-      control::receive(id, std::string(e.line) + "\n");
+      control::receive(station(), id, std::string(e.line) + "\n");
       at_once = take(id);
     });
     run_loop(1000);
@@ -720,7 +717,7 @@ TEST_F(ControlPortTest, GetsAnswerAtOnceFromTheLastPollHoweverOld) {
   run_loop(1000);
   radio().set_frequency_hz(7050000);
   machine().wait_us(3000000);
-  control::receive(id, "f\nt\n");
+  control::receive(station(), id, "f\nt\n");
   EXPECT_EQ(take(id), "14250000\n0\n");
   run_loop(1000);
   EXPECT_EQ(ask(id, "f"), "7050000\n");
@@ -733,7 +730,7 @@ TEST_F(ControlPortTest, ASilentRadioAnswersGetsWithATimeout) {
   EXPECT_EQ(ask(id, "f"), "RPRT -5\n");
   EXPECT_EQ(ask(id, "+m"), "get_mode:\nRPRT -5\n");
   // Sets still run, and the gets after them do not wait for ever.
-  control::receive(id, "F 7050000\nf\n");
+  control::receive(station(), id, "F 7050000\nf\n");
   run_loop(8000);
   EXPECT_EQ(take(id), "RPRT 0\nRPRT -5\n");
 }
@@ -763,15 +760,15 @@ TEST_F(ControlPortTest, AnHttpRequestClosesTheConnectionWithNothingRun) {
   run_loop(1000);
   for (const char* request : requests) {
     SessionId id = connect();
-    control::receive(id, request);
-    EXPECT_TRUE(control::finished(id)) << request;
+    control::receive(station(), id, request);
+    EXPECT_TRUE(control::finished(station(), id)) << request;
     run_loop(1000);
     EXPECT_EQ(take(id), "") << request;
-    EXPECT_TRUE(control::finished(id)) << request;
+    EXPECT_TRUE(control::finished(station(), id)) << request;
     EXPECT_EQ(radio().frequency_hz(), 14250000u) << request;
     EXPECT_EQ(radio().vfo(), 0) << request;
     EXPECT_FALSE(transmitting(station())) << request;
-    control::close_session(id);
+    control::close_session(station(), id);
   }
   EXPECT_EQ(ask(other, "F 7050000"), "RPRT 0\n") << "the other clients go on";
   EXPECT_EQ(radio().frequency_hz(), 7050000u);
@@ -792,13 +789,13 @@ TEST_F(ControlPortTest, ProtocolLinesAreNoHttp) {
 TEST_F(ControlPortTest, ALineOverTheLimitIsRefusedAndItsClientDropped) {
   SessionId id = connect();
   SessionId other = connect();
-  control::receive(id, std::string(control::kMaxLine, 'x'));
-  EXPECT_FALSE(control::finished(id)) << "a line of exactly the limit is still a line";
-  control::receive(id, "x");
+  control::receive(station(), id, std::string(control::kMaxLine, 'x'));
+  EXPECT_FALSE(control::finished(station(), id)) << "a line of exactly the limit is still a line";
+  control::receive(station(), id, "x");
   EXPECT_EQ(take(id), "RPRT -1\n");
-  EXPECT_TRUE(control::finished(id));
-  control::receive(id, "f\n");
-  control::receive(other, std::string(control::kMaxLine - 1, ' ') + "f\n");
+  EXPECT_TRUE(control::finished(station(), id));
+  control::receive(station(), id, "f\n");
+  control::receive(station(), other, std::string(control::kMaxLine - 1, ' ') + "f\n");
   run_loop(1500);
   EXPECT_EQ(take(id), "");
   EXPECT_EQ(take(other), "14250000\n");
@@ -807,14 +804,14 @@ TEST_F(ControlPortTest, ALineOverTheLimitIsRefusedAndItsClientDropped) {
 TEST_F(ControlPortTest, AClientThatGoesDuringItsSetLeavesNoAnswerForTheNext) {
   SessionId id = connect();
   run_loop(1000);
-  control::receive(id, "F 7050000\n");
+  control::receive(station(), id, "F 7050000\n");
   // Gone while the set's frame is on the wire; its place taken at once.
   SessionId newcomer = -1;
   machine().schedule_in(30000, [&] {
-    control::close_session(id);
-    newcomer = control::open_session();
+    control::close_session(station(), id);
+    newcomer = control::open_session(station());
   });
-  control::serve_control_port();
+  control::serve_control_port(station());
   run_loop(1000);
   EXPECT_EQ(newcomer, id) << "the freed place is the one taken";
   EXPECT_EQ(take(newcomer), "");
@@ -828,34 +825,34 @@ TEST_F(ControlPortTest, ClientsThatDoNotReadHoldBackOnlyThemselves) {
   run_loop(1000);
   std::string many;
   for (int i = 0; i < 200; ++i) many += "\\dump_state\n";
-  control::receive(idle_reader, many);
+  control::receive(station(), idle_reader, many);
   run_loop(1500);
-  EXPECT_FALSE(control::wants_input(idle_reader)) << "its requests wait: nothing more is read from it";
-  EXPECT_LT(control::output(idle_reader).size(), 20000u);
+  EXPECT_FALSE(control::wants_input(station(), idle_reader)) << "its requests wait: nothing more is read from it";
+  EXPECT_LT(control::output(station(), idle_reader).size(), 20000u);
   EXPECT_EQ(ask(other, "f"), "14250000\n");
 }
 
 TEST_F(ControlPortTest, ThePlacesAreBoundedAndTheLongestSilentClientIsNamedToMakeRoom) {
   EXPECT_GE(control::kMaxSessions, 256);
-  EXPECT_EQ(control::longest_silent_session(), -1);
+  EXPECT_EQ(control::longest_silent_session(station()), -1);
   std::vector<SessionId> ids;
   for (int i = 0; i < control::kMaxSessions; ++i) {
     ids.push_back(connect());
     machine().wait_us(1000);
   }
-  EXPECT_EQ(control::open_session(), -1);
-  EXPECT_EQ(control::longest_silent_session(), ids[0]);
-  control::receive(ids[0], "t\n");
-  control::receive(ids[1], "t\n");
-  EXPECT_EQ(control::longest_silent_session(), ids[2]) << "a client that speaks is not silent";
-  control::close_session(ids[2]);
-  EXPECT_EQ(control::open_session(), ids[2]);
-  EXPECT_EQ(control::longest_silent_session(), ids[3]);
+  EXPECT_EQ(control::open_session(station()), -1);
+  EXPECT_EQ(control::longest_silent_session(station()), ids[0]);
+  control::receive(station(), ids[0], "t\n");
+  control::receive(station(), ids[1], "t\n");
+  EXPECT_EQ(control::longest_silent_session(station()), ids[2]) << "a client that speaks is not silent";
+  control::close_session(station(), ids[2]);
+  EXPECT_EQ(control::open_session(station()), ids[2]);
+  EXPECT_EQ(control::longest_silent_session(station()), ids[3]);
   // A batch run handed over is never taken for an idle client.
-  for (SessionId id : ids) control::close_session(id);
-  SessionId batch = control::open_session(control::Protocol::batch);
+  for (SessionId id : ids) control::close_session(station(), id);
+  SessionId batch = control::open_session(station(), control::Protocol::batch);
   EXPECT_GE(batch, 0);
-  EXPECT_EQ(control::longest_silent_session(), -1);
+  EXPECT_EQ(control::longest_silent_session(station()), -1);
 }
 
 // The time-out a client is told covers every set of every model, asked at
@@ -864,7 +861,7 @@ TEST_F(ControlPortTest, ThePlacesAreBoundedAndTheLongestSilentClientIsNamedToMak
 class SlowestSet : public ControlPortTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(SlowestSet, TheStateDumpsTimeoutCoversIt) {
-  EXPECT_NE(control::dump_state().find("\ntimeout=" + std::to_string(control::kAnswerTimeoutMs) + "\n"),
+  EXPECT_NE(control::dump_state(station()).find("\ntimeout=" + std::to_string(control::kAnswerTimeoutMs) + "\n"),
             std::string::npos);
   const char* sets[] = {"F 7050000", "M CW 0", "V VFOB", "E 12", "E 99", "F 14250000", "V VFOA", "M USB 0"};
   uint64_t slowest_us = 0;
@@ -886,7 +883,7 @@ TEST_P(SlowestSet, TheStateDumpsTimeoutCoversIt) {
         slowest = std::string(model.name) + " " + set;
       }
     }
-    control::close_session(id);
+    control::close_session(station(), id);
   }
   EXPECT_LT(slowest_us, static_cast<uint64_t>(control::kAnswerTimeoutMs) * 1000) << slowest;
 }
@@ -898,14 +895,15 @@ INSTANTIATE_TEST_SUITE_P(Radio, SlowestSet, ::testing::Values(false, true),
 
 TEST_F(ControlPortTest, TheStateDumpDescribesTheRadioInUse) {
   use_radio("IC-735");
-  std::string dump = control::dump_state();
+  std::string dump = control::dump_state(station());
   EXPECT_EQ(dump.substr(0, 6), "1\n2\n0\n");
   EXPECT_NE(dump.find("10.000000 99999990.000000 0x2f"), std::string::npos) << dump;
   EXPECT_EQ(dump.substr(dump.size() - 5), "done\n");
   use_radio("IC-271");
-  EXPECT_NE(control::dump_state().find("10.000000 999999990.000000 0x2f -1 -1 0x10000003 "), std::string::npos);
+  EXPECT_NE(control::dump_state(station()).find("10.000000 999999990.000000 0x2f -1 -1 0x10000003 "),
+            std::string::npos);
   use_radio("IC-R7000");
-  EXPECT_NE(control::dump_state().find(" 0x2f -1 -1 0x10000001 "), std::string::npos) << "no VFO B";
+  EXPECT_NE(control::dump_state(station()).find(" 0x2f -1 -1 0x10000001 "), std::string::npos) << "no VFO B";
 }
 
 // The capability lines of the readable dump: what a client may set and get,
@@ -918,7 +916,7 @@ TEST_F(ControlPortTest, TheCapsDumpNamesWhatCanBeSetAndGot) {
   for (const auto& c : cases) {
     serial_ptt_line(station()) = c.ptt_line;
     std::string can;
-    std::istringstream dump(control::dump_caps());
+    std::istringstream dump(control::dump_caps(station()));
     for (std::string line; std::getline(dump, line);) {
       if (line.rfind("Can ", 0) == 0) can += line + "\n";
     }
@@ -942,16 +940,18 @@ class BatchHandoverTest : public ControlPortTest {
   // Hands the commands over as the other Tovril does and runs the loop
   // until the answer is complete.
   std::string hand_over(const std::vector<std::string>& commands) {
-    SessionId id = control::open_session(control::Protocol::batch);
+    SessionId id = control::open_session(station(), control::Protocol::batch);
     EXPECT_GE(id, 0);
     std::string request;
     for (const std::string& c : commands) request += c + "\n";
-    control::receive(id, request + "\n");
-    static SessionId asked;
-    asked = id;
-    run_until([] { return control::finished(asked) || control::output(asked).find('\0') != std::string::npos; }, 60000);
+    control::receive(station(), id, request + "\n");
+    run_until(
+        [this, id] {
+          return control::finished(station(), id) || control::output(station(), id).find('\0') != std::string::npos;
+        },
+        60000);
     std::string answer = take(id);
-    control::close_session(id);
+    control::close_session(station(), id);
     return answer;
   }
 };
@@ -1066,16 +1066,16 @@ TEST_P(StatusHandoverTimeTest, AnsweredWithinOnePollWheneverItComes) {
   static SessionId id;
   static uint64_t came_us;
   for (uint64_t offset_us = 0; offset_us < 2 * one_poll_us; offset_us += 23000) {
-    id = control::open_session(control::Protocol::batch);
-    machine().schedule_in(offset_us, [] {
-      came_us = pc::machine().now_us();
-      control::receive(id, std::string(control::kReportStatus) + "\n\n");
+    id = control::open_session(station(), control::Protocol::batch);
+    machine().schedule_in(offset_us, [this] {
+      came_us = machine().now_us();
+      control::receive(station(), id, std::string(control::kReportStatus) + "\n\n");
     });
-    run_until([] { return came_us != 0 && control::output(id).find('\0') != std::string::npos; }, 60000);
+    run_until([this] { return came_us != 0 && control::output(station(), id).find('\0') != std::string::npos; }, 60000);
     const uint64_t waited_us = machine().now_us() - came_us;
     came_us = 0;
     std::string answer = take(id);
-    control::close_session(id);
+    control::close_session(station(), id);
     EXPECT_EQ(answer.rfind("14.250.00 USB", 0), 0u) << answer;
     EXPECT_LE(waited_us, one_poll_us) << "came " << offset_us / 1000 << " ms into the loop";
   }
@@ -1115,10 +1115,10 @@ TEST_P(RedrawTest, TheMainScreenShowsWhatTheCommandsChanged) {
   } else {
     // Handed over while the loop runs (each run of the loop here draws the
     // screen anew as it starts).
-    SessionId id = control::open_session(control::Protocol::batch);
+    SessionId id = control::open_session(station(), control::Protocol::batch);
     std::string request;
     for (const std::string& command : c.commands) request += command + "\n";
-    control::receive(id, request + "\n");
+    control::receive(station(), id, request + "\n");
   }
   run_loop(2000);
   EXPECT_EQ(text_at(5, 42, 6), " K1ABC");
@@ -1202,14 +1202,14 @@ TEST_F(BatchHandoverTest, AStatusRunKeepsItsDeviceLine) {
 }
 
 TEST_F(BatchHandoverTest, ARunTooLargeIsRefused) {
-  SessionId id = control::open_session(control::Protocol::batch);
+  SessionId id = control::open_session(station(), control::Protocol::batch);
   std::string request;
   for (size_t i = 0; i <= control::kMaxBatchCommands; ++i) request += "CALLSIGN=W1AW\n";
-  control::receive(id, request);
+  control::receive(station(), id, request);
   EXPECT_EQ(take(id), std::string("ERROR! - Too many commands\n\0"
                                   "1\n",
                                   30));
-  EXPECT_TRUE(control::finished(id));
+  EXPECT_TRUE(control::finished(station(), id));
 }
 
 }  // namespace
@@ -1226,12 +1226,14 @@ TEST_F(ControlPortTest, ClientsAreServedWhileADialogIsOpen) {
   SessionId id = connect();
   EXPECT_EQ(ask(id, "f"), "14250000\n");
   machine().keyboard().push({0, key::kF2 - 128});  // the frequency dialog
-  machine().schedule_in(2000000, [id] { control::receive(id, "f\nF 7050000\n"); });
-  machine().schedule_in(4000000, [id] { control::receive(id, "V VFOB\nf\n"); });
-  static SessionId asked;
-  asked = id;
+  machine().schedule_in(2000000, [this, id] { control::receive(station(), id, "f\nF 7050000\n"); });
+  machine().schedule_in(4000000, [this, id] { control::receive(station(), id, "V VFOB\nf\n"); });
   const uint64_t start_us = machine().now_us();
-  run_until([] { return control::output(asked).size() >= 31 && control::waiting_requests(asked) == 0; }, 10000);
+  run_until(
+      [this, id] {
+        return control::output(station(), id).size() >= 31 && control::waiting_requests(station(), id) == 0;
+      },
+      10000);
   EXPECT_EQ(take(id), "14250000\nRPRT 0\nRPRT 0\n3550000\n");
   EXPECT_EQ(radio().frequency_hz(), 3550000u);
   EXPECT_LT(machine().now_us() - start_us, 5000000u);
@@ -1247,15 +1249,39 @@ namespace {
 TEST_F(ControlPortTest, AWaitingSetIsWorkThatGoesBeforeThePoll) {
   SessionId id = connect();
   run_loop(1000);
-  EXPECT_FALSE(control::sets_waiting());
-  control::receive(id, "f\n");
-  EXPECT_FALSE(control::sets_waiting()) << "a get is answered at once";
-  control::receive(id, "F 7050000\n");
-  EXPECT_TRUE(control::sets_waiting());
+  EXPECT_FALSE(control::sets_waiting(station()));
+  control::receive(station(), id, "f\n");
+  EXPECT_FALSE(control::sets_waiting(station())) << "a get is answered at once";
+  control::receive(station(), id, "F 7050000\n");
+  EXPECT_TRUE(control::sets_waiting(station()));
   EXPECT_TRUE(poll_yield_hook(station()));
-  control::serve_control_port();
-  EXPECT_FALSE(control::sets_waiting());
+  control::serve_control_port(station());
+  EXPECT_FALSE(control::sets_waiting(station()));
   EXPECT_EQ(take(id), "14250000\nRPRT 0\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A second station on the same machine serves clients of its own: the
+// places, the requests waiting and the answers of one are not the other's.
+TEST_F(ControlPortTest, AnotherStationsClientsAreItsOwn) {
+  SessionId mine = connect();
+  run_loop(1000);
+  Station other(machine());
+  SessionId theirs = control::open_session(other);
+  EXPECT_EQ(theirs, mine) << "the first place of its own port";
+  EXPECT_EQ(control::open_sessions(other), 1);
+  EXPECT_EQ(control::rig_clients(station()), 1);
+  control::receive(other, theirs, "\\get_powerstat\nF 7050000\n");
+  EXPECT_EQ(control::output(other, theirs), "1\n");
+  EXPECT_EQ(control::output(station(), mine), "");
+  EXPECT_TRUE(control::sets_waiting(other));
+  EXPECT_FALSE(control::sets_waiting(station())) << "this station's poll lets nobody's set go first";
+  control::close_session(other, theirs);
+  EXPECT_EQ(control::open_sessions(other), 0);
+  EXPECT_EQ(ask(mine, "f"), "14250000\n") << "this station's client is still served";
 }
 
 }  // namespace

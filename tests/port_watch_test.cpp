@@ -94,24 +94,24 @@ TEST_F(PortWatchTest, PulledAdapterIsNoticedRetriedEverySecondAndComesBack) {
 TEST_F(PortWatchTest, ControlPortGetsTimeOutAtOnceWhileThePortIsLost) {
   device.radio().set_frequency_hz(14250000);
   open_port();
-  control::SessionId id = control::open_session();
+  control::SessionId id = control::open_session(station());
   run_until(2000);
-  control::receive(id, "f\n");
+  control::receive(station(), id, "f\n");
   run_until(500);
-  EXPECT_EQ(control::output(id), "14250000\n");
-  control::sent(id, control::output(id).size());
+  EXPECT_EQ(control::output(station(), id), "14250000\n");
+  control::sent(station(), id, control::output(station(), id).size());
   device.pull();
   run_until(1000);
-  control::receive(id, "f\nm\n");
+  control::receive(station(), id, "f\nm\n");
   run_until(300);
-  EXPECT_EQ(control::output(id), "RPRT -5\nRPRT -5\n") << "no wait for a poll that cannot come";
-  control::sent(id, control::output(id).size());
+  EXPECT_EQ(control::output(station(), id), "RPRT -5\nRPRT -5\n") << "no wait for a poll that cannot come";
+  control::sent(station(), id, control::output(station(), id).size());
   device.plug();
   run_until(2500);
-  control::receive(id, "f\n");
+  control::receive(station(), id, "f\n");
   run_until(1500);
-  EXPECT_EQ(control::output(id), "14250000\n");
-  control::close_session(id);
+  EXPECT_EQ(control::output(station(), id), "14250000\n");
+  control::close_session(station(), id);
 }
 
 // Missing at start-up: "Can't open com_port" once, the reason on the

@@ -196,17 +196,17 @@ TEST_P(FrequencyFrames, EveryWayInMakesOneFrame) {
             }),
             c.bytes)
       << "F2";
-  control::SessionId id = control::open_session();
+  control::SessionId id = control::open_session(station());
   ASSERT_GE(id, 0);
   EXPECT_EQ(heard([&] {
-              control::receive(id, std::string("F ") + c.hz + "\n");
-              control::serve_control_port();
+              control::receive(station(), id, std::string("F ") + c.hz + "\n");
+              control::serve_control_port(station());
               machine().wait_us(500000);
             }),
             c.bytes)
       << "network";
-  EXPECT_EQ(control::output(id), "RPRT 0\n");
-  control::close_session(id);
+  EXPECT_EQ(control::output(station(), id), "RPRT 0\n");
+  control::close_session(station(), id);
   EXPECT_EQ(output_.text(), "");
 }
 

@@ -84,8 +84,8 @@ class NetworkClientsTest : public ProgramTest, public ::testing::WithParamInterf
   // The clients of the network port, and a batch run handed over, which is
   // no client of it.
   void connect() {
-    for (int i = 0; i < GetParam().clients; ++i) ASSERT_GE(control::open_session(control::Protocol::rig), 0);
-    control::open_session(control::Protocol::batch);
+    for (int i = 0; i < GetParam().clients; ++i) ASSERT_GE(control::open_session(station(), control::Protocol::rig), 0);
+    control::open_session(station(), control::Protocol::batch);
   }
 };
 

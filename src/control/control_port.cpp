@@ -10,7 +10,6 @@
 #include "radio/port_watch.h"
 #include "radio/ptt.h"
 #include "radio/radio.h"
-#include "state/state_reset.h"
 #include "state/station.h"
 
 namespace control {
@@ -47,40 +46,38 @@ struct Session {
   bool commands_complete = false;
 };
 
-std::array<Session, kMaxSessions> g_sessions;
-int g_next_first = 0;  // the session served first on the next pass
+// The clients the station's port serves.
+struct ControlPort {
+  std::array<Session, kMaxSessions> sessions;
+  int next_first = 0;  // the session served first on the next pass
+  // Whether a status poll has asked the radio yet: until then the texts
+  // hold nothing a get could answer from.
+  bool polled = false;
+  bool served = false;
+};
 
-// Whether a status poll has asked the radio yet: until then the texts hold
-// nothing a get could answer from.
-bool g_polled = false;
-bool g_served = false;
+ControlPort& port(Station& station) { return station.part<ControlPort>(); }
 
-void reset_control_port() {
-  for (Session& s : g_sessions) s = Session{};
-  g_next_first = 0;
-  g_polled = false;
-  g_served = false;
-}
-state::StateReset registered(&reset_control_port);
-
-Session* session(SessionId id) {
-  if (id < 0 || id >= kMaxSessions || !g_sessions[id].open) return nullptr;
-  return &g_sessions[id];
+Session* session(Station& station, SessionId id) {
+  std::array<Session, kMaxSessions>& sessions = port(station).sessions;
+  if (id < 0 || id >= kMaxSessions || !sessions[id].open) return nullptr;
+  return &sessions[id];
 }
 
 void notify(bool between_passes) { output_hook(between_passes); }
 
-uint64_t now_us() { return pc::machine().now_us(); }
+uint64_t now_us(Station& station) { return station.machine().now_us(); }
 
 // The texts answer a get at once once a poll has asked: they hold the last
 // poll's reading and what the commands since have sent, however long ago
 // (while a window is open the display does not poll); after another VFO or
 // channel was chosen, from the poll after it.
-bool texts_are_fresh() {
+bool texts_are_fresh(Station& station) {
   // With the port lost no poll asks: the blank texts are the news.
-  if (radio_port_notice(station())[0] != '\0') return true;
-  if (!g_polled) g_polled = status_polls_asked(station()) != 0;
-  return g_polled && !texts_await_poll(station());
+  if (radio_port_notice(station)[0] != '\0') return true;
+  bool& polled = port(station).polled;
+  if (!polled) polled = status_polls_asked(station) != 0;
+  return polled && !texts_await_poll(station);
 }
 
 // An HTTP request (a web page's, sent by the browser): the client goes at
@@ -104,8 +101,8 @@ void batch_refused(Session& s, const char* why) {
 // now. Sets run only between two idle passes (`main_loop`), one per
 // session and pass; a get before the first poll waits there for it.
 // Returns whether it wrote anything.
-bool advance(SessionId id, bool main_loop) {
-  Session& s = g_sessions[id];
+bool advance(Station& station, SessionId id, bool main_loop) {
+  Session& s = port(station).sessions[id];
   const unsigned generation = s.generation;
   bool wrote = false;
   bool set_done = false;
@@ -113,7 +110,7 @@ bool advance(SessionId id, bool main_loop) {
     if (!main_loop || !s.commands_complete || s.closing) return false;
     std::vector<std::string> commands = std::move(s.commands);
     s.setting = true;
-    std::string result = run_batch(commands);
+    std::string result = run_batch(station, commands);
     if (!s.open || s.generation != generation) return false;
     s.setting = false;
     s.out += result;
@@ -123,10 +120,10 @@ bool advance(SessionId id, bool main_loop) {
   while (s.open && s.generation == generation && !s.closing && !s.setting && !s.pending.empty() &&
          s.out.size() < kMaxOutput) {
     const Request& front = s.pending.front();
-    if (reads_radio(front) && !texts_are_fresh()) {
+    if (reads_radio(front) && !texts_are_fresh(station)) {
       if (!main_loop) break;
-      if (s.waiting_since_us == 0) s.waiting_since_us = now_us();
-      if (now_us() - s.waiting_since_us < kMaxPollWaitUs) break;
+      if (s.waiting_since_us == 0) s.waiting_since_us = now_us(station);
+      if (now_us(station) - s.waiting_since_us < kMaxPollWaitUs) break;
     }
     const bool set = is_set(front);
     if (set) {
@@ -142,7 +139,7 @@ bool advance(SessionId id, bool main_loop) {
     // A set waits for the radio: meanwhile this client may go and its place
     // be taken by another, which must not get this answer.
     s.setting = set;
-    answer(r, reply);
+    answer(station, r, reply);
     if (!s.open || s.generation != generation) break;
     s.setting = false;
     s.out += reply;
@@ -157,35 +154,36 @@ bool advance(SessionId id, bool main_loop) {
 
 }  // namespace
 
-SessionId open_session(Protocol protocol) {
+SessionId open_session(Station& station, Protocol protocol) {
   for (int i = 0; i < kMaxSessions; ++i) {
-    Session& s = g_sessions[i];
+    Session& s = port(station).sessions[i];
     if (s.open) continue;
     unsigned generation = s.generation + 1;
     s = Session{};
     s.protocol = protocol;
     s.open = true;
     s.generation = generation;
-    s.heard_us = now_us();
+    s.heard_us = now_us(station);
     return i;
   }
   return -1;
 }
 
-SessionId longest_silent_session() {
+SessionId longest_silent_session(Station& station) {
+  const std::array<Session, kMaxSessions>& sessions = port(station).sessions;
   SessionId found = -1;
   for (int i = 0; i < kMaxSessions; ++i) {
-    const Session& s = g_sessions[i];
+    const Session& s = sessions[i];
     if (!s.open || s.protocol != Protocol::rig) continue;
-    if (found < 0 || s.heard_us < g_sessions[found].heard_us) found = i;
+    if (found < 0 || s.heard_us < sessions[found].heard_us) found = i;
   }
   return found;
 }
 
-void receive(SessionId id, std::string_view bytes) {
-  Session* s = session(id);
+void receive(Station& station, SessionId id, std::string_view bytes) {
+  Session* s = session(station, id);
   if (s == nullptr || s->closing) return;
-  s->heard_us = now_us();
+  s->heard_us = now_us(station);
   for (char c : bytes) {
     if (c == '\n') {
       if (!s->partial.empty() && s->partial.back() == '\r') s->partial.pop_back();
@@ -230,62 +228,62 @@ void receive(SessionId id, std::string_view bytes) {
   }
   // What needs no set and no newer poll is answered at once, even while the
   // program waits inside a poll or a command.
-  if (advance(id, false)) notify(false);
+  if (advance(station, id, false)) notify(false);
 }
 
-bool wants_input(SessionId id) {
-  Session* s = session(id);
+bool wants_input(Station& station, SessionId id) {
+  Session* s = session(station, id);
   return s != nullptr && !s->closing && !s->input_ended && !s->commands_complete && s->pending.size() < kMaxPending;
 }
 
-void end_input(SessionId id) {
-  Session* s = session(id);
+void end_input(Station& station, SessionId id) {
+  Session* s = session(station, id);
   if (s == nullptr) return;
   s->input_ended = true;
   s->partial.clear();
   // The client closed: a transmitter it keyed goes off now, not once its
   // last lines are served.
-  release_transmit(station(), id);
+  release_transmit(station, id);
   // A batch run is run only once it is complete.
   if (s->protocol == Protocol::batch && !s->commands_complete) s->closing = true;
 }
 
-const std::string& output(SessionId id) {
+const std::string& output(Station& station, SessionId id) {
   static const std::string none;
-  Session* s = session(id);
+  Session* s = session(station, id);
   return s != nullptr ? s->out : none;
 }
 
-void sent(SessionId id, size_t count) {
-  Session* s = session(id);
+void sent(Station& station, SessionId id, size_t count) {
+  Session* s = session(station, id);
   if (s != nullptr) s->out.erase(0, count);
 }
 
-bool finished(SessionId id) {
-  Session* s = session(id);
+bool finished(Station& station, SessionId id) {
+  Session* s = session(station, id);
   if (s == nullptr) return true;
   const bool answered =
       s->closing || (s->protocol == Protocol::rig && s->input_ended && s->pending.empty() && !s->setting);
   return answered && s->out.empty();
 }
 
-void close_session(SessionId id) {
-  Session* s = session(id);
+void close_session(Station& station, SessionId id) {
+  Session* s = session(station, id);
   if (s == nullptr) return;
   // A client that keyed the transmitter and went unkeys it.
-  release_transmit(station(), id);
+  release_transmit(station, id);
   unsigned generation = s->generation;
   *s = Session{};
   s->generation = generation;
 }
 
-size_t waiting_requests(SessionId id) {
-  Session* s = session(id);
+size_t waiting_requests(Station& station, SessionId id) {
+  Session* s = session(station, id);
   return s != nullptr ? s->pending.size() : 0;
 }
 
-bool sets_waiting() {
-  for (const Session& s : g_sessions) {
+bool sets_waiting(Station& station) {
+  for (const Session& s : port(station).sessions) {
     // A client that does not read is served no more (advance).
     if (!s.open || s.closing || s.setting || s.out.size() >= kMaxOutput) continue;
     if (s.protocol == Protocol::batch ? s.commands_complete : !s.pending.empty() && is_set(s.pending.front()))
@@ -294,35 +292,36 @@ bool sets_waiting() {
   return false;
 }
 
-int open_sessions() {
+int open_sessions(Station& station) {
   int n = 0;
-  for (const Session& s : g_sessions) n += s.open ? 1 : 0;
+  for (const Session& s : port(station).sessions) n += s.open ? 1 : 0;
   return n;
 }
 
-int rig_clients() {
+int rig_clients(Station& station) {
   int n = 0;
-  for (const Session& s : g_sessions) n += s.open && s.protocol == Protocol::rig ? 1 : 0;
+  for (const Session& s : port(station).sessions) n += s.open && s.protocol == Protocol::rig ? 1 : 0;
   return n;
 }
 
 namespace {
 
-void serve_sessions(bool batch_runs) {
-  int first = g_next_first;
-  g_next_first = (g_next_first + 1) % kMaxSessions;
+void serve_sessions(Station& station, bool batch_runs) {
+  ControlPort& p = port(station);
+  int first = p.next_first;
+  p.next_first = (p.next_first + 1) % kMaxSessions;
   for (int k = 0; k < kMaxSessions; ++k) {
     int id = (first + k) % kMaxSessions;
-    const Session& s = g_sessions[id];
-    if (s.open && (batch_runs || s.protocol != Protocol::batch)) advance(id, true);
+    const Session& s = p.sessions[id];
+    if (s.open && (batch_runs || s.protocol != Protocol::batch)) advance(station, id, true);
   }
   notify(true);
 }
 
 // A client's get waits for the radio's news (after a VFO or channel set).
-bool gets_await_poll() {
-  if (texts_are_fresh()) return false;
-  for (const Session& s : g_sessions) {
+bool gets_await_poll(Station& station) {
+  if (texts_are_fresh(station)) return false;
+  for (const Session& s : port(station).sessions) {
     if (s.open && !s.setting && !s.pending.empty() && reads_radio(s.pending.front())) return true;
   }
   return false;
@@ -330,34 +329,35 @@ bool gets_await_poll() {
 
 // Where no status poll runs between the passes, a get that waits for one
 // has the radio read here, as the main screen's poll would read it.
-void serve_without_poll(bool batch_runs) {
-  serve_sessions(batch_runs);
-  if (!gets_await_poll()) return;
-  poll_radio_status(station());
-  serve_sessions(batch_runs);
+void serve_without_poll(Station& station, bool batch_runs) {
+  serve_sessions(station, batch_runs);
+  if (!gets_await_poll(station)) return;
+  poll_radio_status(station);
+  serve_sessions(station, batch_runs);
 }
 
 // From the first serving on, this program takes over batch runs.
-void start_serving() {
-  if (g_served) return;
-  g_served = true;
+void start_serving(Station& station) {
+  bool& served = port(station).served;
+  if (served) return;
+  served = true;
   serving_hook();
 }
 
 }  // namespace
 
-void serve_control_port() {
-  start_serving();
-  serve_sessions(true);
+void serve_control_port(Station& station) {
+  start_serving(station);
+  serve_sessions(station, true);
 }
 
-void serve_control_port_in_window() {
-  start_serving();
-  serve_without_poll(true);
+void serve_control_port_in_window(Station& station) {
+  start_serving(station);
+  serve_without_poll(station, true);
 }
 
-void serve_control_port_beside_program() {
-  if (g_served) serve_without_poll(false);
+void serve_control_port_beside_program(Station& station) {
+  if (port(station).served) serve_without_poll(station, false);
 }
 
 }  // namespace control

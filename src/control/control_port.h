@@ -3,7 +3,8 @@
 // a session of bytes in and bytes out. The host moves those bytes to and from
 // its sockets; the main loop serves the sessions between its idle passes, so
 // that every set is a command of the command language and every get is
-// answered from the status poll.
+// answered from the status poll. The sessions are the station's: the port
+// of each station serves its own clients.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <string_view>
 
 #include "state/hook.h"
+
+class Station;
 
 namespace control {
 
@@ -32,31 +35,31 @@ constexpr int kMaxSessions = 256;
 // ---- for the host binding
 
 // A new client, or -1 when all places are taken.
-SessionId open_session(Protocol protocol = Protocol::rig);
+SessionId open_session(Station& station, Protocol protocol = Protocol::rig);
 // The session of the shared-radio protocol whose client has sent nothing
 // for longest (counted from when it connected), or -1 when there is none:
 // when every place is taken, the host closes it to make room, so that
 // sockets left open and idle cannot lock the others out.
-SessionId longest_silent_session();
+SessionId longest_silent_session(Station& station);
 // Bytes the client sent.
-void receive(SessionId id, std::string_view bytes);
+void receive(Station& station, SessionId id, std::string_view bytes);
 // False while the session has enough waiting to be served (its client is
 // then not read, so that the network holds the rest back), or once it is
 // closing.
-bool wants_input(SessionId id);
+bool wants_input(Station& station, SessionId id);
 // What is to go to the client: the host writes what it can and drops that
 // much with `sent`.
-const std::string& output(SessionId id);
-void sent(SessionId id, size_t count);
+const std::string& output(Station& station, SessionId id);
+void sent(Station& station, SessionId id, size_t count);
 // The session asked to end (or broke the line limit) and has nothing left
 // to send: the host closes its connection.
-bool finished(SessionId id);
+bool finished(Station& station, SessionId id);
 // The client has sent all it will (it closed or half-closed its side): the
 // lines it sent are still carried out, then the session finishes. A line
 // without its end is dropped.
-void end_input(SessionId id);
+void end_input(Station& station, SessionId id);
 // The client is gone: its session ends, whatever it was waiting for.
-void close_session(SessionId id);
+void close_session(Station& station, SessionId id);
 // Called whenever a session may have new output, so that the host sends it
 // without waiting for the client's next bytes: by the main loop after every
 // pass, and from wherever bytes that were answered at once came in.
@@ -90,25 +93,25 @@ inline constexpr char kDeviceLine[] = "--device-line=";
 // Serves what the sessions have asked, between two idle passes: answers
 // that need no radio, gets from the last status poll, and sets as commands
 // of the command language (one set per session per pass).
-void serve_control_port();
+void serve_control_port(Station& station);
 // The same inside a window of the main screen or the setup menu, whose
 // waits run no status poll: a get that waits for the radio's news (after a
 // client's VFO or channel set) has the radio read here.
-void serve_control_port_in_window();
+void serve_control_port_in_window(Station& station);
 // And while a host program runs in the foreground (the shell escape, EXEC)
 // and this program waits for it, once the main loop has served. A batch run
 // handed over waits until that program has ended (it could start another).
-void serve_control_port_beside_program();
+void serve_control_port_beside_program(Station& station);
 
 // Whether a session waits for the main loop: a set, or a batch run handed
 // over (the status poll lets it go first between two exchanges).
-bool sets_waiting();
+bool sets_waiting(Station& station);
 
 // Sessions open now.
-int open_sessions();
+int open_sessions(Station& station);
 // Of those, the clients of the shared-radio protocol (the network port's).
-int rig_clients();
+int rig_clients(Station& station);
 // Requests of the session still to be answered.
-size_t waiting_requests(SessionId id);
+size_t waiting_requests(Station& station, SessionId id);
 
 }  // namespace control

@@ -60,8 +60,8 @@ RunRequest request_of(const std::vector<std::string>& lines) {
 // that names another model would switch the display to it and send that
 // family's frames to this radio; one at another line speed or bus address
 // would set this radio where its owner meant another.
-std::string refusal(const RunRequest& r) {
-  const RadioModel* in_use = find_model_by_code(station().settings.radio_code);
+std::string refusal(Station& station, const RunRequest& r) {
+  const RadioModel* in_use = find_model_by_code(station.settings.radio_code);
   for (const std::string& c : r.commands) {
     const RadioModel* named = find_model_named(radio_named_by(c).c_str());
     if (named != nullptr && in_use != nullptr && named->code != in_use->code) {
@@ -69,7 +69,7 @@ std::string refusal(const RunRequest& r) {
              " of the running Tovril: RADIO=" + named->name + " is not handed over";
     }
   }
-  const SettingsRecord& settings = station().settings;
+  const SettingsRecord& settings = station.settings;
   char why[160];
   if (r.baud_divisor != 0 && r.baud_divisor != settings.baud_divisor) {
     std::snprintf(why, sizeof why,
@@ -90,22 +90,23 @@ std::string refusal(const RunRequest& r) {
 
 }  // namespace
 
-std::string run_batch(const std::vector<std::string>& lines) {
+std::string run_batch(Station& station, const std::vector<std::string>& lines) {
   const RunRequest request = request_of(lines);
   // Nothing printed, status 1, and why on the run's standard error.
-  if (std::string why = refusal(request); !why.empty()) return std::string(1, '\0') + "1\ntovril: " + why + "\n";
+  if (std::string why = refusal(station, request); !why.empty())
+    return std::string(1, '\0') + "1\ntovril: " + why + "\n";
   // Reports as in batch operation, on the run's own output (not to the
   // operator of the plain lines either).
   HandedOverRun run;
   for (const std::string& c : request.commands) {
-    execute_command(station(), c);
+    execute_command(station, c);
     if (run.ended()) break;
   }
   // As a batch run ends on its own, with -v's line naming the run's port
   // and device before its status.
   if (!run.ended()) {
-    if (request.status && !request.device_line.empty()) pc::machine().dos().print(request.device_line + "\n");
-    end_batch_run(station(), request.status, request.confirm);
+    if (request.status && !request.device_line.empty()) station.machine().dos().print(request.device_line + "\n");
+    end_batch_run(station, request.status, request.confirm);
   }
   return run.output() + '\0' + (run.failed() ? "1" : "0") + "\n";
 }

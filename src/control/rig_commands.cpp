@@ -31,84 +31,87 @@ bool all_digits(std::string_view s) {
 // The VFO names a client may give, and what the language selects for each.
 bool is_vfo(const std::string& v, const char* name) { return strcasecmp(v.c_str(), name) == 0; }
 
-Reply set_freq(const Request& r) {
-  std::optional<Frequency> frequency = frequency_of_request(r.args[0]);
+Reply set_freq(Station& station, const Request& r) {
+  std::optional<Frequency> frequency = frequency_of_request(station, r.args[0]);
   if (!frequency) return {kInvalid, {}};
-  set_frequency(station(), *frequency);
+  set_frequency(station, *frequency);
   return {};
 }
 
-Reply set_mode(const Request& r) {
+Reply set_mode(Station& station, const Request& r) {
   if (r.args[0] == "?") return {kOk, {}, {}, mode_list()};
   const ModeName* m = find_mode_name(r.args[0]);
   if (m == nullptr) return {kInvalid, {}};
-  set_mode(station(), m->mode);
+  set_mode(station, m->mode);
   return {};
 }
 
-Reply set_vfo(const Request& r) {
+Reply set_vfo(Station& station, const Request& r) {
   const std::string& v = r.args[0];
-  if (v == "?") return {kOk, {}, {}, vfo_list()};
+  if (v == "?") return {kOk, {}, {}, vfo_list(station)};
   if (is_vfo(v, "currVFO")) return {};
   if (is_vfo(v, "VFOA") || is_vfo(v, "Main")) {
-    select_vfo(station(), Vfo::a);
+    select_vfo(station, Vfo::a);
   } else if (is_vfo(v, "VFOB") || is_vfo(v, "Sub")) {
-    select_vfo(station(), Vfo::b);
+    select_vfo(station, Vfo::b);
   } else if (is_vfo(v, "MEM")) {
     // The channel text holds four digits at most.
-    int channel = current_channel();
-    select_memory(station(), static_cast<uint16_t>(channel == 0 ? 1 : channel));
+    int channel = current_channel(station);
+    select_memory(station, static_cast<uint16_t>(channel == 0 ? 1 : channel));
   } else {
     return {kInvalid, {}};
   }
   return {};
 }
 
-Reply set_mem(const Request& r) {
+Reply set_mem(Station& station, const Request& r) {
   const std::string& c = r.args[0];
   // The command layer takes a channel the family's memory frame carries
   // (and refuses any other with an error that would end this program).
-  if (!all_digits(c) || c.size() > 3 || std::stoi(c) > family_traits(station().settings.radio_code).highest_channel) {
+  if (!all_digits(c) || c.size() > 3 || std::stoi(c) > family_traits(station.settings.radio_code).highest_channel) {
     return {kInvalid, {}};
   }
-  select_memory(station(), static_cast<uint16_t>(std::stoi(c)));
+  select_memory(station, static_cast<uint16_t>(std::stoi(c)));
   return {};
 }
 
 // Split: none of these radios transmits on the other VFO under control, so
 // "off" is taken and "on" is not.
-Reply set_split_vfo(const Request& r) {
+Reply set_split_vfo(Station&, const Request& r) {
   if (r.args[0] == "0") return {};
   return {r.args[0] == "1" ? kNotAvailable : kInvalid, {}};
 }
 
-Reply not_available(const Request&) { return {kNotAvailable, {}}; }
+Reply not_available(Station&, const Request&) { return {kNotAvailable, {}}; }
 
 // PTT on the line --ptt names: 1 keys, as do 2 and 3 (the microphone's and
 // the data input's PTT, the same line here), 0 unkeys.
-Reply set_ptt(const Request& r) {
-  if (!ptt_line_named(station())) return {kNotAvailable, {}};
+Reply set_ptt(Station& station, const Request& r) {
+  if (!ptt_line_named(station)) return {kNotAvailable, {}};
   const std::string& v = r.args[0];
   if (v.size() != 1 || v[0] < '0' || v[0] > '3') return {kInvalid, {}};
-  set_transmit(station(), v[0] != '0', r.session);
+  set_transmit(station, v[0] != '0', r.session);
   return {};
 }
 
-Reply get_info(const Request&) { return {kOk, {{"Info", std::string("Tovril ") + model_name()}}}; }
-Reply get_ptt(const Request&) { return {kOk, {{"PTT", transmitting(station()) ? "1" : "0"}}}; }
-Reply get_powerstat(const Request&) { return {kOk, {{"Power Status", "1"}}}; }
-Reply get_lock_mode(const Request&) { return {kOk, {{"Locked", "0"}}}; }
-Reply chk_vfo(const Request& r) { return {kOk, {}, r.separator != 0 ? "ChkVFO: 0\n" : "0\n"}; }
-Reply state_dump(const Request& r) { return {kOk, {}, (r.separator != 0 ? "dump_state:\n" : "") + dump_state()}; }
-Reply caps_dump(const Request& r) {
-  return {kOk, {}, (r.separator != 0 ? "dump_caps:\n" : "") + dump_caps() + "RPRT 0\n"};
+Reply get_info(Station& station, const Request&) {
+  return {kOk, {{"Info", std::string("Tovril ") + model_name(station)}}};
+}
+Reply get_ptt(Station& station, const Request&) { return {kOk, {{"PTT", transmitting(station) ? "1" : "0"}}}; }
+Reply get_powerstat(Station&, const Request&) { return {kOk, {{"Power Status", "1"}}}; }
+Reply get_lock_mode(Station&, const Request&) { return {kOk, {{"Locked", "0"}}}; }
+Reply chk_vfo(Station&, const Request& r) { return {kOk, {}, r.separator != 0 ? "ChkVFO: 0\n" : "0\n"}; }
+Reply state_dump(Station& station, const Request& r) {
+  return {kOk, {}, (r.separator != 0 ? "dump_state:\n" : "") + dump_state(station)};
+}
+Reply caps_dump(Station& station, const Request& r) {
+  return {kOk, {}, (r.separator != 0 ? "dump_caps:\n" : "") + dump_caps(station) + "RPRT 0\n"};
 }
 
 // Whether the capability list offers a command: for all radios, for none
 // (split on, the levels), or with a PTT line named (ptt_line_named).
-bool always() { return true; }
-bool never() { return false; }
-bool ptt_named() { return ptt_line_named(station()); }
+bool always(Station&) { return true; }
+bool never(Station&) { return false; }
 
 // The commands: a get is one row and its answer, a set one row and what it
 // runs.
@@ -122,7 +125,7 @@ const RigCommand kCommands[] = {
     {'m', "get_mode",      Kind::get,  Reads::radio,   0, 0, &get_mode,      "Mode", &always},
     {'V', "set_vfo",       Kind::set,  Reads::nothing, 1, 1, &set_vfo,       "VFO", &always},
     {'v', "get_vfo",       Kind::get,  Reads::radio,   0, 0, &get_vfo,       "VFO", &always},
-    {'T', "set_ptt",       Kind::set,  Reads::nothing, 1, 1, &set_ptt,       "PTT", &ptt_named},
+    {'T', "set_ptt",       Kind::set,  Reads::nothing, 1, 1, &set_ptt,       "PTT", &ptt_line_named},
     {'t', "get_ptt",       Kind::get,  Reads::nothing, 0, 0, &get_ptt,       "PTT", &always},
     {'S', "set_split_vfo", Kind::set,  Reads::nothing, 2, 1, &set_split_vfo, "Split VFO", &never},
     {'s', "get_split_vfo", Kind::get,  Reads::radio,   0, 0, &get_split_vfo, "Split VFO", &always},
@@ -152,7 +155,7 @@ const RigCommand kCommands[] = {
 
 std::span<const RigCommand> rig_commands() { return kCommands; }
 
-std::optional<Frequency> frequency_of_request(std::string_view hz) {
+std::optional<Frequency> frequency_of_request(Station& station, std::string_view hz) {
   // A number as the protocol's clients write it (C's floating-point form:
   // "14250000", "14250000.000000", "1.425e7"), the whole text.
   std::string text(hz);
@@ -160,7 +163,7 @@ std::optional<Frequency> frequency_of_request(std::string_view hz) {
   char* end = nullptr;
   double value = std::strtod(text.c_str(), &end);
   if (end != text.c_str() + text.size() || !std::isfinite(value)) return {};
-  if (value < 10 || value > highest_frequency_hz(station())) return {};
+  if (value < 10 || value > highest_frequency_hz(station)) return {};
   // The nearest step of the radio: a client that tunes by the hertz gets
   // the step it falls in, and reads back what the radio was set to.
   return Frequency(static_cast<uint32_t>(std::llround(value / 10) * 10));

@@ -121,7 +121,7 @@ bool is_set(const Request& r) { return r.command != nullptr && r.command->kind =
 
 bool is_quit(const Request& r) { return r.command != nullptr && r.command->kind == Kind::quit; }
 
-void answer(const Request& r, std::string& out) {
+void answer(Station& station, const Request& r, std::string& out) {
   const char sep = r.separator;
   auto report = [&](int status) { out += "RPRT " + std::to_string(status) + "\n"; };
   if (r.command == nullptr) {
@@ -136,12 +136,12 @@ void answer(const Request& r, std::string& out) {
   Reply reply;
   if (static_cast<int>(r.args.size()) < c.required_args) {
     reply.status = kInvalid;
-  } else if (c.reads == Reads::radio && !reading_has_frequency()) {
+  } else if (c.reads == Reads::radio && !reading_has_frequency(station)) {
     // The radio did not answer the last poll (or its port is gone): what
     // the display showed before is no longer known to be true.
     reply.status = kTimeout;
   } else {
-    reply = c.run(r);
+    reply = c.run(station, r);
   }
   if (!reply.text.empty()) {
     out += reply.text;

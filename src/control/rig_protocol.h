@@ -13,6 +13,8 @@
 
 #include "state/values.h"
 
+class Station;
+
 namespace control {
 
 // The protocol's result codes.
@@ -49,7 +51,7 @@ bool is_quit(const Request& request);
 
 // Answers the request, appending the protocol text to `out`. A set runs its
 // command of the command language here.
-void answer(const Request& request, std::string& out);
+void answer(Station& station, const Request& request, std::string& out);
 
 // The lowest frequency a set takes: the language's first step.
 constexpr int kLowestHz = 10;
@@ -60,9 +62,9 @@ constexpr int kAnswerTimeoutMs = 3000;
 
 // The state dump a client reads when it connects: what the radio in use can
 // do, from its catalogue row.
-std::string dump_state();
+std::string dump_state(Station& station);
 // The capabilities as a person reads them (each a "name:\tvalue" line).
-std::string dump_caps();
+std::string dump_caps(Station& station);
 
 // ---- the conversions, for tests
 
@@ -70,6 +72,6 @@ std::string dump_caps();
 // ("14250000", "14250000.000000", "1.425e7"), at the nearest 10 Hz step;
 // none when it is no number or lies outside what the radio's frequency
 // frame carries.
-std::optional<Frequency> frequency_of_request(std::string_view hz);
+std::optional<Frequency> frequency_of_request(Station& station, std::string_view hz);
 
 }  // namespace control

@@ -41,14 +41,14 @@ struct RigCommand {
   const char* name;  // long form, after the backslash
   Kind kind;
   Reads reads;
-  int args;                      // arguments taken
-  int required_args;             // of which the client must give
-  Reply (*run)(const Request&);  // the answer of a get, what a set runs; none for a quit
+  int args;                                // arguments taken
+  int required_args;                       // of which the client must give
+  Reply (*run)(Station&, const Request&);  // the answer of a get, what a set runs; none for a quit
   // Its line of the capability list ("Can set Frequency:\tY"): the name it
   // has there, and whether this control offers it to the radio in use; none
   // for a command the list does not name.
   const char* capability = nullptr;
-  bool (*offered)() = nullptr;
+  bool (*offered)(Station&) = nullptr;
 };
 
 // The commands, in the order the capability list names them (rig_commands.cpp).
@@ -87,29 +87,29 @@ const ModeRead* mode_read(ReportedMode mode, bool narrow);
 // ---- reading back what the status poll read (rig_readback.cpp)
 
 // The VFO in use as the protocol names it ("VFOA", "VFOB", "MEM").
-const char* current_vfo();
+const char* current_vfo(Station& station);
 // The VFOs a client may name, on one line.
-std::string vfo_list();
+std::string vfo_list(Station& station);
 // The memory channel in use.
-int current_channel();
+int current_channel(Station& station);
 // Whether the reading holds a frequency (the radio answered the last poll,
 // or a command has set one since).
-bool reading_has_frequency();
+bool reading_has_frequency(Station& station);
 
 // The answers from the poll.
-Reply get_freq(const Request&);
-Reply get_mode(const Request&);
-Reply get_split_freq(const Request&);
-Reply get_split_mode(const Request&);
-Reply get_split_vfo(const Request&);
-Reply get_vfo_info(const Request&);
-Reply get_rig_info(const Request&);
-Reply get_vfo(const Request&);
-Reply get_mem(const Request&);
+Reply get_freq(Station& station, const Request&);
+Reply get_mode(Station& station, const Request&);
+Reply get_split_freq(Station& station, const Request&);
+Reply get_split_mode(Station& station, const Request&);
+Reply get_split_vfo(Station& station, const Request&);
+Reply get_vfo_info(Station& station, const Request&);
+Reply get_rig_info(Station& station, const Request&);
+Reply get_vfo(Station& station, const Request&);
+Reply get_mem(Station& station, const Request&);
 
 // ---- the radio in use (rig_dumps.cpp)
 
 // The name of the radio model in use, "?" for none.
-const char* model_name();
+const char* model_name(Station& station);
 
 }  // namespace control

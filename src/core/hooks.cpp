@@ -37,10 +37,10 @@ void install_program_hooks(const HostHooks& host, bool line_front_end) {
   radio_error_hook = &report_error;
   // What the operator is shown: the main screen, or lines.
   if (line_front_end) {
-    screen_hooks.update_status = [](Station&) { update_status_lines(); };
-    operator_reports.error = [](Station&, const char* message) { say_error(message); };
-    operator_reports.unknown_command = [](Station&, const char* line) { say_error(line); };
-    alarm_display.show = [](Station&, const char* banner, const char* line) { say_alarm(banner, line); };
+    screen_hooks.update_status = &update_status_lines;
+    operator_reports.error = &say_error;
+    operator_reports.unknown_command = &say_error;
+    alarm_display.show = &say_alarm;
     alarm_display.clear = [](Station&) {};
   } else {
     screen_hooks.update_status = &update_status;
@@ -49,13 +49,13 @@ void install_program_hooks(const HostHooks& host, bool line_front_end) {
     alarm_display.show = [](Station& station, const char* banner, const char*) { show_message(station, banner); };
     alarm_display.clear = &blank_message_bar;
   }
-  screen_hooks.serve_clients = [](Station&) { control::serve_control_port_in_window(); };
+  screen_hooks.serve_clients = &control::serve_control_port_in_window;
   // A key, a typed line of the plain-line front end, a client's set.
   poll_yield_hook = [](Station& station) {
-    return key_waiting(station) || !station.machine().line_input().empty() || control::sets_waiting();
+    return key_waiting(station) || !station.machine().line_input().empty() || control::sets_waiting(station);
   };
   control::output_hook = host.flush_clients != nullptr ? host.flush_clients : &no_clients;
   control::serving_hook = host.start_serving != nullptr ? host.start_serving : &no_serving;
   batch_handoff_hook = host.hand_over != nullptr ? host.hand_over : &no_hand_over;
-  network_clients_hook = host.listening ? [](Station&) { return control::rig_clients(); } : &not_listening;
+  network_clients_hook = host.listening ? &control::rig_clients : &not_listening;
 }

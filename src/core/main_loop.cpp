@@ -141,11 +141,11 @@ void dispatch(KeyCode key) {
 // served after the poll they read from; then the screen drawn again where a
 // command of theirs, or of a macro (F6 or the schedule), changed what its
 // fixed parts show.
-void after_pass(Station&) {
-  control::serve_control_port();
-  if (!main_screen_outdated(station())) return;
+void after_pass(Station& station) {
+  control::serve_control_port(station);
+  if (!main_screen_outdated(station)) return;
   open_main_screen();
-  update_status(station());
+  update_status(station);
 }
 
 }  // namespace
@@ -159,5 +159,5 @@ void run_main_loop() {
 
 void run_line_loop(LineVerbosity verbosity) {
   // As on the main screen, the clients are served after the poll.
-  run_line_front_end(verbosity, [](Station&) { control::serve_control_port(); });
+  run_line_front_end(station(), verbosity, &control::serve_control_port);
 }

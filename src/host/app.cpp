@@ -174,7 +174,7 @@ int run(int argc, char** argv) {
   HeldStream out(machine, stdout);
   HeldStream errors(machine, stderr);
   set_operator_output(&errors);
-  ShellRunner runner(machine, &control::serve_control_port_beside_program);
+  ShellRunner runner(machine, [] { control::serve_control_port_beside_program(::station()); });
   machine.dos().set_output(&out);
   machine.dos().set_error_output(&errors);
   machine.dos().set_runner(&runner);

@@ -18,8 +18,8 @@ class Station;
 // Says the model and the port, then runs: the idle work of the main loop
 // (alarms, one status poll, the status lines) and `after_pass` between the
 // operator's lines. Ends the program on "quit" or at the end of the input.
-[[noreturn]] void run_line_front_end(LineVerbosity verbosity, void (*after_pass)(Station& station));
+[[noreturn]] void run_line_front_end(Station& station, LineVerbosity verbosity, void (*after_pass)(Station& station));
 
 // Runs one line of the operator's, as the front end does with each line
 // it reads.
-void run_operator_line(const std::string& line);
+void run_operator_line(Station& station, const std::string& line);

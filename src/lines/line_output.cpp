@@ -2,16 +2,19 @@
 
 #include "pc/machine.h"
 #include "screen/screen.h"
-#include "state/state_reset.h"
 #include "state/station.h"
 
-LineVerbosity line_verbosity = LineVerbosity::normal;
-
 namespace {
-state::StateReset registered([] { line_verbosity = LineVerbosity::normal; });
+struct LineOutput {
+  LineVerbosity verbosity = LineVerbosity::normal;
+};
 }  // namespace
 
-void say(const std::string& text) {
+LineVerbosity line_verbosity(Station& station) { return station.part<LineOutput>().verbosity; }
+
+void set_line_verbosity(Station& station, LineVerbosity verbosity) { station.part<LineOutput>().verbosity = verbosity; }
+
+void say(Station& station, const std::string& text) {
   std::string line;
   line.reserve(text.size() + 1);
   for (char c : text) {
@@ -24,14 +27,14 @@ void say(const std::string& text) {
     }
   }
   line += '\n';
-  pc::machine().dos().print(line);
+  station.machine().dos().print(line);
 }
 
-void say_error(const char* message) {
-  say(message);
-  beep(station(), 1);
+void say_error(Station& station, const char* message) {
+  say(station, message);
+  beep(station, 1);
 }
 
-void say_alarm(const char*, const char* line) {
-  if (line_verbosity != LineVerbosity::terse) say(line);
+void say_alarm(Station& station, const char*, const char* line) {
+  if (line_verbosity(station) != LineVerbosity::terse) say(station, line);
 }

@@ -8,7 +8,6 @@
 #include "radio/radio.h"
 #include "radio/status_texts.h"
 #include "state/radio_state.h"
-#include "state/state_reset.h"
 #include "state/station.h"
 
 namespace {
@@ -32,8 +31,6 @@ struct Tracker {
   uint32_t operator_polls = 0;
   ShownFrequency shown = "         ";  // the frequency text as last shown
 };
-Tracker g;
-state::StateReset registered([] { g = Tracker{}; });
 
 void append_words(std::string& line, const char* text, size_t size) {
   size_t n = strnlen(text, size);
@@ -47,39 +44,42 @@ void append_words(std::string& line, const char* text, size_t size) {
   }
 }
 
-void say_status(const std::string& line) {
-  say(line);
+void say_status(Station& station, const std::string& line) {
+  Tracker& g = station.part<Tracker>();
+  say(station, line);
   g.said = line;
   g.pending.clear();
   g.back = false;
   g.operator_change = false;
 }
 
-void radio_back() {
-  say("Radio back");
+void radio_back(Station& station) {
+  Tracker& g = station.part<Tracker>();
+  say(station, "Radio back");
   g.back = true;
   g.said.clear();
 }
 
 // The port's notice and the radio's silence; false while either stands.
-bool radio_answers(bool polled, bool blank) {
-  std::string notice = radio_port_notice(station());
+bool radio_answers(Station& station, bool polled, bool blank) {
+  Tracker& g = station.part<Tracker>();
+  std::string notice = radio_port_notice(station);
   if (notice != g.notice) {
     if (notice.empty()) {
-      radio_back();
+      radio_back(station);
     } else {
-      say(notice);
+      say(station, notice);
     }
     g.notice = notice;
   }
   if (!notice.empty()) return false;
   if (polled) g.unanswered = blank ? g.unanswered + 1 : 0;
   if (!g.silent && g.unanswered >= kSilentPolls) {
-    say("No reply from radio");
+    say(station, "No reply from radio");
     g.silent = true;
   }
   if (g.silent && !blank) {
-    radio_back();
+    radio_back(station);
     g.silent = false;
   }
   return !blank;
@@ -87,32 +87,34 @@ bool radio_answers(bool polled, bool blank) {
 
 }  // namespace
 
-std::string status_line() {
+std::string status_line(Station& station) {
   std::string line;
-  append_words(line, station().radio.freq_text, sizeof station().radio.freq_text);
+  append_words(line, station.radio.freq_text, sizeof station.radio.freq_text);
   if (line.empty()) return line;
-  append_words(line, station().radio.mode_text, sizeof station().radio.mode_text);
-  append_words(line, station().radio.channel_text, sizeof station().radio.channel_text);
+  append_words(line, station.radio.mode_text, sizeof station.radio.mode_text);
+  append_words(line, station.radio.channel_text, sizeof station.radio.channel_text);
   return line;
 }
 
-void note_operator_change() {
+void note_operator_change(Station& station) {
+  Tracker& g = station.part<Tracker>();
   g.operator_change = true;
-  g.operator_polls = status_polls_asked(station());
+  g.operator_polls = status_polls_asked(station);
 }
 
-void update_status_lines() {
+void update_status_lines(Station& station) {
+  Tracker& g = station.part<Tracker>();
   // The channel and VFO texts follow the frequency as on the main screen.
-  follow_frequency_text(station(), station().radio.freq_text, g.shown);
-  if (!channel_shows_vfo(station())) station().radio.vfo_letter = 0;
-  const uint32_t polls = status_polls_asked(station());
+  follow_frequency_text(station, station.radio.freq_text, g.shown);
+  if (!channel_shows_vfo(station)) station.radio.vfo_letter = 0;
+  const uint32_t polls = status_polls_asked(station);
   const bool polled = polls != g.polls;
   g.polls = polls;
-  const std::string now = status_line();
-  if (!radio_answers(polled, now.empty())) return;
-  if (!g.started || (polled && line_verbosity == LineVerbosity::all)) {
+  const std::string now = status_line(station);
+  if (!radio_answers(station, polled, now.empty())) return;
+  if (!g.started || (polled && line_verbosity(station) == LineVerbosity::all)) {
     g.started = true;
-    say_status(now);
+    say_status(station, now);
     return;
   }
   if (now == g.said) {
@@ -121,15 +123,15 @@ void update_status_lines() {
     if (g.operator_change && polls - g.operator_polls >= kOperatorPolls) g.operator_change = false;
     return;
   }
-  const uint64_t t = pc::machine().now_us();
+  const uint64_t t = station.machine().now_us();
   if (now != g.pending) {
     g.pending = now;
     g.pending_since = t;
     return;
   }
   if (t - g.pending_since < kSettleMs * 1000ULL) return;
-  if (g.back || g.operator_change || line_verbosity != LineVerbosity::terse) {
-    say_status(now);
+  if (g.back || g.operator_change || line_verbosity(station) != LineVerbosity::terse) {
+    say_status(station, now);
   } else {
     g.said = now;
     g.pending.clear();

@@ -17,6 +17,7 @@
 
 #include "control/control_port.h"
 #include "host/operator/tell_operator.h"
+#include "state/station.h"
 
 namespace host {
 
@@ -82,37 +83,37 @@ class ControlListener::Client final : public pc::HostSource {
   }
 
   int fd() const override { return fd_; }
-  bool wants_input() const override { return control::wants_input(id_); }
-  bool wants_output() const override { return !control::output(id_).empty(); }
+  bool wants_input() const override { return control::wants_input(station(), id_); }
+  bool wants_output() const override { return !control::output(station(), id_).empty(); }
 
   void on_ready() override {
     if (fd_ < 0) return;
     pollfd p{fd_, static_cast<short>(POLLIN | POLLOUT), 0};
     if (::poll(&p, 1, 0) < 0) return;
-    if ((p.revents & POLLIN) && control::wants_input(id_)) {
+    if ((p.revents & POLLIN) && control::wants_input(station(), id_)) {
       // All that has come is handed over before the main loop serves the
       // session again: a set never runs ahead of a later line of the same
       // packet that ends the session (an HTTP header). Receiving may close
       // the connection (a refused client is closed at once).
       char buffer[kReadChunk];
-      while (fd_ >= 0 && control::wants_input(id_)) {
+      while (fd_ >= 0 && control::wants_input(station(), id_)) {
         ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
-          control::receive(id_, std::string_view(buffer, static_cast<size_t>(n)));
+          control::receive(station(), id_, std::string_view(buffer, static_cast<size_t>(n)));
           if (static_cast<size_t>(n) < sizeof buffer) break;
           continue;
         }
         if (n == 0) {
           // Closed or half-closed: what it sent is still carried out.
-          control::end_input(id_);
+          control::end_input(station(), id_);
         } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-          control::end_input(id_);
+          control::end_input(station(), id_);
           broken_ = true;
         }
         break;
       }
     } else if (p.revents & (POLLHUP | POLLERR)) {
-      control::end_input(id_);
+      control::end_input(station(), id_);
       broken_ = true;
     }
     flush();
@@ -122,23 +123,23 @@ class ControlListener::Client final : public pc::HostSource {
   // to a client that can take nothing more, the answers are dropped.
   void flush() {
     if (fd_ < 0) return;
-    const std::string& out = control::output(id_);
+    const std::string& out = control::output(station(), id_);
     while (!out.empty()) {
       if (broken_) {
-        control::sent(id_, out.size());
+        control::sent(station(), id_, out.size());
         break;
       }
       ssize_t n = ::send(fd_, out.data(), out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
       if (n < 0) {
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-        control::end_input(id_);
+        control::end_input(station(), id_);
         broken_ = true;
         continue;
       }
-      control::sent(id_, static_cast<size_t>(n));
+      control::sent(station(), id_, static_cast<size_t>(n));
     }
-    if (control::finished(id_)) close();
+    if (control::finished(station(), id_)) close();
   }
 
   void close() {
@@ -146,7 +147,7 @@ class ControlListener::Client final : public pc::HostSource {
     machine_.remove_source(this);
     ::close(fd_);
     fd_ = -1;
-    control::close_session(id_);
+    control::close_session(station(), id_);
     id_ = -1;
   }
 
@@ -269,11 +270,11 @@ void ControlListener::on_ready() {
         continue;
       }
     }
-    control::SessionId id = control::open_session(protocol_);
+    control::SessionId id = control::open_session(station(), protocol_);
     if (id < 0 && protocol_ == control::Protocol::rig) {
       // Every place is taken: the client silent longest makes room.
-      close_client(control::longest_silent_session());
-      id = control::open_session(protocol_);
+      close_client(control::longest_silent_session(station()));
+      id = control::open_session(station(), protocol_);
     }
     if (id < 0) {
       ::close(fd);
