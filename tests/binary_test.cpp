@@ -43,7 +43,8 @@ TEST_F(BinaryTest, NoBellInCapturedOutput) {
   // With no controlling terminal the bell rings nowhere; standard output
   // holds the message lines only.
   auto r = run_tovril({"RADIO=FT-747", "SCAN=ON"}, dir, {{"TOVRIL_COM1", "sim"}});
-  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.output, "ERROR! - This radio has no scan\n");
+  EXPECT_EQ(r.status, 1);
   r = run_tovril({"VFO=A", "HELLO", "FREQ=14.2x0.00"}, dir, {{"TOVRIL_COM1", "sim"}});
   EXPECT_EQ(r.output, "ERROR! Unknown command: HELLO\nERROR! - Incomplete or invalid frequency\n");
   EXPECT_EQ(r.status, 1);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "state/audience.h"
 #include "state/radio_state.h"
 #include "state/settings.h"
 #include "radio/radio.h"
 #include "support/sim_fixture.h"
+#include "ui/dialogs.h"
 #include "state/station.h"
 
 namespace {
@@ -71,11 +74,36 @@ TEST_F(YaesuTest, ModeCodeByVariant) {
   }
 }
 
-TEST_F(YaesuTest, ScanIsTheBellOnly) {
-  use_radio("FT-747");
-  command("SCAN=ON");
-  EXPECT_TRUE(take_heard().empty());
+// These radios have no scan command: SCAN is an error that says so, which
+// ends a batch run with status 1, and nothing goes on the wire.
+TEST_F(YaesuTest, ScanIsTheErrorThatTheRadioHasNone) {
+  AudienceScope batch(Audience::batch);
+  for (const char* model : {"FT-747", "SB-1400", "FT-757", "FT-990", "FT-1000"}) {
+    use_radio(model);
+    for (const char* text : {"SCAN=ON", "SCAN=OFF"}) {
+      output_.clear();
+      EXPECT_EQ(command(text), 1) << model << ' ' << text;
+      EXPECT_EQ(output_.text(), "ERROR! - This radio has no scan\n") << model << ' ' << text;
+      EXPECT_TRUE(take_heard().empty()) << model << ' ' << text;
+    }
+  }
+}
+
+// F7 on such a radio: the error on the status row, with its bell, and no
+// scan window waiting for a key.
+TEST_F(YaesuTest, ScanWindowOfARadioWithoutScanIsTheErrorAlone) {
+  use_radio("FT-757");
+  AudienceScope display(Audience::main_screen);
+  take_heard();
+  machine().schedule_in(3000000, [&] { type("\x1b"); });
+  std::string bar;
+  machine().schedule_in(200000, [&] { bar = row_text(16); });
+  const uint64_t t0 = machine().now_us();
+  scan_window(station());
+  EXPECT_LT(machine().now_us() - t0, 1000000u);
+  EXPECT_NE(bar.find("This radio has no scan"), std::string::npos) << bar;
   EXPECT_EQ(display_.bells, 1);
+  EXPECT_TRUE(take_heard().empty());
 }
 
 TEST_F(YaesuTest, Ft1000IsPolledOnlyInEveryFourthSecond) {

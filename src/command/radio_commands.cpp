@@ -152,4 +152,11 @@ void select_vfo(Station& station, Vfo vfo) {
   texts_need_poll(station);
 }
 
-void set_scan(Station& station, bool start) { ops(station).scan(station, start); }
+bool set_scan(Station& station, bool start) {
+  if (!family_traits(station.settings.radio_code).scan) {
+    report_error(station, kNoScan);
+    return false;
+  }
+  ops(station).scan(station, start);
+  return true;
+}

@@ -23,6 +23,7 @@ inline constexpr char kInvalidFrequency[] = "Incomplete or invalid frequency";
 inline constexpr char kWhatFrequency[] = "What frequency?";
 inline constexpr char kUnknownMode[] = "Unknown mode";
 inline constexpr char kInvalidChannel[] = "Invalid memory channel";
+inline constexpr char kNoScan[] = "This radio has no scan";
 
 // MHz.kHz.Hz, the value of a FREQ command: one to three MHz digits, exactly
 // three kHz digits and one or two digits of the hundreds and tens of hertz
@@ -54,4 +55,6 @@ void set_mode(Station& station, const Parsed<Mode>& parsed);
 void select_memory(Station& station, uint16_t channel);
 void select_memory(Station& station, const Parsed<uint16_t>& parsed);
 void select_vfo(Station& station, Vfo vfo);
-void set_scan(Station& station, bool start);
+// "This radio has no scan" (and false) for a family without a scan
+// command.
+bool set_scan(Station& station, bool start);

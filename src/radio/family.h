@@ -18,7 +18,7 @@ struct FamilyOps {
   void (*mode)(Station& station, Mode mode);
   void (*memo)(Station& station, uint16_t channel);  // the channel number (12 is twelve)
   void (*vfo)(Station& station, Vfo vfo);
-  void (*scan)(Station& station, bool start);
+  void (*scan)(Station& station, bool start);  // nullptr where the family row has no scan
   // The status poll's exchanges (request and reply) in order; a null
   // entry ends the list.
   void (*poll[kMaxPollExchanges])(Station& station);

@@ -6,7 +6,6 @@
 #include "radio/radio.h"
 #include "radio/reading.h"
 #include "radio/yaesu_frames.h"
-#include "screen/screen.h"
 #include "state/station.h"
 
 namespace {
@@ -39,9 +38,6 @@ void set_mode(Station& station, Mode mode) {
 
 void select_memory(Station& station, uint16_t channel) { send(station, yaesu::memory_block(channel)); }
 
-// These radios have no scan command: the bell says so.
-void scan(Station& station, bool) { beep(station, 1); }
-
 void poll(Station& station) {
   const yaesu::Variant* v = variant(station);
   if (v == nullptr) return;
@@ -72,5 +68,6 @@ bool status_block_complete(Station& station, const uint8_t*, int length) {
 
 }  // namespace
 
+// No scan: the family's row says so, and the command layer does not call it.
 const FamilyOps yaesu_ops = {set_frequency, set_mode, select_memory, select_vfo,
-                             scan,          {poll},   confirm,       status_block_complete};
+                             nullptr,       {poll},   confirm,       status_block_complete};

@@ -37,6 +37,7 @@ struct FamilyTraits {
   // The highest memory channel the family's memory frame carries: two
   // decimal digits in each family's frame (one BCD byte, or two digits).
   uint16_t highest_channel;
+  bool scan;  // the radios have a scan command (the Yaesu ones have none)
 };
 
 namespace family_line {
@@ -61,7 +62,8 @@ inline constexpr FamilyTraits family_table[kFamilyCount] = {
      .serial_options = family_line::k1200_8N1,
      .pacing = {20, 0, true, 16},
      .highest_hz = kBelow1000MHz,
-     .highest_channel = 99},
+     .highest_channel = 99,
+     .scan = true},
     {.family = Family::kenwood,
      .name = "Kenwood",
      .bus_address = false,
@@ -69,7 +71,8 @@ inline constexpr FamilyTraits family_table[kFamilyCount] = {
      .serial_options = family_line::k4800_8N2,
      .pacing = {20, 8, false, 0},
      .highest_hz = kBelow1000MHz,
-     .highest_channel = 99},
+     .highest_channel = 99,
+     .scan = true},
     {.family = Family::yaesu,
      .name = "Yaesu",
      .bus_address = false,
@@ -77,7 +80,8 @@ inline constexpr FamilyTraits family_table[kFamilyCount] = {
      .serial_options = family_line::k4800_8N2,
      .pacing = {20, 50, false, 0},
      .highest_hz = kBelow1000MHz,
-     .highest_channel = 99},
+     .highest_channel = 99,
+     .scan = false},
     {.family = Family::tentec,
      .name = "Ten-Tec",
      .bus_address = false,
@@ -85,7 +89,8 @@ inline constexpr FamilyTraits family_table[kFamilyCount] = {
      .serial_options = family_line::k1200_8N1,
      .pacing = {20, 50, false, 0},
      .highest_hz = kBelow100MHz,
-     .highest_channel = 99},
+     .highest_channel = 99,
+     .scan = true},
 };
 
 // A table that binds something to each family holds one row per family in

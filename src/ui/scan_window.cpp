@@ -15,7 +15,8 @@ constexpr int kClearLeft = 36;
 }  // namespace
 
 void scan_window(Station& station) {
-  set_scan(station, true);
+  // A radio without a scan has nothing to follow: the error is all.
+  if (!set_scan(station, true)) return;
   draw_box(station, kTop, kLeft, kBottom, kRight);
   put_string(station, 21, 39, station.settings.text_color, "SCAN");
   // The display follows the scanning radio; every key but ESC and F7 is
