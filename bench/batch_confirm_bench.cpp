@@ -40,7 +40,7 @@ double in_process_ms(const char* model, const std::vector<std::string>& commands
   machine.com(0).set_backend(radio.get());
   uint64_t t0 = machine.now_us();
   try {
-    program_main(commands);
+    program_main(bench.station, commands);
   } catch (const pc::ProgramExit&) {
   }
   double ms = static_cast<double>(machine.now_us() - t0) / 1000.0;

@@ -162,7 +162,7 @@ Result run(double seconds, int getters) {
   });
 
   auto t0 = Clock::now();
-  program_main({});
+  program_main(bench.station, {});
   result.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   result.polls = status_polls_asked(station());
   timer.join();

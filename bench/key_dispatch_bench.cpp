@@ -62,7 +62,7 @@ Run run(int keys, uint8_t scan, bool press) {
   machine.schedule_in(1000, watch);
 
   auto t0 = std::chrono::steady_clock::now();
-  program_main({});
+  program_main(bench.station, {});
   result.host_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   machine.com(0).set_backend(nullptr);
   return result;

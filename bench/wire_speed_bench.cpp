@@ -79,7 +79,7 @@ struct BenchStation {
     options.confirm = confirm;
     uint64_t t0 = machine.now_us();
     try {
-      program_main(commands, options);
+      program_main(bench.station, commands, options);
     } catch (const pc::ProgramExit&) {
     }
     return static_cast<double>(machine.now_us() - t0) / 1000.0;

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session.attach_simulated_radios();
   std::vector<std::string> commands = fuzz::lines_of(data, size, 8, 200);
   session.run([&] {
-    start_up();
+    start_up(session.station());
     for (const std::string& c : commands) execute_command(c);
   });
   return 0;

@@ -17,14 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Session session(600ULL * 1000000ULL);
   session.attach_simulated_radios();
   session.run([&] {
-    start_up();
-    control::SessionId id = control::open_session(station());
-    control::receive(station(), id, std::string_view(reinterpret_cast<const char*>(data), size));
-    control::end_input(station(), id);
-    for (int pass = 0; pass < 128 && !control::finished(station(), id); ++pass) {
-      poll_radio_status(station());
-      control::serve_control_port(station());
-      control::sent(station(), id, control::output(station(), id).size());
+    start_up(session.station());
+    control::SessionId id = control::open_session(session.station());
+    control::receive(session.station(), id, std::string_view(reinterpret_cast<const char*>(data), size));
+    control::end_input(session.station(), id);
+    for (int pass = 0; pass < 128 && !control::finished(session.station(), id); ++pass) {
+      poll_radio_status(session.station());
+      control::serve_control_port(session.station());
+      control::sent(session.station(), id, control::output(session.station(), id).size());
     }
   });
   return 0;

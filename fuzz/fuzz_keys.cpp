@@ -68,6 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // At the limit with keys taken a moment ago, the program is merely still
   // busy with them (a dialog that ESC does not close); keys left waiting
   // for long is a program that no longer listens.
-  session.run([] { program_main({}); }, [&] { return m.now_us() - last_taken_us < 60ULL * 1000000ULL; });
+  session.run([&session] { program_main(session.station(), {}); }, [&] { return m.now_us() - last_taken_us < 60ULL * 1000000ULL; });
   return 0;
 }

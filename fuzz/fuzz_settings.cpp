@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // second) before the operator leaves.
   for (int i = 0; i < 4; ++i)
     session.machine().schedule_in((9 + i) * 1000000ULL, [&session] { session.machine().keyboard().push({27, 1}); });
-  session.run([] { program_main({}); });
+  session.run([&session] { program_main(session.station(), {}); });
   return 0;
 }

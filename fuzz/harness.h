@@ -24,6 +24,7 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   pc::Machine& machine() { return *machine_; }
+  Station& station() { return *station_; }
   // A simulated radio of the selected model on each of the four ports.
   void attach_simulated_radios();
   // Writes a file into the program's current directory (empty at start).

@@ -306,7 +306,7 @@ TEST_P(AlarmsWhileWaitingTest, AScheduledExecGivesBackTheScreenItRanOver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, AlarmsWhileWaitingTest,
-                         ::testing::Values(WaitingPlace{"MainLoop", [](Station&) { run_main_loop(); }},
+                         ::testing::Values(WaitingPlace{"MainLoop", [](Station& station) { run_main_loop(station); }},
                                            WaitingPlace{"FrequencyField", enter_frequency},
                                            WaitingPlace{"MemoryField", enter_memory},
                                            WaitingPlace{"ModePicker", pick_mode},

@@ -42,7 +42,7 @@ class BatchConfirm : public SimRadioTest, public ::testing::WithParamInterface<F
     use_radio(GetParam().model, false);  // start-up opens the port
   }
   int run(bool confirm = true) {
-    return program_main({std::string("RADIO=") + GetParam().model, "FREQ=14.250.00", "MODE=USB"},
+    return program_main(station(), {std::string("RADIO=") + GetParam().model, "FREQ=14.250.00", "MODE=USB"},
                         RunOptions{.confirm = confirm});
   }
 };
@@ -80,7 +80,7 @@ TEST_P(BatchConfirm, LineThatOnlyEchoesIsNoReply) {
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(output_.text(), "ERROR! - No reply from radio\n");
   output_.clear();
-  EXPECT_EQ(program_main({std::string("RADIO=") + GetParam().model}, RunOptions{.report_status = true}), 1);
+  EXPECT_EQ(program_main(station(), {std::string("RADIO=") + GetParam().model}, RunOptions{.report_status = true}), 1);
   EXPECT_EQ(output_.text(), "ERROR! - No reply from radio\n");
   poll_radio_status(station());
   EXPECT_STREQ(station().radio.freq_text, "         ");
@@ -106,20 +106,20 @@ class CivConfirm : public SimRadioTest {
 TEST_F(CivConfirm, InterfaceWithoutARadioEndsWithNoReply) {
   EchoOnly bus;
   machine().com(0).set_backend(&bus);
-  EXPECT_EQ(program_main({"FREQ=14.250.00"}), 1);
+  EXPECT_EQ(program_main(station(), {"FREQ=14.250.00"}), 1);
   EXPECT_EQ(output_.text(), "ERROR! - No reply from radio\n");
   machine().com(0).set_backend(nullptr);
 }
 
 TEST_F(CivConfirm, RefusedLastFrameEndsWithRadioRefused) {
   civ().highest_hz = 30000000;  // an HF radio
-  EXPECT_EQ(program_main({"FREQ=144.250.00"}), 1);
+  EXPECT_EQ(program_main(station(), {"FREQ=144.250.00"}), 1);
   EXPECT_EQ(output_.text(), "ERROR! - Radio refused command\n");
 }
 
 TEST_F(CivConfirm, AnswerTakenByAReaderIsMadeUpByAFrequencyRead) {
   // MEMO reads the radio's answer itself: the check asks for the frequency.
-  EXPECT_EQ(program_main({"MEMO=5"}), 0) << output_.text();
+  EXPECT_EQ(program_main(station(), {"MEMO=5"}), 0) << output_.text();
   std::vector<uint8_t> heard = take_heard();
   const std::vector<uint8_t> read_frequency = {0xFE, 0xFE, 0x20, 0xE0, 0x03, 0xFD};
   ASSERT_GE(heard.size(), read_frequency.size());

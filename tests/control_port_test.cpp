@@ -51,7 +51,7 @@ class ControlPortTest : public SimRadioTest {
     };
     machine().set_time_limit(machine().now_us() + ms * 1000);
     try {
-      run_main_loop();
+      run_main_loop(station());
     } catch (const Done&) {
     } catch (const pc::TimeLimitReached&) {
       ADD_FAILURE() << "the main loop did not get there in time";

@@ -58,7 +58,7 @@ class LinesTest : public ProgramTest {
   std::optional<int> run_lines(std::chrono::milliseconds end, LineVerbosity verbosity = LineVerbosity::normal) {
     machine().set_time_limit(static_cast<uint64_t>(end.count()) * 1000);
     try {
-      run_line_loop(verbosity);
+      run_line_loop(station(), verbosity);
     } catch (const pc::ProgramExit& e) {
       return e.status;
     } catch (const pc::TimeLimitReached&) {

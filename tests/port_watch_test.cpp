@@ -42,7 +42,7 @@ class PortWatchTest : public ProgramTest {
     try {
       if (!started_) {
         started_ = true;
-        run_main_loop();
+        run_main_loop(station());
       } else {
         resume_loop();
       }
@@ -51,7 +51,7 @@ class PortWatchTest : public ProgramTest {
   }
   // The loop itself keeps no state beyond the saved screen: running it
   // again continues the display.
-  void resume_loop() { run_main_loop(); }
+  void resume_loop() { run_main_loop(station()); }
   std::string notice() const { return text_at(16, 23, 24); }
   std::string clock() const { return text_at(16, 47, 8); }
 

@@ -208,7 +208,7 @@ TEST_F(SetupMenuTest, F8OnTheMainScreenOpensTheMenuAndTheRadioRestsMeanwhile) {
     EXPECT_FALSE(take_heard().empty());  // the poll is back
   });
   machine().set_time_limit(machine().now_us() + 11000000);
-  EXPECT_THROW(run_main_loop(), pc::TimeLimitReached);
+  EXPECT_THROW(run_main_loop(station()), pc::TimeLimitReached);
   EXPECT_EQ(display_.bells, 0);
 }
 

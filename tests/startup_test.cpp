@@ -39,11 +39,11 @@ TEST_F(StartupTest, BatchRunEndsWithStatusZeroAndRestoresTheMachine) {
 }
 
 TEST_F(StartupTest, BreakVectorsIgnoreCtrlBreakWhileRunning) {
-  start_up();
+  start_up(station());
   EXPECT_EQ(machine().get_vector(0x1B), pc::Isr{&ignore_break});
   EXPECT_EQ(machine().get_vector(0x23), pc::Isr{&ignore_break});
   EXPECT_EQ(machine().keyboard().status() & 0x20, 0);  // Num Lock off while running
-  shut_down();
+  shut_down(station());
 }
 
 TEST_F(StartupTest, RadioCommandErrorEndsWithStatusOne) {
@@ -100,7 +100,7 @@ TEST_F(StartupTest, StoredModelIsLookedUpButItsCodeStands) {
   SettingsImage image = settings_to_image(s);
   write_file("tovril.cfg", std::string(image.begin(), image.end()));
   // No radio answers at bus address 77: the run does not ask.
-  EXPECT_EQ(program_main({"FREQ=14.250.00"}, RunOptions{.confirm = false}), 0);
+  EXPECT_EQ(program_main(station(), {"FREQ=14.250.00"}, RunOptions{.confirm = false}), 0);
   EXPECT_STREQ(station().settings.radio_name, "Delta II");
   EXPECT_EQ(station().settings.radio_code, 0x0077);
   EXPECT_EQ(station().radio.four_byte_freq, 1);

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(EveryFamily, StatusReport,
 TEST_F(SimRadioTest, StatusWithoutARadioCommandIsABatchRunAllTheSame) {
   // Seen where the run would be handed over, as a batch run is.
   static Audience audience = Audience::start_up;
-  auto seen = [](const std::vector<std::string>&, bool) -> std::optional<int> {
+  auto seen = [](Station&, const std::vector<std::string>&, bool) -> std::optional<int> {
     audience = current_audience();
     return std::nullopt;
   };
@@ -88,7 +88,7 @@ TEST_F(SimRadioTest, StatusRunIsHandedOverWithItsCommands) {
   for (const std::vector<std::string>& commands : runs) {
     g_handed.clear();
     RunOptions options{.report_status = true};
-    options.host.hand_over = [](const std::vector<std::string>& handed, bool confirm) -> std::optional<int> {
+    options.host.hand_over = [](Station&, const std::vector<std::string>& handed, bool confirm) -> std::optional<int> {
       g_handed = handed;
       g_confirm = confirm;
       return 1;

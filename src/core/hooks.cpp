@@ -20,7 +20,7 @@ namespace {
 // and no Tovril to hand a batch run to.
 void no_clients(bool) {}
 void no_serving() {}
-std::optional<int> no_hand_over(const std::vector<std::string>&, bool) { return std::nullopt; }
+std::optional<int> no_hand_over(Station&, const std::vector<std::string>&, bool) { return std::nullopt; }
 int not_listening(Station&) { return -1; }
 
 // The service's operator reads its log: one line an error.

@@ -10,7 +10,6 @@
 #include "control/control_port.h"
 #include "core/main_loop.h"
 #include "state/settings.h"
-#include "state/state_reset.h"
 #include "pc/delay.h"
 #include "pc/machine.h"
 #include "serial/serial.h"
@@ -22,38 +21,35 @@ namespace {
 constexpr uint8_t kBiosBreakVector = 0x1B;
 constexpr uint8_t kDosBreakVector = 0x23;
 
-uint8_t g_saved_keyboard_status = 0;
-pc::Isr g_saved_bios_break{};
-pc::Isr g_saved_dos_break{};
-
-void reset_startup() {
-  g_saved_keyboard_status = 0;
-  g_saved_bios_break = {};
-  g_saved_dos_break = {};
-}
-state::StateReset registered(&reset_startup);
+// What start-up found on the machine, put back at the end.
+struct Saved {
+  uint8_t keyboard_status = 0;
+  pc::Isr bios_break{};
+  pc::Isr dos_break{};
+};
 
 // A divisor the serial device cannot run (a damaged settings file: FFFFh
 // would be 1.8 bit/s, each byte six seconds) is refused for the model's own.
-void check_line_speed() {
-  if (serial_rate_supported(station(), station().settings.port_address, station().settings.baud_divisor)) return;
+void check_line_speed(Station& station) {
+  if (serial_rate_supported(station, station.settings.port_address, station.settings.baud_divisor)) return;
   // A speed the operator asked for that the device cannot run ends the run
   // before anything goes on the line.
-  if (line_override.baud_divisor != 0 && line_override.baud_divisor == station().settings.baud_divisor) {
+  if (line_override.baud_divisor != 0 && line_override.baud_divisor == station.settings.baud_divisor) {
     char line[200];
-    std::snprintf(line, sizeof line, "tovril: %s (%s) cannot run at %u bit/s\n", station().settings.port_name,
-                  serial_binding(station(), station().settings.port_address).name.c_str(), 115200u / station().settings.baud_divisor);
-    pc::machine().dos().print_error(line);
-    pc::machine().dos().exit(2);
+    std::snprintf(line, sizeof line, "tovril: %s (%s) cannot run at %u bit/s\n", station.settings.port_name,
+                  serial_binding(station, station.settings.port_address).name.c_str(),
+                  115200u / station.settings.baud_divisor);
+    station.machine().dos().print_error(line);
+    station.machine().dos().exit(2);
   }
   const RadioModel* model = current_model();
   uint16_t builtin = model != nullptr ? model->baud_divisor : builtin_settings().baud_divisor;
   char line[160];
   std::snprintf(line, sizeof line,
                 "tovril: baud divisor %04Xh in %s is outside what the serial port can run; using %u (%u bit/s)\n",
-                station().settings.baud_divisor, kSettingsFileName, builtin, 115200u / builtin);
-  pc::machine().dos().print_error(line);
-  station().settings.baud_divisor = builtin;
+                station.settings.baud_divisor, kSettingsFileName, builtin, 115200u / builtin);
+  station.machine().dos().print_error(line);
+  station.settings.baud_divisor = builtin;
 }
 
 // RADIO= with a model of the catalogue closes the port and opens it again
@@ -67,44 +63,46 @@ bool first_command_opens_port(const std::vector<std::string>& commands) {
 
 void ignore_break(void*) {}
 
-void start_up(bool open_port) {
-  pc::Machine& m = pc::machine();
-  g_saved_keyboard_status = m.keyboard().status();
-  m.keyboard().set_status(static_cast<uint8_t>(g_saved_keyboard_status & ~pc::Keyboard::kNumLock));
-  m.dos().at_exit(&shut_down);
+void start_up(Station& station, bool open_port) {
+  pc::Machine& m = station.machine();
+  Saved& saved = station.part<Saved>();
+  saved.keyboard_status = m.keyboard().status();
+  m.keyboard().set_status(static_cast<uint8_t>(saved.keyboard_status & ~pc::Keyboard::kNumLock));
+  m.dos().at_exit([&station] { shut_down(station); });
   m.cli();
-  g_saved_bios_break = m.get_vector(kBiosBreakVector);
+  saved.bios_break = m.get_vector(kBiosBreakVector);
   m.set_vector(kBiosBreakVector, {&ignore_break});
-  g_saved_dos_break = m.get_vector(kDosBreakVector);
+  saved.dos_break = m.get_vector(kDosBreakVector);
   m.set_vector(kDosBreakVector, {&ignore_break});
   m.sti();
-  delay_ms(0);
+  delay_ms(m, 0);
   load_settings();
-  find_radio_model(station().settings.radio_name);
+  find_radio_model(station.settings.radio_name);
   apply_line_override();
-  check_line_speed();
+  check_line_speed(station);
   if (!open_port) return;
-  station().radio.port =
-      serial_open(station(), station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
-  if (station().radio.port == nullptr) report_error(station(), "Can't open com_port");
+  station.radio.port = serial_open(station, station.settings.port_address, station.settings.port_irq,
+                                   station.settings.baud_divisor, station.settings.serial_options, 2048);
+  if (station.radio.port == nullptr) report_error(station, "Can't open com_port");
 }
 
-void shut_down() {
-  pc::Machine& m = pc::machine();
-  m.keyboard().set_status(g_saved_keyboard_status);
+void shut_down(Station& station) {
+  pc::Machine& m = station.machine();
+  const Saved& saved = station.part<Saved>();
+  m.keyboard().set_status(saved.keyboard_status);
   std::fflush(nullptr);
-  if (station().radio.port != nullptr) {
-    serial_close(station(), station().radio.port);
-    station().radio.port = nullptr;
+  if (station.radio.port != nullptr) {
+    serial_close(station, station.radio.port);
+    station.radio.port = nullptr;
   }
-  if (g_saved_bios_break.entry != nullptr) m.set_vector(kBiosBreakVector, g_saved_bios_break);
-  if (g_saved_dos_break.entry != nullptr) m.set_vector(kDosBreakVector, g_saved_dos_break);
+  if (saved.bios_break.entry != nullptr) m.set_vector(kBiosBreakVector, saved.bios_break);
+  if (saved.dos_break.entry != nullptr) m.set_vector(kDosBreakVector, saved.dos_break);
 }
 
-Hook<std::optional<int>(const std::vector<std::string>& commands, bool confirm)> batch_handoff_hook{
-    "batch_handoff_hook"};
+Hook<std::optional<int>(Station& station, const std::vector<std::string>& commands, bool confirm)>
+    batch_handoff_hook{"batch_handoff_hook"};
 
-int program_main(const std::vector<std::string>& commands, const RunOptions& options) {
+int program_main(Station& station, const std::vector<std::string>& commands, const RunOptions& options) {
   install_program_hooks(options.host, options.lines.has_value());
   line_override = options.line;
   try {
@@ -123,22 +121,22 @@ int program_main(const std::vector<std::string>& commands, const RunOptions& opt
       load_settings();
       std::vector<std::string> handed = commands;
       if (options.report_status) handed.insert(handed.begin(), control::kReportStatus);
-      if (std::optional<int> status = batch_handoff_hook(handed, options.confirm)) return *status;
+      if (std::optional<int> status = batch_handoff_hook(station, handed, options.confirm)) return *status;
     }
-    start_up(!first_command_opens_port(commands));
-    for (const std::string& c : commands) execute_command(station(), c);
+    start_up(station, !first_command_opens_port(commands));
+    for (const std::string& c : commands) execute_command(station, c);
     if (!batch) {
-      load_schedule(station());
-      if (options.lines) run_line_loop(*options.lines);
-      run_main_loop();
+      load_schedule(station);
+      if (options.lines) run_line_loop(station, *options.lines);
+      run_main_loop(station);
     }
     // A batch run without a serial port sent its radio commands nowhere: it
     // must not end as if it had set the radio.
-    if (station().radio.port == nullptr) report_error(station(), "Can't open com_port");
-    end_batch_run(station(), options.report_status, options.confirm, options.name_device);
+    if (station.radio.port == nullptr) report_error(station, "Can't open com_port");
+    end_batch_run(station, options.report_status, options.confirm, options.name_device);
     // A command that was skipped as unknown (a misspelt keyword) did not do
     // what the script asked.
-    pc::machine().dos().exit(run.failed() ? 1 : 0);
+    station.machine().dos().exit(run.failed() ? 1 : 0);
   } catch (const pc::ProgramExit& e) {
     return e.status;
   }

@@ -7,6 +7,7 @@
 #include "lines/line_output.h"
 #include "state/catalogue.h"
 #include "state/hook.h"
+#include "state/station.h"
 
 // What the host binds for the hooks it serves; a binding left null (a test,
 // a run without it) is one that is not there.
@@ -17,7 +18,7 @@ struct HostHooks {
   void (*start_serving)() = nullptr;
   // Hands a batch run to the Tovril that holds the port (see
   // batch_handoff_hook).
-  std::optional<int> (*hand_over)(const std::vector<std::string>& commands, bool confirm) = nullptr;
+  std::optional<int> (*hand_over)(Station& station, const std::vector<std::string>& commands, bool confirm) = nullptr;
   // The control port listens on the network (--listen): the display shows
   // how many clients it has.
   bool listening = false;
@@ -34,8 +35,8 @@ void install_program_hooks(const HostHooks& host = {}, bool line_front_end = fal
 
 // With `open_port` false the serial port is left to the first command,
 // which opens it itself (see program_main).
-void start_up(bool open_port = true);
-void shut_down();
+void start_up(Station& station, bool open_port = true);
+void shut_down(Station& station);
 // Ctrl-Break and Ctrl-C: returns at once.
 void ignore_break(void*);
 
@@ -61,10 +62,11 @@ struct RunOptions {
 // The program: start-up, each command in order, then interactive operation
 // unless the run is a batch run (a radio command among them, or the status
 // asked for), else the end. Returns the exit status.
-int program_main(const std::vector<std::string>& commands, const RunOptions& options = {});
+int program_main(Station& station, const std::vector<std::string>& commands, const RunOptions& options = {});
 
 // Set by the host: when the serial port the settings name is held by a
 // running Tovril, hands the commands of a batch run to it and gives the
 // run's exit status; nullopt when there is nobody to hand them to.
 // `confirm` as the run's own end would confirm the radio.
-extern Hook<std::optional<int>(const std::vector<std::string>& commands, bool confirm)> batch_handoff_hook;
+extern Hook<std::optional<int>(Station& station, const std::vector<std::string>& commands, bool confirm)>
+    batch_handoff_hook;

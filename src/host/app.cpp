@@ -196,12 +196,12 @@ int run(int argc, char** argv) {
     // A batch run sounds nothing: it leaves the sound card alone (and says
     // nothing of it) unless a binding is asked for.
     AudioBinding audio(machine, {}, {}, batch ? "none" : "sdl");
-    Handoff handoff(machine, serial, trace.get(), options.verbose);
+    Handoff handoff(station, serial, trace.get(), options.verbose);
     std::unique_ptr<ControlListener> control_port;
     if (options.listen) control_port = start_control_port(machine, *parse_listen_address(options.listen_address));
     status = options.listen && control_port == nullptr
                  ? 1
-                 : program_main(options.commands, RunOptions{.host = {.flush_clients = &ControlListener::flush_all,
+                 : program_main(station, options.commands, RunOptions{.host = {.flush_clients = &ControlListener::flush_all,
                                                                       .start_serving = &Handoff::start_serving,
                                                                       .hand_over = &Handoff::hand_over,
                                                                       .listening = options.listen,

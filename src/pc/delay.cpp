@@ -5,8 +5,7 @@
 // The delay is calibrated by its first call on a machine. On this machine
 // it waits on the machine's clock, so the calibration only marks the delay
 // as ready; the first call still returns at once, as start-up expects.
-void delay_ms(int16_t count) {
-  pc::Machine& m = pc::machine();
+void delay_ms(pc::Machine& m, int16_t count) {
   if (!m.delay_calibrated()) {
     m.mark_delay_calibrated();
     return;
@@ -14,3 +13,5 @@ void delay_ms(int16_t count) {
   if (count <= 0) return;
   m.wait_us(static_cast<uint64_t>(count) * 1000);
 }
+
+void delay_ms(int16_t count) { delay_ms(pc::machine(), count); }

@@ -76,13 +76,13 @@ std::optional<int> ProgramTest::command(const std::string& text) {
 }
 
 int ProgramTest::run_program(const std::vector<std::string>& args, const RunOptions& options) {
-  return program_main(args, options);
+  return program_main(station(), args, options);
 }
 
 std::optional<int> ProgramTest::run_loop(std::chrono::milliseconds span) {
   machine_->set_time_limit(machine_->now_us() + static_cast<uint64_t>(span.count()) * 1000);
   try {
-    run_main_loop();
+    run_main_loop(station());
   } catch (const pc::ProgramExit& e) {
     return e.status;
   } catch (const pc::TimeLimitReached&) {

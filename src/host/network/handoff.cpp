@@ -39,7 +39,9 @@ constexpr int kAnswerTimeoutMs = 120000;
 // device it holds: the port watch opens a lost device again once a second.
 constexpr uint64_t kFollowUs = 250000;
 
-pc::Machine* g_machine = nullptr;
+// The station this program serves, set by its Handoff: the hand-over's
+// hooks and its timed look at the device are plain functions.
+Station* g_station = nullptr;
 const SerialBindings* g_serial = nullptr;
 SerialTrace* g_trace = nullptr;
 bool g_name_device = false;
@@ -58,11 +60,11 @@ Serving g_serving;
 
 // The serial device behind the COM port the settings select, if that port
 // is bound to one.
-const SerialDevice* selected_device() {
+const SerialDevice* selected_device(Station& station) {
   if (g_serial == nullptr) return nullptr;
   for (int i = 0; i < pc::Machine::kComPorts; ++i) {
     std::string name = "COM" + std::to_string(i + 1);
-    if (strncasecmp(station().settings.port_name, name.c_str(), 4) == 0) {
+    if (strncasecmp(station.settings.port_name, name.c_str(), 4) == 0) {
       return dynamic_cast<const SerialDevice*>(g_serial->backend(i));
     }
   }
@@ -87,7 +89,7 @@ void listen_for(const SerialDevice& device, const struct stat& held) {
     std::string place = dir;
     if (private_directory(dir, why)) {
       place = dir + "/" + name;
-      g_serving.listener = ControlListener::open_local(*g_machine, place, why);
+      g_serving.listener = ControlListener::open_local(g_station->machine(), place, why);
       if (g_serving.listener != nullptr) {
         struct stat socket_file {};
         g_serving.device = held.st_dev;
@@ -109,7 +111,7 @@ void listen_for(const SerialDevice& device, const struct stat& held) {
 // same number, an adapter plugged in again), one for the device opened
 // again, or for another port chosen.
 void follow_device() {
-  const SerialDevice* device = selected_device();
+  const SerialDevice* device = selected_device(*g_station);
   struct stat held {};
   if (device == nullptr || !device->opened_file(held)) {
     g_serving.listener.reset();
@@ -125,7 +127,7 @@ void follow_device() {
 
 void follow_from_now_on() {
   follow_device();
-  g_serving.follow_event = g_machine->schedule_in(kFollowUs, [] {
+  g_serving.follow_event = g_station->machine().schedule_in(kFollowUs, [] {
     g_serving.follow_event = 0;
     follow_from_now_on();
   });
@@ -210,7 +212,7 @@ bool send_all(int fd, const std::string& bytes) {
 // end without the radio confirmed, the line as its owner set it for the
 // run (the holder refuses a run for a radio at another speed or address),
 // and -v's line as this run would print it.
-std::vector<std::string> options_of_run(bool confirm) {
+std::vector<std::string> options_of_run(Station& station, bool confirm) {
   std::vector<std::string> lines;
   if (!confirm) lines.push_back(control::kNoVerify);
   if (line_override.baud_divisor != 0) {
@@ -222,8 +224,8 @@ std::vector<std::string> options_of_run(bool confirm) {
     lines.push_back(control::kBusAddress + std::string(address));
   }
   if (g_name_device) {
-    lines.push_back(control::kDeviceLine + std::string(station().settings.port_name) + ": " +
-                    serial_binding(station(), station().settings.port_address).name);
+    lines.push_back(control::kDeviceLine + std::string(station.settings.port_name) + ": " +
+                    serial_binding(station, station.settings.port_address).name);
   }
   return lines;
 }
@@ -232,9 +234,9 @@ std::vector<std::string> options_of_run(bool confirm) {
 // cuts a command, then an empty line; nullopt for one that a line cannot
 // carry as it is (empty, a carriage return, too long): the run then goes on
 // here.
-std::optional<std::string> request_of(const std::vector<std::string>& commands, bool confirm) {
+std::optional<std::string> request_of(Station& station, const std::vector<std::string>& commands, bool confirm) {
   if (commands.size() > control::kMaxBatchCommands) return std::nullopt;
-  std::vector<std::string> lines = options_of_run(confirm);
+  std::vector<std::string> lines = options_of_run(station, confirm);
   lines.insert(lines.end(), commands.begin(), commands.end());
   std::string request;
   for (const std::string& c : lines) {
@@ -249,7 +251,7 @@ std::optional<std::string> request_of(const std::vector<std::string>& commands, 
 
 // What the holder answered: the run's output, a NUL, its status on a line,
 // then what it has to say on standard error. Printed as the run's own.
-int print_answer(int fd) {
+int print_answer(Station& station, int fd) {
   std::string answer;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
   for (;;) {
@@ -267,10 +269,10 @@ int print_answer(int fd) {
   }
   size_t end = answer.find('\0');
   if (end == std::string::npos) {
-    g_machine->dos().print(answer + "ERROR! - No answer from the Tovril that holds the radio\n");
+    station.machine().dos().print(answer + "ERROR! - No answer from the Tovril that holds the radio\n");
     return 1;
   }
-  g_machine->dos().print(answer.substr(0, end));
+  station.machine().dos().print(answer.substr(0, end));
   size_t status_end = answer.find('\n', end);
   if (status_end != std::string::npos && status_end + 1 < answer.size()) tell_operator(answer.substr(status_end + 1));
   return answer.compare(end + 1, 2, "0\n") == 0 ? 0 : 1;
@@ -278,19 +280,19 @@ int print_answer(int fd) {
 
 // The run's bytes go on the wire in the holder: a trace asked for here
 // says so, and so does the run.
-void tell_trace(const std::string& device, pid_t holder) {
+void tell_trace(Station& station, const std::string& device, pid_t holder) {
   if (g_trace == nullptr) return;
   const std::string told = "handed over to the Tovril that holds " + device + " (process " + std::to_string(holder) +
                            "): its bytes are not in this trace";
-  g_trace->line(g_machine->now_us(), station().settings.port_name, told);
+  g_trace->line(station.machine().now_us(), station.settings.port_name, told);
   tell_operator("tovril: --trace: " + told + "\n");
 }
 
-std::optional<int> hand_over_to_holder(const std::vector<std::string>& commands, bool confirm) {
-  const SerialDevice* device = selected_device();
+std::optional<int> hand_over_to_holder(Station& station, const std::vector<std::string>& commands, bool confirm) {
+  const SerialDevice* device = selected_device(station);
   struct stat named {};
   if (device == nullptr || ::stat(device->path().c_str(), &named) != 0) return std::nullopt;
-  std::optional<std::string> request = request_of(commands, confirm);
+  std::optional<std::string> request = request_of(station, commands, confirm);
   if (!request) return std::nullopt;
   const std::string name = handoff_socket_name(named);
   std::string refused;
@@ -313,43 +315,43 @@ std::optional<int> hand_over_to_holder(const std::vector<std::string>& commands,
   }
   if (holder_waits_for_this_run(holder)) {
     ::close(fd);
-    g_machine->dos().print("ERROR! - The Tovril that holds the radio is waiting for this run to end\n");
+    station.machine().dos().print("ERROR! - The Tovril that holds the radio is waiting for this run to end\n");
     return 1;
   }
   if (!send_all(fd, *request)) {
     ::close(fd);
     return std::nullopt;
   }
-  tell_trace(device->path(), holder);
-  int status = print_answer(fd);
+  tell_trace(station, device->path(), holder);
+  int status = print_answer(station, fd);
   ::close(fd);
   return status;
 }
 
 }  // namespace
 
-Handoff::Handoff(pc::Machine& machine, const SerialBindings& serial, SerialTrace* trace, bool name_device) {
-  g_machine = &machine;
+Handoff::Handoff(Station& station, const SerialBindings& serial, SerialTrace* trace, bool name_device) {
+  g_station = &station;
   g_serial = &serial;
   g_trace = trace;
   g_name_device = name_device;
 }
 
 Handoff::~Handoff() {
-  if (g_serving.follow_event != 0) g_machine->cancel(g_serving.follow_event);
+  if (g_serving.follow_event != 0) g_station->machine().cancel(g_serving.follow_event);
   g_serving = Serving{};
   g_trace = nullptr;
   g_name_device = false;
   g_serial = nullptr;
-  g_machine = nullptr;
+  g_station = nullptr;
 }
 
 void Handoff::start_serving() {
-  if (g_machine != nullptr && g_serving.follow_event == 0) follow_from_now_on();
+  if (g_station != nullptr && g_serving.follow_event == 0) follow_from_now_on();
 }
 
-std::optional<int> Handoff::hand_over(const std::vector<std::string>& commands, bool confirm) {
-  return hand_over_to_holder(commands, confirm);
+std::optional<int> Handoff::hand_over(Station& station, const std::vector<std::string>& commands, bool confirm) {
+  return hand_over_to_holder(station, commands, confirm);
 }
 
 }  // namespace host

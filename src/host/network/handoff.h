@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "state/station.h"
 
 namespace host {
 
@@ -27,10 +28,10 @@ class Handoff {
   // is handed over, since the bytes then go on the wire in another process.
   // `name_device` (-v): a status handed over comes after the line naming
   // this run's port and device, as the run's own would.
-  Handoff(pc::Machine& machine, const SerialBindings& serial, SerialTrace* trace = nullptr, bool name_device = false);
+  Handoff(Station& station, const SerialBindings& serial, SerialTrace* trace = nullptr, bool name_device = false);
   ~Handoff();
   static void start_serving();
-  static std::optional<int> hand_over(const std::vector<std::string>& commands, bool confirm);
+  static std::optional<int> hand_over(Station& station, const std::vector<std::string>& commands, bool confirm);
   Handoff(const Handoff&) = delete;
   Handoff& operator=(const Handoff&) = delete;
 };
