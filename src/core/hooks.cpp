@@ -32,7 +32,6 @@ void error_on_standard_error(Station& station, const char* message) {
 
 void install_program_hooks(const HostHooks& host, bool line_front_end) {
   screen_hooks.check_alarms = &check_alarms;
-  screen_hooks.poll_radio_status = [](Station& station) { poll_radio_status(station); };
   screen_hooks.send_morse = [](Station& station, const char* text) { send_morse(station, text, kMorseSpeed); };
   radio_error_hook = &report_error;
   // What the operator is shown: the main screen, or lines.
@@ -42,8 +41,11 @@ void install_program_hooks(const HostHooks& host, bool line_front_end) {
     operator_reports.unknown_command = &say_error;
     alarm_display.show = &say_alarm;
     alarm_display.clear = [](Station&) {};
+    screen_hooks.poll_radio_status = [](Station& station) { poll_radio_status(station); };
   } else {
     screen_hooks.update_status = &update_status;
+    // The main screen draws each value as its exchange reads it.
+    screen_hooks.poll_radio_status = [](Station& station) { poll_radio_status(station, &update_status); };
     operator_reports.error = host.headless ? &error_on_standard_error : &flash_error;
     operator_reports.unknown_command = &show_unknown_command;
     alarm_display.show = [](Station& station, const char* banner, const char*) { show_message(station, banner); };

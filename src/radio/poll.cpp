@@ -38,7 +38,7 @@ bool frequency_said(Station& station) { return station.radio.reading.frequency_d
 
 // The poll from where it is; with `may_yield`, it lets work that waits go
 // first between two exchanges.
-void run_poll(Station& station, bool may_yield) {
+void run_poll(Station& station, bool may_yield, void (*after_exchange)(Station& station)) {
   PollProgress& poll = station.part<PollProgress>();
   // Without a working port nothing answers: the display shows a silent
   // radio instead of the last texts, and no poll waits on the line.
@@ -66,6 +66,11 @@ void run_poll(Station& station, bool may_yield) {
     uint32_t before = radio_sends(station);
     ops.poll[poll.next++](station);
     if (radio_sends(station) != before) poll.asking = true;
+    // What this exchange read is shown now, not after the ones that follow
+    // (a CI-V mode exchange takes some 180 ms more); the caller draws the
+    // last one.
+    const bool more = poll.next < kMaxPollExchanges && ops.poll[poll.next] != nullptr;
+    if (more && after_exchange != nullptr) after_exchange(station);
   }
   if (poll.asking) {
     ++poll.asked;
@@ -79,10 +84,12 @@ void run_poll(Station& station, bool may_yield) {
 
 }  // namespace
 
-void poll_radio_status(Station& station) { run_poll(station, true); }
+void poll_radio_status(Station& station, void (*after_exchange)(Station& station)) {
+  run_poll(station, true, after_exchange);
+}
 
 void finish_status_poll(Station& station) {
-  if (station.part<PollProgress>().next != 0) run_poll(station, false);
+  if (station.part<PollProgress>().next != 0) run_poll(station, false, nullptr);
 }
 
 bool radio_silent(Station& station) { return station.part<PollProgress>().silent_polls >= kSilentPollsTold; }

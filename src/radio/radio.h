@@ -58,8 +58,10 @@ Presence confirm_radio(Station& station);
 // sequence of exchanges; between two of them, when poll_yield_hook says
 // that other work waits, it returns and the next call resumes where it was
 // (an exchange on the wire is never cut), or starts over when a command
-// was sent to the radio meanwhile.
-void poll_radio_status(Station& station);
+// was sent to the radio meanwhile. `after_exchange`, when given, is
+// called after each exchange that another follows, so that a display
+// shows what that one read at once.
+void poll_radio_status(Station& station, void (*after_exchange)(Station& station) = nullptr);
 
 // True once three status polls in a row asked the radio and had no reply;
 // false again from the first reply (or while the port is not working,
