@@ -114,7 +114,7 @@ Result run(double seconds, int getters) {
   machine.com(0).set_backend(&line);
   std::string problem;
   std::unique_ptr<host::ControlListener> listener =
-      host::ControlListener::open(machine, host::ListenAddress{"127.0.0.1", 0}, problem);
+      host::ControlListener::open(bench.station, host::ListenAddress{"127.0.0.1", 0}, problem);
   if (listener == nullptr) {
     std::fprintf(stderr, "cannot listen: %s\n", problem.c_str());
     std::exit(1);

@@ -40,7 +40,7 @@ std::ostream& operator<<(std::ostream& os, const ExecCase& c) { return os << c.n
 
 class ExecTest : public testing_support::ProgramTest, public ::testing::WithParamInterface<ExecCase> {
  protected:
-  ExecTest() : shell_(machine()) { machine().dos().set_runner(&shell_); }
+  ExecTest() : shell_(station()) { machine().dos().set_runner(&shell_); }
   ~ExecTest() override { machine().dos().set_runner(&runner_); }
   int lines_of(const std::filesystem::path& p) {
     std::ifstream in(p);

@@ -174,7 +174,7 @@ int run(int argc, char** argv) {
   HeldStream out(machine, stdout);
   HeldStream errors(machine, stderr);
   set_operator_output(&errors);
-  ShellRunner runner(machine, [] { control::serve_control_port_beside_program(::station()); });
+  ShellRunner runner(station, &control::serve_control_port_beside_program);
   machine.dos().set_output(&out);
   machine.dos().set_error_output(&errors);
   machine.dos().set_runner(&runner);
@@ -198,7 +198,7 @@ int run(int argc, char** argv) {
     AudioBinding audio(machine, {}, {}, batch ? "none" : "sdl");
     Handoff handoff(station, serial, trace.get(), options.verbose);
     std::unique_ptr<ControlListener> control_port;
-    if (options.listen) control_port = start_control_port(machine, *parse_listen_address(options.listen_address));
+    if (options.listen) control_port = start_control_port(station, *parse_listen_address(options.listen_address));
     status = options.listen && control_port == nullptr
                  ? 1
                  : program_main(station, options.commands, RunOptions{.host = {.flush_clients = &ControlListener::flush_all,

@@ -89,7 +89,7 @@ void listen_for(const SerialDevice& device, const struct stat& held) {
     std::string place = dir;
     if (private_directory(dir, why)) {
       place = dir + "/" + name;
-      g_serving.listener = ControlListener::open_local(g_station->machine(), place, why);
+      g_serving.listener = ControlListener::open_local(*g_station, place, why);
       if (g_serving.listener != nullptr) {
         struct stat socket_file {};
         g_serving.device = held.st_dev;

@@ -70,7 +70,7 @@ std::optional<ListenAddress> parse_listen_address(const std::string& text) {
 // One client: its socket and its session.
 class ControlListener::Client final : public pc::HostSource {
  public:
-  explicit Client(pc::Machine& machine) : machine_(machine) {}
+  explicit Client(Station& station) : station_(station), machine_(station.machine()) {}
   ~Client() override { close(); }
 
   bool open() const { return fd_ >= 0; }
@@ -83,37 +83,37 @@ class ControlListener::Client final : public pc::HostSource {
   }
 
   int fd() const override { return fd_; }
-  bool wants_input() const override { return control::wants_input(station(), id_); }
-  bool wants_output() const override { return !control::output(station(), id_).empty(); }
+  bool wants_input() const override { return control::wants_input(station_, id_); }
+  bool wants_output() const override { return !control::output(station_, id_).empty(); }
 
   void on_ready() override {
     if (fd_ < 0) return;
     pollfd p{fd_, static_cast<short>(POLLIN | POLLOUT), 0};
     if (::poll(&p, 1, 0) < 0) return;
-    if ((p.revents & POLLIN) && control::wants_input(station(), id_)) {
+    if ((p.revents & POLLIN) && control::wants_input(station_, id_)) {
       // All that has come is handed over before the main loop serves the
       // session again: a set never runs ahead of a later line of the same
       // packet that ends the session (an HTTP header). Receiving may close
       // the connection (a refused client is closed at once).
       char buffer[kReadChunk];
-      while (fd_ >= 0 && control::wants_input(station(), id_)) {
+      while (fd_ >= 0 && control::wants_input(station_, id_)) {
         ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
-          control::receive(station(), id_, std::string_view(buffer, static_cast<size_t>(n)));
+          control::receive(station_, id_, std::string_view(buffer, static_cast<size_t>(n)));
           if (static_cast<size_t>(n) < sizeof buffer) break;
           continue;
         }
         if (n == 0) {
           // Closed or half-closed: what it sent is still carried out.
-          control::end_input(station(), id_);
+          control::end_input(station_, id_);
         } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-          control::end_input(station(), id_);
+          control::end_input(station_, id_);
           broken_ = true;
         }
         break;
       }
     } else if (p.revents & (POLLHUP | POLLERR)) {
-      control::end_input(station(), id_);
+      control::end_input(station_, id_);
       broken_ = true;
     }
     flush();
@@ -123,23 +123,23 @@ class ControlListener::Client final : public pc::HostSource {
   // to a client that can take nothing more, the answers are dropped.
   void flush() {
     if (fd_ < 0) return;
-    const std::string& out = control::output(station(), id_);
+    const std::string& out = control::output(station_, id_);
     while (!out.empty()) {
       if (broken_) {
-        control::sent(station(), id_, out.size());
+        control::sent(station_, id_, out.size());
         break;
       }
       ssize_t n = ::send(fd_, out.data(), out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
       if (n < 0) {
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-        control::end_input(station(), id_);
+        control::end_input(station_, id_);
         broken_ = true;
         continue;
       }
-      control::sent(station(), id_, static_cast<size_t>(n));
+      control::sent(station_, id_, static_cast<size_t>(n));
     }
-    if (control::finished(station(), id_)) close();
+    if (control::finished(station_, id_)) close();
   }
 
   void close() {
@@ -147,18 +147,19 @@ class ControlListener::Client final : public pc::HostSource {
     machine_.remove_source(this);
     ::close(fd_);
     fd_ = -1;
-    control::close_session(station(), id_);
+    control::close_session(station_, id_);
     id_ = -1;
   }
 
  private:
+  Station& station_;
   pc::Machine& machine_;
   int fd_ = -1;
   control::SessionId id_ = -1;
   bool broken_ = false;  // the socket takes no more
 };
 
-std::unique_ptr<ControlListener> ControlListener::open(pc::Machine& machine, const ListenAddress& address,
+std::unique_ptr<ControlListener> ControlListener::open(Station& station, const ListenAddress& address,
                                                        std::string& problem) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -194,10 +195,10 @@ std::unique_ptr<ControlListener> ControlListener::open(pc::Machine& machine, con
     if (bound.ss_family == AF_INET) port = ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
     if (bound.ss_family == AF_INET6) port = ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port);
   }
-  return std::unique_ptr<ControlListener>(new ControlListener(machine, fd, port, control::Protocol::rig));
+  return std::unique_ptr<ControlListener>(new ControlListener(station, fd, port, control::Protocol::rig));
 }
 
-std::unique_ptr<ControlListener> ControlListener::open_local(pc::Machine& machine, const std::string& path,
+std::unique_ptr<ControlListener> ControlListener::open_local(Station& station, const std::string& path,
                                                              std::string& problem) {
   sockaddr_un a{};
   a.sun_family = AF_UNIX;
@@ -222,11 +223,11 @@ std::unique_ptr<ControlListener> ControlListener::open_local(pc::Machine& machin
     ::close(fd);
     return nullptr;
   }
-  return std::unique_ptr<ControlListener>(new ControlListener(machine, fd, 0, control::Protocol::batch, path));
+  return std::unique_ptr<ControlListener>(new ControlListener(station, fd, 0, control::Protocol::batch, path));
 }
 
-ControlListener::ControlListener(pc::Machine& machine, int fd, int port, control::Protocol protocol, std::string path)
-    : machine_(machine), fd_(fd), port_(port), protocol_(protocol), path_(std::move(path)) {
+ControlListener::ControlListener(Station& station, int fd, int port, control::Protocol protocol, std::string path)
+    : station_(station), machine_(station.machine()), fd_(fd), port_(port), protocol_(protocol), path_(std::move(path)) {
   g_listeners.push_back(this);
   machine_.add_source(this);
 }
@@ -270,11 +271,11 @@ void ControlListener::on_ready() {
         continue;
       }
     }
-    control::SessionId id = control::open_session(station(), protocol_);
+    control::SessionId id = control::open_session(station_, protocol_);
     if (id < 0 && protocol_ == control::Protocol::rig) {
       // Every place is taken: the client silent longest makes room.
-      close_client(control::longest_silent_session(station()));
-      id = control::open_session(station(), protocol_);
+      close_client(control::longest_silent_session(station_));
+      id = control::open_session(station_, protocol_);
     }
     if (id < 0) {
       ::close(fd);
@@ -292,7 +293,7 @@ void ControlListener::on_ready() {
       }
     }
     if (place == nullptr) {
-      clients_.push_back(std::make_unique<Client>(machine_));
+      clients_.push_back(std::make_unique<Client>(station_));
       place = clients_.back().get();
     }
     place->attach(fd, id);
@@ -316,9 +317,9 @@ std::string shown(const ListenAddress& a) {
 
 }  // namespace
 
-std::unique_ptr<ControlListener> start_control_port(pc::Machine& machine, const ListenAddress& address) {
+std::unique_ptr<ControlListener> start_control_port(Station& station, const ListenAddress& address) {
   std::string problem;
-  std::unique_ptr<ControlListener> listener = ControlListener::open(machine, address, problem);
+  std::unique_ptr<ControlListener> listener = ControlListener::open(station, address, problem);
   if (listener == nullptr) {
     tell_operator("tovril: cannot listen on " + shown(address) + ": " + problem + "\n");
     return nullptr;

@@ -10,6 +10,7 @@
 
 #include "control/control_port.h"
 #include "pc/machine.h"
+#include "state/station.h"
 
 namespace host {
 
@@ -24,9 +25,9 @@ std::optional<ListenAddress> parse_listen_address(const std::string& text);
 
 class ControlListener final : public pc::HostSource {
  public:
-  // Listens at `address`; on failure says why in `problem` and returns
-  // nullptr.
-  static std::unique_ptr<ControlListener> open(pc::Machine& machine, const ListenAddress& address,
+  // Listens at `address` for `station`'s control port; on failure says why
+  // in `problem` and returns nullptr.
+  static std::unique_ptr<ControlListener> open(Station& station, const ListenAddress& address,
                                                std::string& problem);
   ~ControlListener() override;
   ControlListener(const ControlListener&) = delete;
@@ -34,7 +35,7 @@ class ControlListener final : public pc::HostSource {
 
   // Listens on a local socket at `path` for batch runs handed over by other
   // Tovrils of this user (a socket of that name left behind is replaced).
-  static std::unique_ptr<ControlListener> open_local(pc::Machine& machine, const std::string& path,
+  static std::unique_ptr<ControlListener> open_local(Station& station, const std::string& path,
                                                      std::string& problem);
 
   // The port actually bound (for port 0, the one the system chose).
@@ -50,10 +51,11 @@ class ControlListener final : public pc::HostSource {
 
  private:
   class Client;
-  ControlListener(pc::Machine& machine, int fd, int port, control::Protocol protocol, std::string path = {});
+  ControlListener(Station& station, int fd, int port, control::Protocol protocol, std::string path = {});
   // Closes the connection of the session, whichever listener took it.
   static void close_client(control::SessionId id);
 
+  Station& station_;
   pc::Machine& machine_;
   int fd_;
   int port_;
@@ -70,6 +72,6 @@ class ControlListener final : public pc::HostSource {
 // Listens for the program; a problem is told to the operator (nullptr), and
 // so is a listening address other than loopback, since the protocol has no
 // authentication.
-std::unique_ptr<ControlListener> start_control_port(pc::Machine& machine, const ListenAddress& address);
+std::unique_ptr<ControlListener> start_control_port(Station& station, const ListenAddress& address);
 
 }  // namespace host

@@ -146,7 +146,7 @@ int ShellRunner::wait_for_child(int pid) {
     } beside(machine_, end);
     while (!end.ended()) {
       machine_.idle(kBesideSliceUs);
-      serve_beside_();
+      serve_beside_(station_);
     }
   }
   int ws = 0;

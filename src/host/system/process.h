@@ -1,6 +1,7 @@
 // Running host programs for the command processor (shell escape, EXEC).
 #pragma once
 #include "pc/machine.h"
+#include "state/station.h"
 
 namespace host {
 
@@ -16,16 +17,18 @@ namespace host {
 // open. A signal that ends this program waits until that program has ended.
 class ShellRunner final : public pc::ProcessRunner {
  public:
-  explicit ShellRunner(pc::Machine& machine, void (*serve_beside)() = nullptr)
-      : machine_(machine), serve_beside_(serve_beside) {}
+  // Runs programs for `station`, on its machine.
+  explicit ShellRunner(Station& station, void (*serve_beside)(Station&) = nullptr)
+      : station_(station), machine_(station.machine()), serve_beside_(serve_beside) {}
   int run(const std::string& program, const std::vector<std::string>& args,
           const std::map<std::string, std::string>& environment) override;
 
  private:
   // Waits for the child `pid` to end; returns its wait status.
   int wait_for_child(int pid);
+  Station& station_;
   pc::Machine& machine_;
-  void (*serve_beside_)();
+  void (*serve_beside_)(Station&);
 };
 
 // DOS prompt codes as a POSIX shell's PS1: $P is the current directory
