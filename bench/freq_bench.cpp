@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   machine.dos().set_output(&sink);
   std::unique_ptr<sim::SimRadio> radio = sim::make_sim_radio(machine, station().settings.radio_code);
   machine.com(0).set_backend(radio.get());
-  delay_ms(0);
+  delay_ms(machine, 0);
   station().radio.port =
       serial_open(station(), station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
   AudienceScope batch(Audience::batch);

@@ -70,7 +70,7 @@ int measure(const char* driver, int trials, int words) {
   Station station(machine);
   set_station(&station);
   state::reset_program_state();
-  delay_ms(0);
+  delay_ms(machine, 0);
 
   host::SdlSpeaker speaker(machine.clock());
   if (!speaker.ok()) {
@@ -106,13 +106,13 @@ int measure(const char* driver, int trials, int words) {
                {"opening it", std::uniform_int_distribution<int>(2000, 2500), {}}};
   for (Kind& kind : kinds) {
     for (int i = 0; i < trials; ++i) {
-      delay_ms(static_cast<int16_t>(kind.pause_ms(random)));
+      delay_ms(machine, static_cast<int16_t>(kind.pause_ms(random)));
       handed_after.store(0);
       tone_at.store(machine.now_us());
       tone_on(station, kMorseToneHz);
-      delay_ms(55);
+      delay_ms(machine, 55);
       tone_off(station);
-      delay_ms(100);
+      delay_ms(machine, 100);
       if (handed_after.load() != 0) kind.latency_ms.push_back(handed_after.load() / 1000.0);
       tone_at.store(0);
     }
@@ -124,9 +124,9 @@ int measure(const char* driver, int trials, int words) {
   machine.speaker().set_output(nullptr);
   Cost silent = send_text(text);
   machine.speaker().set_output(&speaker);
-  delay_ms(2000);  // the device closes
+  delay_ms(machine, 2000);  // the device closes
   double w0 = wall_seconds(), c0 = cpu_seconds();
-  delay_ms(10000);
+  delay_ms(machine, 10000);
   Cost idle{wall_seconds() - w0, cpu_seconds() - c0};
   machine.speaker().set_output(nullptr);
 
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
     Station station(machine);
     set_station(&station);
     state::reset_program_state();
-    delay_ms(0);
+    delay_ms(machine, 0);
     Cost alone = send_text(text_of(words));
     std::printf("  sending %.1f s of Morse with no sound card open: %.2f%% of a core\n", alone.wall_s,
                 100 * alone.cpu_s / alone.wall_s);

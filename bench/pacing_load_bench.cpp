@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
       host::SerialDevice device(station, slave, "COM1");
       Stamped line(device);
       machine.com(0).set_backend(&line);
-      delay_ms(0);
+      delay_ms(machine, 0);
       station.radio = RadioState{};
       station.settings.radio_code = f.radio_code;
       station.radio.port = serial_open(station, 0x3F8, 4, family.baud_divisor, family.serial_options, 2048);

@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     Station station(machine);
     host::SerialDevice device(station, slave, "COM1");
     machine.com(0).set_backend(&device);
-    delay_ms(0);
+    delay_ms(machine, 0);
     station.radio = RadioState{};
     station.radio.port = serial_open(station, 0x3F8, 4, 96, 0x0331, 2048);
     AdapterRadio radio(master, latency);

@@ -59,7 +59,7 @@ Session::Session(uint64_t station_limit_us) : parts_(std::make_unique<Parts>()) 
   machine_->dos().set_directory(work_dir());
   state::reset_program_state();
   install_program_hooks();
-  delay_ms(0);
+  delay_ms(*machine_, 0);
 }
 
 Session::~Session() {

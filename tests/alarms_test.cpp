@@ -137,7 +137,7 @@ TEST_F(AlarmsTest, OnePassFiresIdentificationThenEveryEntryOfTheMinuteInFileOrde
   write_file("tovril.sch", "0 12:10 LAST 0\n0 12:11 OTHER 0\n0 12:10 FIRST 0\n");
   load_schedule(station());
   // Each announcement takes 1.5 s: the later ones still belong to 12:10:00.
-  morse_.during = [] { delay_ms(1500); };
+  morse_.during = [this] { delay_ms(machine(), 1500); };
   start_at(pc_time(0, 12, 10, 0));
   check_alarms(station());
   EXPECT_EQ(morse_.texts(), (std::vector<std::string>{"W1AW", "LAST", "FIRST"}));

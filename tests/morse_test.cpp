@@ -169,7 +169,7 @@ TEST_F(MorseTest, HostWakingLateNeitherStretchesTheElementsNorAddsUpAcrossThem) 
   pc::Machine late(std::move(owned));
   pc::set_machine(&late);
   Station late_station(late);
-  delay_ms(0);  // the delay's first call on this machine, as start-up makes it
+  delay_ms(late, 0);  // the delay's first call on this machine, as start-up makes it
   SpeakerLog heard;
   late.speaker().set_output(&heard);
   uint64_t start = late.now_us();

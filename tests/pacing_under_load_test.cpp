@@ -67,7 +67,7 @@ class PacingUnderLoad : public ::testing::TestWithParam<LoadCase> {
     pc::set_machine(&machine_);
     set_station(&station_);
     state::reset_program_state();
-    delay_ms(0);
+    delay_ms(machine_, 0);
   }
   ~PacingUnderLoad() override {
     serial_close(station(), station().radio.port);

@@ -26,7 +26,7 @@ void show_unknown_command(Station& station, const char* text) {
   if (line.size() > static_cast<size_t>(81 - column)) line.resize(81 - column);
   put_string(station, kUnknownCommandRow, column, station.settings.text_color, line.c_str());
   beep(station, 1);
-  delay_ms(3000);
+  delay_ms(station.machine(), 3000);
   fill_cells(station, kUnknownCommandRow, 1, station.settings.text_color, ' ', 80);
 }
 
@@ -43,7 +43,7 @@ void report_unknown_command(Station& station, const char* text) {
 void flash_message(Station& station, const char* text, int ms) {
   show_message(station, text);
   beep(station, 1);
-  delay_ms(static_cast<int16_t>(ms));
+  delay_ms(station.machine(), static_cast<int16_t>(ms));
   blank_message_bar(station);
 }
 

@@ -46,7 +46,7 @@ void report_radio_status(Station& station) {
       for (int waited = 0;; waited += kRetryPauseMs) {
         poll_radio_status(station);
         if (readings_taken(station) != before || waited >= kRetryBoundMs) break;
-        delay_ms(kRetryPauseMs);
+        delay_ms(station.machine(), kRetryPauseMs);
       }
     }
   }

@@ -13,5 +13,3 @@ void delay_ms(pc::Machine& m, int16_t count) {
   if (count <= 0) return;
   m.wait_us(static_cast<uint64_t>(count) * 1000);
 }
-
-void delay_ms(int16_t count) { delay_ms(pc::machine(), count); }

@@ -8,5 +8,3 @@ class Machine;
 
 // Waits `count` ms on `machine`'s clock.
 void delay_ms(pc::Machine& machine, int16_t count);
-// The same on the machine of pc::machine(), while callers are given theirs.
-void delay_ms(int16_t count);

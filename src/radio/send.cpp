@@ -116,7 +116,7 @@ SendResult put_on_line(Station& station, const uint8_t* bytes, int length) {
   };
   bool collided = false;
   for (int attempt = 1; attempt <= kCivAttempts; ++attempt) {
-    delay_ms(p.pause_before_ms);
+    delay_ms(station.machine(), p.pause_before_ms);
     // An answer that has come whole ends the wait: the radio is done. A
     // byte come in after the answer a reader took is a new turn on the
     // bus, waited on as any. After a collision another station is talking,
@@ -137,7 +137,7 @@ SendResult put_on_line(Station& station, const uint8_t* bytes, int length) {
         if (serial_put_byte(station, bytes[i], port) < 0)
           return give_up(station, SendResult::abandoned, or_port_lost(station, "No reply from radio"));
         serial_drain(station, port);
-        delay_ms(p.between_bytes_ms);
+        delay_ms(station.machine(), p.between_bytes_ms);
       }
       // The UART takes bytes for a device that went away; no radio gets them.
       if (const char* lost = radio_port_lost(station)) return give_up(station, SendResult::abandoned, lost);
@@ -146,7 +146,7 @@ SendResult put_on_line(Station& station, const uint8_t* bytes, int length) {
     if (serial_write(station, port, bytes, length) < 0)
       return give_up(station, SendResult::abandoned, or_port_lost(station, "No echo from radio"));
     serial_drain(station, port);
-    delay_ms(p.after_block_ms);
+    delay_ms(station.machine(), p.after_block_ms);
     echo = read_echo(station, port, bytes, length);
     if (echo == Echo::same) return SendResult::sent;
     if (echo == Echo::missing) break;

@@ -38,7 +38,7 @@ const char* find_pattern(char c) {
   return nullptr;
 }
 
-void wait_ms(int ms) { delay_ms(static_cast<int16_t>(ms)); }
+void wait_ms(Station& station, int ms) { delay_ms(station.machine(), static_cast<int16_t>(ms)); }
 
 }  // namespace
 
@@ -69,15 +69,15 @@ void send_morse_pattern(Station& station, const char* pattern, int speed) {
   for (const char* p = pattern; *p != '\0'; ++p) {
     if (*p == '.') {
       tone_on(station, kMorseToneHz);
-      wait_ms(dot);
+      wait_ms(station, dot);
     } else if (*p == '-') {
       tone_on(station, kMorseToneHz);
-      wait_ms(dash);
+      wait_ms(station, dash);
     }
     tone_off(station);
-    wait_ms(dot);
+    wait_ms(station, dot);
   }
-  wait_ms(dash);
+  wait_ms(station, dash);
 }
 
 void send_morse(Station& station, const char* text, int speed) {
@@ -85,7 +85,7 @@ void send_morse(Station& station, const char* text, int speed) {
   int dot = morse_dot_ms(speed);
   for (const char* p = text; *p != '\0'; ++p) {
     if (*p == ' ' || *p == '_') {
-      wait_ms(3 * dot);
+      wait_ms(station, 3 * dot);
       continue;
     }
     const char* pattern = find_pattern(*p);

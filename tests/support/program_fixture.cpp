@@ -41,7 +41,7 @@ ProgramTest::ProgramTest() {
   machine_->dos().set_directory(dir_);
   state::reset_program_state();
   install_program_hooks();
-  delay_ms(0);  // the delay's first call, as start-up makes it
+  delay_ms(*machine_, 0);  // the delay's first call, as start-up makes it
 }
 
 ProgramTest::~ProgramTest() {
