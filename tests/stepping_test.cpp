@@ -53,7 +53,7 @@ class FrequencyStepTest : public SteppingTest, public ::testing::WithParamInterf
 TEST_P(FrequencyStepTest, RetunesTheRadioFromThePolledFrequency) {
   const FrequencyStep& s = GetParam();
   // The step is the frequency of the FREQ command the key stands for.
-  std::optional<Frequency> to = frequency_step(s.frequency_text, s.up, s.amount);
+  std::optional<Frequency> to = frequency_step(Frequency(static_cast<uint32_t>(s.from_hz)), s.up, s.amount);
   ASSERT_TRUE(to.has_value());
   Parsed<Frequency> command = parse_frequency(s.command + std::strlen("FREQ="));
   ASSERT_TRUE(command);
@@ -77,6 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
         FrequencyStep{"PgDn", 14250000, "14.250.00", false, 5, "FREQ=14.249.50", 14249500},
         FrequencyStep{"PgDnIntoThePreviousMegahertz", 14000000, "14.000.00", false, 5, "FREQ=13.999.50", 13999500},
         FrequencyStep{"PgUpAbove100MHz", 144250000, "144.250.0", true, 5, "FREQ=144.255.0", 144255000},
+        // The text shows one digit after the kHz from 100 MHz on; the step
+        // counts from the value read, hundreds of hertz and all.
+        FrequencyStep{"UpAbove100MHzKeepsTheHundreds", 144250500, "144.250.5", true, 1, "FREQ=144.251.50", 144251500},
+        FrequencyStep{"PgDnAbove100MHzKeepsTheTens", 144250050, "144.250.5", false, 5, "FREQ=144.245.05", 144245050},
         FrequencyStep{"UpOnto100MHz", 99999900, "99.999.90", true, 1, "FREQ=100.000.0", 100000000},
         FrequencyStep{"DownFrom100MHz", 100000000, "100.000.0", false, 1, "FREQ=99.999. 0", 99999000},
         FrequencyStep{"LeadingBlank", 7050000, " 7.050.00", true, 5, "FREQ=7.050.50", 7050500},
@@ -86,31 +90,33 @@ INSTANTIATE_TEST_SUITE_P(
 // Nothing the radio can be told: one bell and no command.
 TEST_F(SteppingTest, RefusedFrequencyStepsBeepAndSendNothing) {
   struct Case {
-    const char* frequency_text;
+    const char* shown;  // the frequency text of such a reading
+    uint32_t hz;        // the Reading's value: 0 where the radio did not say
     bool up;
     int amount;
   };
   const Case cases[] = {
-      {"", true, 1},           // no poll yet
-      {"         ", true, 1},  // the radio does not answer
-      {"14.2A0.00", true, 1},  // a garbled reply
-      {"0.000.00", false, 1},  // below 0.000.00
-      {"0.000.10", false, 1},  // 0.000.00 itself, which FREQ refuses
-      {"0.000.40", false, 5},
-      {"999.999.9", true, 1},  // 1000 MHz
-      {"999.997.0", true, 5},
+      {"", 0, true, 1},           // no poll yet
+      {"         ", 0, true, 1},  // the radio does not answer
+      {"14.2A0.00", 0, true, 1},  // a garbled reply: no decimal digits
+      {"0.000.00", 0, false, 1},  // below 0.000.00
+      {"0.000.10", 100, false, 1},  // 0.000.00 itself, which FREQ refuses
+      {"0.000.40", 400, false, 5},
+      {"999.999.9", 999999900, true, 1},  // 1000 MHz
+      {"999.997.0", 999997000, true, 5},
       // A Kenwood reply is shown as it comes: signs or points in its digit
-      // places read as numbers outside their fields, no frequency to step.
-      {"14.-50.00", false, 1},
-      {"14.250.-5", true, 1},
-      {"1.5000.00", true, 1},
+      // places are no decimal digits, no frequency to step.
+      {"14.-50.00", 0, false, 1},
+      {"14.250.-5", 0, true, 1},
+      {"1.5000.00", 0, true, 1},
   };
   int bells = 0;
   radio_->clear_heard();
   for (const Case& c : cases) {
-    set_text(station().radio.freq_text, c.frequency_text);
+    set_text(station().radio.freq_text, c.shown);
+    station().radio.reading.frequency = Frequency(c.hz);
     step_frequency(station(), c.up, c.amount);
-    EXPECT_EQ(display_.bells, ++bells) << '"' << c.frequency_text << '"';
+    EXPECT_EQ(display_.bells, ++bells) << '"' << c.shown << '"';
   }
   EXPECT_TRUE(radio_->heard().empty());
 }

@@ -9,15 +9,9 @@
 class Station;
 
 // One step up or down from `from`: below 100 MHz `amount` x 100 Hz, from
-// 100 MHz on `amount` x 1 kHz. None when the step would leave 0.000.10 to
-// 999.999.99 MHz.
+// 100 MHz on `amount` x 1 kHz. None from 0 Hz (a reading of a radio that
+// did not say) and when the step would leave 0.000.10 to 999.999.99 MHz.
 std::optional<Frequency> frequency_step(Frequency from, bool up, int amount);
-// The same from `frequency_text`, three decimal numbers separated by
-// points as the display shows them (none negative, kHz 0 to 999, the last
-// field 0 to 99), the last read as tens of hertz as the FREQ command reads
-// it (144.250.5 counts as 144.250.050). None when the text holds no such
-// numbers.
-std::optional<Frequency> frequency_step(const char* frequency_text, bool up, int amount);
 
 // The channel one up or down from `memory_channel` (decimal digits held as
 // nibbles), not past 0 nor past what the family's memory frame carries.

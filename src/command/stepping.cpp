@@ -1,7 +1,5 @@
 #include "command/stepping.h"
 
-#include <cstdio>
-#include <cstring>
 
 #include "command/radio_commands.h"
 #include "command/step_command.h"
@@ -57,23 +55,11 @@ std::optional<Frequency> step(int m, int k, int h, bool up, int amount) {
 
 std::optional<Frequency> frequency_step(Frequency from, bool up, int amount) {
   const uint32_t tens = from.hz() / 10;
+  // 0 Hz is what a reading holds when the radio did not say (no poll yet,
+  // no reply, digits that are no decimal ones).
+  if (tens == 0) return std::nullopt;
   return step(static_cast<int>(tens / 100000), static_cast<int>(tens / 100 % 1000),
               static_cast<int>(tens % 100), up, amount);
-}
-
-std::optional<Frequency> frequency_step(const char* frequency_text, bool up, int amount) {
-  // The display text is 9 characters; a copy of at most that many keeps the
-  // numbers short enough for int whatever the text holds.
-  char text[sizeof RadioState::freq_text];
-  std::strncpy(text, frequency_text, sizeof text - 1);
-  text[sizeof text - 1] = '\0';
-  int m, k, h;
-  if (std::sscanf(text, "%d.%d.%d", &m, &k, &h) != 3) return std::nullopt;
-  // The numbers must first be a frequency: no sign, three kHz digits, at
-  // most two Hz digits. A reply with other characters in its digit places
-  // reads otherwise.
-  if (m < 0 || k < 0 || k > kHighestKhz || h < 0 || h > kHighestHzField) return std::nullopt;
-  return step(m, k, h, up, amount);
 }
 
 uint16_t memory_step(Station& station, uint16_t memory_channel, bool up) {
@@ -99,9 +85,9 @@ uint16_t memory_step(Station& station, uint16_t memory_channel, bool up) {
 }
 
 void step_frequency(Station& station, bool up, int amount) {
-  // The frequency text is the newest frequency the program knows: the last
-  // one sent (the next step counts from it) or polled since.
-  std::optional<Frequency> to = frequency_step(station.radio.freq_text, up, amount);
+  // The Reading holds the newest frequency the program knows: the last one
+  // sent (the next step counts from it) or polled since.
+  std::optional<Frequency> to = frequency_step(station.radio.reading.frequency, up, amount);
   if (!to) {
     beep(station, 1);
     return;

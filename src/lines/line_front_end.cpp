@@ -62,7 +62,7 @@ void step(Station& station, bool up, long count) {
   }
   std::optional<Frequency> to;
   for (long i = 0; i < count; ++i) {
-    std::optional<Frequency> next = to ? frequency_step(*to, up, 1) : frequency_step(station.radio.freq_text, up, 1);
+    std::optional<Frequency> next = frequency_step(to ? *to : station.radio.reading.frequency, up, 1);
     if (!next) break;
     to = next;
   }
