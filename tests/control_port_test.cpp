@@ -23,6 +23,7 @@
 #include "radio/decoding.h"
 #include "radio/reading.h"
 #include "serial/serial.h"
+#include "sim/civ_sim.h"
 #include "state/catalogue.h"
 #include "screen/keyboard.h"
 #include "state/radio_state.h"
@@ -407,6 +408,41 @@ INSTANTIATE_TEST_SUITE_P(Models, EveryFamilyControl,
                            return n;
                          });
 
+// ---- a CI-V radio's answer to a set is the client's answer
+
+struct AckCase {
+  const char* name;
+  bool refuses;  // the radio is an HF one: FA for a frequency of 6 m
+  bool silent;
+  const char* answer;
+};
+std::ostream& operator<<(std::ostream& os, const AckCase& c) { return os << c.name; }
+
+class CivSetAnswer : public ControlPortTest, public ::testing::WithParamInterface<AckCase> {
+ protected:
+  CivSetAnswer() { use_radio("IC-271"); }
+  sim::CivSim& civ() { return static_cast<sim::CivSim&>(radio()); }
+};
+
+TEST_P(CivSetAnswer, ReportedAsTheRadioAnswered) {
+  SessionId id = connect();
+  run_loop(1000);
+  const std::string before = ask(id, "f");
+  if (GetParam().refuses) civ().highest_hz = 30000000;
+  radio().faults.silent = GetParam().silent;
+  EXPECT_EQ(ask(id, "F 50100000"), GetParam().answer);
+  radio().faults.silent = false;
+  if (GetParam().silent) return;
+  // What the radio refused is not what a get tells.
+  EXPECT_EQ(ask(id, "f"), GetParam().refuses ? before : "50100000\n") << before;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CivSetAnswer,
+                         ::testing::Values(AckCase{"Taken", false, false, "RPRT 0\n"},
+                                           AckCase{"Refused", true, false, "RPRT -9\n"},
+                                           AckCase{"Silent", false, true, "RPRT -5\n"}),
+                         [](const ::testing::TestParamInfo<AckCase>& info) { return info.param.name; });
+
 // The rig information block ends with the CRC-32 of what comes before it,
 // which clients check: compared with Python's own.
 TEST_F(ControlPortTest, TheRigInformationCarriesItsCrc) {
@@ -732,7 +768,7 @@ TEST_F(ControlPortTest, ASilentRadioAnswersGetsWithATimeout) {
   // Sets still run, and the gets after them do not wait for ever.
   control::receive(station(), id, "F 7050000\nf\n");
   run_loop(8000);
-  EXPECT_EQ(take(id), "RPRT 0\nRPRT -5\n");
+  EXPECT_EQ(take(id), "RPRT -5\nRPRT -5\n") << "a set the radio does not answer is not reported done";
 }
 
 // ---- HTTP: a web page the operator opens can have the browser send a
@@ -876,7 +912,9 @@ TEST_P(SlowestSet, TheStateDumpsTimeoutCoversIt) {
       // Spread over the cycle of the poll.
       machine().wait_us(137000ULL * static_cast<uint64_t>(k++));
       uint64_t asked = machine().now_us();
-      EXPECT_EQ(ask(id, set), "RPRT 0\n") << model.name << " " << set;
+      // A CI-V radio answers each frame: one that does not was not set.
+      const bool unanswered = GetParam() && radio_family(model.code) == Family::civ;
+      EXPECT_EQ(ask(id, set), unanswered ? "RPRT -5\n" : "RPRT 0\n") << model.name << " " << set;
       uint64_t took = machine().now_us() - asked;
       if (took > slowest_us) {
         slowest_us = took;

@@ -5,10 +5,26 @@
 #include <cctype>
 
 #include "control/rig_rows.h"
+#include "radio/radio.h"
+#include "state/station.h"
 
 namespace control {
 
 namespace {
+
+// A set is answered once the radio has (CI-V: FB, or FA for a frequency
+// outside its bands): a client told RPRT 0 may take the radio as set.
+// What the radio refused is not what the display shows either: a get
+// waits for the poll that reads the radio again.
+int acknowledged(Station& station) {
+  switch (acknowledge_command(station)) {
+    case Presence::answered: return kOk;
+    case Presence::no_reply: return kTimeout;
+    case Presence::refused: break;
+  }
+  texts_need_poll(station);
+  return kRefused;
+}
 
 const RigCommand* find_command(std::string_view token) {
   if (token.size() == 1) {
@@ -141,7 +157,11 @@ void answer(Station& station, const Request& r, std::string& out) {
     // the display showed before is no longer known to be true.
     reply.status = kTimeout;
   } else {
+    const uint32_t sends = radio_sends(station);
     reply = c.run(station, r);
+    if (c.kind == Kind::set && reply.status == kOk && radio_sends(station) != sends) {
+      reply.status = acknowledged(station);
+    }
   }
   if (!reply.text.empty()) {
     out += reply.text;

@@ -20,7 +20,8 @@ namespace control {
 // The protocol's result codes.
 constexpr int kOk = 0;
 constexpr int kInvalid = -1;        // an argument the radio or the language cannot take
-constexpr int kTimeout = -5;        // the radio did not answer the last poll
+constexpr int kTimeout = -5;        // the radio did not answer (the last poll, a set)
+constexpr int kRefused = -9;        // the radio refused a set
 constexpr int kNotAvailable = -11;  // a command this radio control does not offer
 
 struct RigCommand;

@@ -111,12 +111,11 @@ void civ_poll_mode(Station& station) {
 }
 
 // The radio answers the last frame with FE FE E0 <address> FB FD, or FA in
-// place of FB when it refuses (a frequency outside its bands). Where no
-// answer came (a reader took it, or the radio does not send one) a
-// frequency read tells whether a radio is there or only its interface,
-// which echoes with the radio off. An answer a reader has taken already
-// is not waited for again.
-Presence civ_confirm(Station& station) {
+// place of FB when it refuses (a frequency outside its bands). An answer a
+// reader has taken already is not waited for again; none is `unheard`.
+enum class Answer { ok, refused, unheard };
+
+Answer civ_answer(Station& station) {
   uint8_t got[2 * kAnswerLength];
   int n =
       reply_read_since_send(station) ? 0 : read_reply(station, got, static_cast<int>(sizeof got), kMemoryReplyWaitMs);
@@ -125,16 +124,42 @@ Presence civ_confirm(Station& station) {
     if (f[0] != civ::kPreamble || f[1] != civ::kPreamble || f[civ::kToPos] != civ::kController ||
         f[civ::kFromPos] != address(station) || f[kAnswerLength - 1] != civ::kEndOfMessage)
       continue;
-    if (f[civ::kCommandPos] == civ::kOk) return Presence::answered;
-    if (f[civ::kCommandPos] == civ::kRefused) return Presence::refused;
+    if (f[civ::kCommandPos] == civ::kOk) return Answer::ok;
+    if (f[civ::kCommandPos] == civ::kRefused) return Answer::refused;
+  }
+  return Answer::unheard;
+}
+
+// Where no answer came (a reader took it, or the radio does not send one)
+// a frequency read tells whether a radio is there or only its interface,
+// which echoes with the radio off.
+Presence civ_confirm(Station& station) {
+  switch (civ_answer(station)) {
+    case Answer::ok: return Presence::answered;
+    case Answer::refused: return Presence::refused;
+    case Answer::unheard: break;
   }
   civ::ReplyBuffer buffer{};
   civ::put_request(buffer, address(station), civ::kReadFrequency);
   if (send_to_radio(station, buffer.data(), 6) != SendResult::sent) return Presence::no_reply;
-  n = read_reply(station, buffer.data(), kFrequencyReplyMax, kFrequencyReplyWaitMs);
+  int n = read_reply(station, buffer.data(), kFrequencyReplyMax, kFrequencyReplyWaitMs);
   bool reply = n > civ::kCommandPos && buffer[civ::kToPos] == civ::kController &&
                buffer[civ::kFromPos] == address(station) && buffer[civ::kCommandPos] == civ::kReadFrequency;
   return reply ? Presence::answered : Presence::no_reply;
+}
+
+// The answer to a command just sent. A frame that did not reach the radio
+// has none; one whose answer a reader took (the memory select reads its
+// own) was answered.
+Presence civ_acknowledge(Station& station) {
+  if (!last_send_reached_radio(station)) return Presence::no_reply;
+  if (reply_read_since_send(station)) return Presence::answered;
+  switch (civ_answer(station)) {
+    case Answer::ok: return Presence::answered;
+    case Answer::refused: return Presence::refused;
+    case Answer::unheard: break;
+  }
+  return Presence::no_reply;
 }
 
 bool civ_reply_complete(Station& station, const uint8_t* bytes, int length) {
@@ -145,4 +170,4 @@ bool civ_reply_complete(Station& station, const uint8_t* bytes, int length) {
 
 const FamilyOps civ_ops = {civ_freq,    civ_mode,          civ_memo,
                            civ_vfo,     civ_scan,          {civ_poll_frequency, civ_poll_mode},
-                           civ_confirm, civ_reply_complete};
+                           civ_confirm, civ_reply_complete, civ_acknowledge};

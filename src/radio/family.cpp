@@ -30,3 +30,9 @@ Presence confirm_radio(Station& station) {
   if (station.radio.port == nullptr) return Presence::no_reply;
   return family_ops(station.settings.radio_code).confirm(station);
 }
+
+Presence acknowledge_command(Station& station) {
+  Presence (*acknowledge)(Station&) = family_ops(station.settings.radio_code).acknowledge;
+  if (station.radio.port == nullptr || acknowledge == nullptr) return Presence::answered;
+  return acknowledge(station);
+}

@@ -27,6 +27,9 @@ struct FamilyOps {
   // (a CI-V frame from the radio ending in FD, a Kenwood answer ending in
   // ';', a Yaesu or Ten-Tec status block of the model's length).
   bool (*reply_complete)(Station& station, const uint8_t* bytes, int length);
+  // What the radio answered to the last command; none where the family
+  // answers nothing (acknowledge_command).
+  Presence (*acknowledge)(Station& station) = nullptr;
 };
 
 extern const FamilyOps civ_ops;
@@ -36,7 +39,3 @@ extern const FamilyOps tentec_ops;
 
 // The operations of the family of this radio code.
 const FamilyOps& family_ops(uint16_t radio_code);
-
-// Calls of send_to_radio so far: the status poll tells by it whether it
-// asked the radio.
-uint32_t radio_sends(Station& station);

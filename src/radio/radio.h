@@ -20,6 +20,10 @@ enum class SendResult {
 // `radio_error_hook`.
 SendResult send_to_radio(Station& station, const uint8_t* bytes, int length);
 
+// Calls of send_to_radio so far: the status poll tells by it whether it
+// asked the radio, a network set whether it sent anything.
+uint32_t radio_sends(Station& station);
+
 // Whether the last send_to_radio put its bytes on the line (as `sent`).
 bool last_send_reached_radio(Station& station);
 
@@ -52,6 +56,12 @@ enum class Presence {
 // frame, or, where none came, one frequency read; in the other families one
 // status read of the family's poll.
 Presence confirm_radio(Station& station);
+
+// What the radio said to the command just sent: on a CI-V bus its FB
+// (answered), its FA (refused) or neither within the answer's wait
+// (no_reply; also when the frame did not reach it). The families that
+// acknowledge nothing are taken as answered.
+Presence acknowledge_command(Station& station);
 
 // Asks the radio for frequency, mode and (where the family can tell) VFO or
 // memory channel, leaving the display texts in radio_state. The poll is a
