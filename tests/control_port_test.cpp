@@ -555,12 +555,12 @@ TEST_P(PttControl, TKeysAndUnkeysOnTheNamedLineAndTheStatusRowShowsIt) {
   EXPECT_EQ(ask(id, "t"), "1\n");
   EXPECT_EQ(ask(id, "+t"), "get_ptt:\nPTT: 1\nRPRT 0\n");
   run_loop(1000);
-  EXPECT_EQ(text_at(16, 45, 2), "TX");
+  EXPECT_EQ(text_at(15, 45, 2), "TX");
   EXPECT_EQ(ask(id, "T 0"), "RPRT 0\n");
   EXPECT_FALSE(keyed());
   EXPECT_EQ(ask(id, "t"), "0\n");
   run_loop(1000);
-  EXPECT_EQ(text_at(16, 45, 2), "  ");
+  EXPECT_EQ(text_at(15, 45, 2), "\xC4\xC4") << "the status box's line again";
   EXPECT_EQ(ask(id, "T 3"), "RPRT 0\n") << "PTT on data is the same line";
   EXPECT_TRUE(keyed());
   EXPECT_EQ(ask(id, "T 7"), "RPRT -1\n");

@@ -11,8 +11,10 @@
 #include "command/interpreter.h"
 #include "control/control_port.h"
 #include "core/startup.h"
+#include "radio/ptt.h"
 #include "radio/radio.h"
 #include "state/radio_state.h"
+#include "serial/serial.h"
 #include "state/settings.h"
 #include "support/sim_fixture.h"
 #include "timekeeping/macros.h"
@@ -89,8 +91,9 @@ class NetworkClientsTest : public ProgramTest, public ::testing::WithParamInterf
   }
 };
 
-// While the port listens, the two cells before the clock show its clients
-// in the highlight colour, however many there are, beside any notice.
+// While the port listens, the cell before the clock's gap shows its
+// clients in the highlight colour, however many there are, beside any
+// notice; the cell next to the clock stays blank.
 TEST_P(NetworkClientsTest, ShownBeforeTheClockWhileThePortListens) {
   station().settings.hilite_color = 0x4F;
   install_program_hooks({.listening = true});
@@ -98,9 +101,33 @@ TEST_P(NetworkClientsTest, ShownBeforeTheClockWhileThePortListens) {
   update_status(station());
   EXPECT_EQ(text_at(16, 45, 2), GetParam().shown);
   EXPECT_EQ(attr(16, 45), 0x4F);
-  EXPECT_EQ(attr(16, 46), 0x4F);
+  EXPECT_EQ(attr(16, 46), station().settings.text_color) << "the gap before the clock";
   EXPECT_EQ(text_at(16, 37, 8), "        ") << "the channel column keeps its place";
   EXPECT_EQ(text_at(16, 47, 2).find(' '), std::string::npos) << "the clock keeps its place";
+}
+
+// The count stays while TX shows; TX stands on the status box's line
+// above it, and the line comes back when the transmitter goes off.
+TEST_P(NetworkClientsTest, CountStaysWhileTransmitting) {
+  serial_ptt_line(station()) = serial_option::kRts;
+  station().radio.port = serial_open(station(), station().settings.port_address, station().settings.port_irq,
+                                     station().settings.baud_divisor, station().settings.serial_options, 2048);
+  ASSERT_NE(station().radio.port, nullptr);
+  install_program_hooks({.listening = true});
+  draw_main_screen(station());
+  connect();
+  update_status(station());
+  const std::string line = text_at(15, 45, 2);
+  set_transmit(station(), true, 0);
+  update_status(station());
+  EXPECT_EQ(text_at(16, 45, 2), GetParam().shown);
+  EXPECT_EQ(text_at(15, 45, 2), "TX");
+  set_transmit(station(), false, 0);
+  update_status(station());
+  EXPECT_EQ(text_at(15, 45, 2), line);
+  EXPECT_EQ(attr(15, 45), station().settings.border_color);
+  serial_close(station(), station().radio.port);
+  station().radio.port = nullptr;
 }
 
 TEST_P(NetworkClientsTest, NothingWhileThePortDoesNotListen) {
@@ -112,7 +139,8 @@ TEST_P(NetworkClientsTest, NothingWhileThePortDoesNotListen) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, NetworkClientsTest,
                          ::testing::Values(ClientsCase{0, "0 "}, ClientsCase{1, "1 "}, ClientsCase{3, "3 "},
-                                           ClientsCase{99, "99"}, ClientsCase{control::kMaxSessions - 1, "99"}),
+                                           ClientsCase{9, "9 "}, ClientsCase{10, "+ "}, ClientsCase{11, "+ "},
+                                           ClientsCase{99, "+ "}, ClientsCase{control::kMaxSessions - 1, "+ "}),
                          [](const ::testing::TestParamInfo<ClientsCase>& info) {
                            return std::to_string(info.param.clients);
                          });

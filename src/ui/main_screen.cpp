@@ -35,6 +35,8 @@ struct MainScreen {
   ShownFrequency last_drawn = "         ";
   // The radio port's notice stands on the status row.
   bool notice_shown = false;
+  // TX stands on the status box's line.
+  bool transmit_shown = false;
   // The BIOS tick of the first status row, once there has been one.
   bool naming_started = false;
   uint32_t naming_since = 0;
@@ -59,10 +61,15 @@ constexpr int kNoticeWidth = 24;
 // The callsign box's field and the clock's zone label.
 constexpr int kCallsignWidth = 6, kModelWidth = 8, kZoneWidth = 3;
 // Columns 45 and 46, free between the channel and the clock: the network
-// port's clients, up to two digits, from the left (the channel texts end in
-// blanks, the clock begins at once).
+// port's clients in column 45, one digit ("+" for ten and more), and a
+// blank in 46, so that neither the count nor TX ever runs into the clock.
 constexpr int kClientsColumn = 45;
-constexpr int kMostClientsShown = 99;
+constexpr int kMostClientsShown = 9;
+// TX stands on the status box's top line, above the count, so that the
+// count stays while the transmitter is keyed; the line is drawn again once
+// it goes.
+constexpr int kTransmitRow = 15, kTransmitColumn = 45;
+constexpr uint8_t kBoxLine = 0xC4;
 
 // " F1 Help | F2 Freq | ... | F8 Setup ", 80 cells, the separators the
 // single vertical line B3h.
@@ -206,16 +213,27 @@ void update_status(Station& station) {
     }
     shown.notice_shown = *notice != '\0';
   }
-  // The two free cells before the clock: TX while a client of the network
-  // port keys the transmitter through the PTT line; else, while the port
-  // listens, how many clients it has. Both in the highlight colour, over the
-  // end of a notice: the port's state is worth the two cells.
+  // The two free cells before the clock: while the port listens, how many
+  // clients it has, in the highlight colour over the end of a notice (the
+  // port's state is worth the cell), then a blank.
   int clients = network_clients_hook(station);
-  if (transmitting(station)) {
-    put_string(station, kStatusRow, kClientsColumn, station.settings.hilite_color, "TX");
-  } else if (clients >= 0) {
-    std::snprintf(field, sizeof field, "%-2d", std::min(clients, kMostClientsShown));
+  if (clients >= 0) {
+    if (clients > kMostClientsShown) {
+      std::snprintf(field, sizeof field, "+");
+    } else {
+      std::snprintf(field, sizeof field, "%d", clients);
+    }
     put_string(station, kStatusRow, kClientsColumn, station.settings.hilite_color, field);
+    fill_cells(station, kStatusRow, kClientsColumn + 1, station.settings.text_color, ' ', 1);
+  }
+  // TX while a client of the network port keys the transmitter through the
+  // PTT line.
+  if (transmitting(station)) {
+    put_string(station, kTransmitRow, kTransmitColumn, station.settings.hilite_color, "TX");
+    shown.transmit_shown = true;
+  } else if (shown.transmit_shown) {
+    fill_cells(station, kTransmitRow, kTransmitColumn, station.settings.border_color, kBoxLine, 2);
+    shown.transmit_shown = false;
   }
   pc::TimeOfDay now = station.machine().dos().time_of_day();
   int hour = ((now.hour + station.settings.hour_offset) % 24 + 24) % 24;
