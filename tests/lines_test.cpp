@@ -81,6 +81,20 @@ class LinesTest : public ProgramTest {
   PluggableDevice device{machine()};
 };
 
+// "status" asked before the first poll has had its answer: the radio is
+// read for it, never said to be silent.
+class LinesFirstPollTest : public LinesTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LinesFirstPollTest, StatusIsTheRadiosStatus) {
+  const std::chrono::milliseconds t(GetParam());
+  line_at(t, "status");
+  run_lines(t + 1s);
+  ASSERT_FALSE(said().empty());
+  for (const std::string& line : said()) EXPECT_EQ(line.find("No reply"), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(AskedAtMs, LinesFirstPollTest, ::testing::Values(0, 50, 150, 290));
+
 TEST_F(LinesTest, SaysEachChangeOnceValueFirstAndNothingWhileNothingChanges) {
   line_at(2s, "FREQ=7.050.00");
   line_at(5s, "mode=xx");

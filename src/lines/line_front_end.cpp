@@ -15,6 +15,7 @@
 #include "lines/line_status.h"
 #include "pc/machine.h"
 #include "radio/port_watch.h"
+#include "radio/radio.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "serial/serial.h"
@@ -112,6 +113,13 @@ bool run_step_keys(Station& station, const std::string& line) {
 // ---- the words
 
 void say_status_now(Station& station) {
+  // Before the first poll has asked the radio, the blank texts tell nothing
+  // of it: the radio is read for this line, and only a poll it leaves
+  // unanswered says that it is silent.
+  if (status_polls_asked(station) == 0 && *radio_port_notice(station) == '\0') {
+    poll_radio_status(station);
+    finish_status_poll(station);
+  }
   std::string line = status_line(station);
   if (line.empty()) line = *radio_port_notice(station) != '\0' ? radio_port_notice(station) : "No reply from radio";
   say(station, line);
