@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   delay_ms(machine, 0);
   station().radio.port =
       serial_open(station(), station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
-  AudienceScope batch(Audience::batch);
+  AudienceScope batch(station(), Audience::batch);
 
   std::vector<double> in_process;
   for (int i = 0; i < runs; ++i) {

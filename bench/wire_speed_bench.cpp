@@ -66,7 +66,7 @@ struct BenchStation {
   std::unique_ptr<Tap> tap;
   explicit BenchStation(const char* model) {
     machine.dos().set_wall_clock(1797768000);
-    int code = find_radio_model(model);
+    int code = find_radio_model(station(), model);
     radio = sim::make_sim_radio(machine, static_cast<uint16_t>(code));
     tap = std::make_unique<Tap>(*radio);
     machine.com(0).set_backend(tap.get());
@@ -115,7 +115,7 @@ constexpr uint64_t kSecond = 1000000;
 // the press to the first byte of the frame it sends.
 std::vector<double> key_to_wire(const char* model) {
   BenchStation st(model);
-  Family family = radio_family(static_cast<uint16_t>(find_radio_model(model)));
+  Family family = radio_family(static_cast<uint16_t>(find_radio_model(station(), model)));
   std::mt19937 random(11);
   std::uniform_int_distribution<uint64_t> phase(0, kSecond);
   std::vector<std::pair<uint64_t, size_t>> presses;  // time, bytes sent then
@@ -236,7 +236,7 @@ double floor_ms(const char* model, const std::vector<std::string>& commands, boo
   // A CI-V MEMO that takes no channel into the VFO reads the radio's FB
   // itself; its check is then a frequency read, answered with the frequency.
   bool memo_reads =
-      family.family == Family::civ && !current_model()->memory_to_vfo &&
+      family.family == Family::civ && !current_model(station())->memory_to_vfo &&
       std::any_of(commands.begin(), commands.end(), [](const std::string& c) { return c.rfind("MEMO", 0) == 0; });
   if (memo_reads) total += std::max(0.0, 6 * char_ms - p.after_block_ms);
   if (confirm) {
@@ -244,7 +244,7 @@ double floor_ms(const char* model, const std::vector<std::string>& commands, boo
     // others (the family's whole block).
     int answer = 0;
     switch (family.family) {
-      case Family::civ: answer = memo_reads ? 5 + (current_model()->four_byte_freq ? 4 : 5) + 1 : 6; break;
+      case Family::civ: answer = memo_reads ? 5 + (current_model(station())->four_byte_freq ? 4 : 5) + 1 : 6; break;
       case Family::kenwood: answer = 38; break;
       case Family::yaesu: answer = station().settings.radio_code == 0x204 ? 10 : (station().settings.radio_code == 0x203 ? 23 : 19); break;
       case Family::tentec: answer = 30; break;

@@ -263,7 +263,7 @@ class AlarmsWhileWaitingTest : public AlarmsTest, public ::testing::WithParamInt
 TEST_P(AlarmsWhileWaitingTest, IdentificationFiresOnTheSecond) {
   station().settings.id_timer = 1;
   write_file("CQ.TVX", "MODE=CW\n");
-  AudienceScope main_screen(Audience::main_screen);
+  AudienceScope main_screen(station(), Audience::main_screen);
   start_at(pc_time(0, 12, 9, 59));
   at_pc_time(pc_time(0, 12, 10, 2), [this] { type("\x1B"); });
   try {
@@ -282,7 +282,7 @@ TEST_P(AlarmsWhileWaitingTest, AScheduledExecGivesBackTheScreenItRanOver) {
   write_file("CQ.TVX", "MODE=CW\n");
   write_file("tovril.sch", "0 12:10 LOG 1\n");
   load_schedule(station());
-  AudienceScope main_screen(Audience::main_screen);
+  AudienceScope main_screen(station(), Audience::main_screen);
   start_at(pc_time(0, 12, 9, 58));
   // Every row but the live ones: the frequency digits (a scan moves them)
   // and the status row, where the banner and the clock come and go.

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CivBusBatch,
 // On the main screen the poll follows an F2 entry at once; its request must
 // not collide with the radio's FB.
 TEST_F(SimRadioTest, PollAfterAFrequencyShowsTheNewFrequency) {
-  AudienceScope main_screen(Audience::main_screen);
+  AudienceScope main_screen(station(), Audience::main_screen);
   use_radio("IC-735");
   command("FREQ=7.050.00");
   poll_radio_status(station());
@@ -107,7 +107,7 @@ TEST_F(SimRadioTest, LineThatNeverGoesQuietIsWaitedOnAQuarterSecondAtMost) {
   uint64_t t0 = machine().now_us();
   SendResult r;
   {
-    AudienceScope main_screen(Audience::main_screen);
+    AudienceScope main_screen(station(), Audience::main_screen);
     r = send_to_radio(station(), frame, 6);
   }
   // Three tries, each after 20 ms and at most 250 ms (plus the byte under

@@ -27,7 +27,7 @@ class CivTest : public SimRadioTest {
  protected:
   // A command as the main screen gives it: errors there stay silent.
   std::optional<int> from_main_screen(const std::string& text) {
-    if (!main_screen_) main_screen_.emplace(Audience::main_screen);
+    if (!main_screen_) main_screen_.emplace(station(), Audience::main_screen);
     return command(text);
   }
   sim::CivSim& civ() { return static_cast<sim::CivSim&>(radio()); }
@@ -208,7 +208,7 @@ TEST_F(CivTest, AFrequencyReplyOfTheOtherWidthTellsNoFrequency) {
     output_.clear();
     std::optional<int> status;
     {
-      AudienceScope batch(Audience::batch);
+      AudienceScope batch(station(), Audience::batch);
       try {
         report_radio_status(station());
       } catch (const pc::ProgramExit& e) {
@@ -232,7 +232,7 @@ TEST_F(CivTest, NoPortSendsNothingQuietly) {
 }
 
 TEST_F(CivTest, MissingEchoEndsABatchRunAtTheFirstFrame) {
-  AudienceScope batch(Audience::batch);
+  AudienceScope batch(station(), Audience::batch);
   radio().faults.no_echo = true;
   uint64_t t0 = machine().now_us();
   EXPECT_EQ(command("FREQ=14.250.00"), 1);
@@ -259,7 +259,7 @@ TEST_F(CivTest, DifferingEchoRepeatsTheFrameAtMostThreeTimes) {
   EXPECT_EQ(from_main_screen("FREQ=14.250.00"), std::nullopt);
   EXPECT_EQ(take_heard().size(), 3 * kFreq14250ToIc271.size());
   main_screen_.reset();
-  AudienceScope batch(Audience::batch);
+  AudienceScope batch(station(), Audience::batch);
   EXPECT_EQ(command("FREQ=14.250.00"), 1);
   // An echo that comes but keeps differing is no missing radio.
   EXPECT_EQ(output_.text(), "ERROR! - Garbled echo from radio\n");

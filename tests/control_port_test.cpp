@@ -1025,11 +1025,11 @@ TEST_F(BatchHandoverTest, AnErrorEndsTheRunNotTheProgramRunningIt) {
 
 TEST_F(BatchHandoverTest, ARunHandedToThePlainLinesReportsAsABatchRunToo) {
   run_loop(1000);
-  AudienceScope lines(Audience::plain_lines);  // as the plain-line front end runs
+  AudienceScope lines(station(), Audience::plain_lines);  // as the plain-line front end runs
   EXPECT_EQ(hand_over({"MODE=XYZ"}), std::string("ERROR! - Unknown mode\n\a\0"
                                                  "1\n",
                                                  26));
-  EXPECT_EQ(current_audience(), Audience::plain_lines) << "the front end's operator reads the errors again";
+  EXPECT_EQ(current_audience(station()), Audience::plain_lines) << "the front end's operator reads the errors again";
   EXPECT_EQ(display_.bells, 0);
 }
 

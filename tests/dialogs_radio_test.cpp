@@ -48,7 +48,7 @@ class DialogsRadioTest : public ProgramTest {
                                                        "\xDB  ",    "\xDB  ", "\xDB \xDB", "\xDB \xDB", "\xDB \xDB"};
 
   std::unique_ptr<sim::SimRadio> radio_;
-  AudienceScope main_screen_{Audience::main_screen};  // the dialogs open on the main screen
+  AudienceScope main_screen_{station(), Audience::main_screen};  // the dialogs open on the main screen
 };
 
 TEST_F(DialogsRadioTest, FrequencyWindowRetunesTheRadio) {

@@ -24,7 +24,7 @@ std::ostream& operator<<(std::ostream& os, const BatchError& e) { return os << e
 
 class BatchErrorTest : public ProgramTest, public ::testing::WithParamInterface<BatchError> {
  protected:
-  AudienceScope batch_{Audience::batch};
+  AudienceScope batch_{station(), Audience::batch};
 };
 
 TEST_P(BatchErrorTest, RadioCommandErrorEndsTheProgram) {
@@ -118,6 +118,20 @@ TEST_F(InterpreterTest, ColourCommands) {
   EXPECT_EQ(radio_sends(station()), 0u) << "settings commands, not radio commands";
 }
 
+// Each station has its own audience: a run open on one leaves another's
+// as it was.
+TEST_F(InterpreterTest, EachStationHasItsOwnAudience) {
+  pc::Machine other_machine(std::make_unique<pc::VirtualClock>());
+  Station other(other_machine);
+  AudienceScope batch(station(), Audience::batch);
+  AudienceScope lines(other, Audience::plain_lines);
+  EXPECT_EQ(current_audience(station()), Audience::batch);
+  EXPECT_EQ(current_audience(other), Audience::plain_lines);
+  EXPECT_FALSE(operator_reads_reports(station()));
+  EXPECT_TRUE(operator_reads_reports(other));
+  EXPECT_FALSE(audience_open(other, Audience::batch));
+}
+
 TEST_F(InterpreterTest, TimeZoneAndCallsign) {
   command("TIME_ZONE=EST,-5");
   EXPECT_STREQ(station().settings.zone_name, "EST");
@@ -165,7 +179,7 @@ TEST_F(InterpreterTest, UnknownCommandInteractiveShowsRowTwentyForThreeSeconds) 
 }
 
 TEST_F(InterpreterTest, UnknownCommandInBatchGoesToStandardOutput) {
-  AudienceScope batch(Audience::batch);
+  AudienceScope batch(station(), Audience::batch);
   EXPECT_FALSE(command("hello").has_value());
   EXPECT_EQ(output_.text(), "ERROR! Unknown command: HELLO\n");
   EXPECT_EQ(display_.bells, 1);  // on the display, never in the output
@@ -197,12 +211,12 @@ using Catalogue = ProgramTest;
 
 TEST_F(Catalogue, HoldsFortyModelsAndFlags) {
   EXPECT_EQ(kRadioModelCount, 40);
-  EXPECT_EQ(find_radio_model("IC-27"), -1);
-  EXPECT_EQ(find_radio_model("IC-R7000"), 0x0008);
+  EXPECT_EQ(find_radio_model(station(), "IC-27"), -1);
+  EXPECT_EQ(find_radio_model(station(), "IC-R7000"), 0x0008);
   EXPECT_EQ(station().radio.single_vfo_receiver, 1);
-  EXPECT_EQ(find_radio_model("ic-r7100"), 0x0034);
+  EXPECT_EQ(find_radio_model(station(), "ic-r7100"), 0x0034);
   EXPECT_EQ(station().radio.single_vfo_receiver, 0);
-  EXPECT_EQ(find_radio_model("Paragon"), 0x0302);
+  EXPECT_EQ(find_radio_model(station(), "Paragon"), 0x0302);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ class MacroPickerTest : public SimRadioTest {
     station().settings.hilite_color = kHilite;
     station().settings.border_color = kBorder;
   }
-  AudienceScope main_screen_{Audience::main_screen};
+  AudienceScope main_screen_{station(), Audience::main_screen};
   // Keys `ms` apart while the picker waits; `check` runs before each.
   void keys(std::vector<std::function<void()>> steps) {
     uint64_t t = 1000;

@@ -50,7 +50,7 @@ class MainLoopTest : public ProgramTest {
 TEST_F(MainLoopTest, OpensTheMainScreenWithTheCursorHidden) {
   paint_screen();
   station().settings.text_color = 0x1F;
-  machine().schedule_in(500000, [] { EXPECT_EQ(current_audience(), Audience::main_screen); });
+  machine().schedule_in(500000, [this] { EXPECT_EQ(current_audience(station()), Audience::main_screen); });
   EXPECT_EQ(run_loop(1000ms), std::nullopt);
   EXPECT_EQ(text_at(1, 1, 13), " Tovril v1.00");
   EXPECT_EQ(text_at(25, 1, 9), " F1 Help ");

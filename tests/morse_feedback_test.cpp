@@ -179,7 +179,7 @@ TEST_F(MorseFeedbackTest, TheSetupWindowsFieldsAreSilent) {
 
 TEST_F(MorseFeedbackTest, TheFieldEditorIsSilentWhileTheSetupMenuIsOpen) {
   write_settings(true);
-  load_settings();
+  load_settings(station());
   ASSERT_EQ(station().settings.morse_feedback, 1);
   char buffer[8] = "";
   type("AB\r");

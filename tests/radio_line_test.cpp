@@ -183,16 +183,16 @@ class RadioLineSetup : public SetupFixture {
 // The serial port window chooses the model in use again: its owner's line
 // stays, and the setup menu writes it into the record's divisor and code.
 TEST_F(RadioLineSetup, SerialPortWindowKeepsTheOwnersLineAndTheFileHoldsIt) {
-  line_override = {.baud_divisor = 12, .bus_address = 0x58};
+  line_override(station()) = {.baud_divisor = 12, .bus_address = 0x58};
   command("RADIO=IC-735");
   EXPECT_EQ(station().settings.radio_code, 0x0058);
   EXPECT_EQ(station().settings.baud_divisor, 12);
-  line_override = {};
+  line_override(station()) = {};
   steps({[&] { type("\x1b"); }});
   serial_port_window(station());
   EXPECT_EQ(station().settings.radio_code, 0x0058);
   EXPECT_EQ(station().settings.baud_divisor, 12);
-  ASSERT_TRUE(save_settings());
+  ASSERT_TRUE(save_settings(station()));
   std::string file = read_file(kSettingsFileName);
   ASSERT_EQ(file.size(), 74u);
   EXPECT_EQ(static_cast<uint8_t>(file[34]), 0x58);
@@ -218,7 +218,7 @@ TEST_P(RadioLineModels, RadioCommandSetsTheLine) {
   station().settings.radio_code = 0x0058;
   station().settings.baud_divisor = 12;
   set_text(station().settings.radio_name, "IC-735");
-  line_override = GetParam().line;
+  line_override(station()) = GetParam().line;
   command(GetParam().command);
   EXPECT_EQ(station().settings.radio_code, GetParam().code);
   EXPECT_EQ(station().settings.baud_divisor, GetParam().divisor);

@@ -128,7 +128,7 @@ TEST_F(RadioValuesTest, ValuesGetTheCommandsChecks) {
       {"ParsedError", [this] { set_mode(station(), parse_mode("XYZ")); }, "Unknown mode"},
   };
   for (const Case& c : cases) {
-    AudienceScope batch(Audience::batch);
+    AudienceScope batch(station(), Audience::batch);
     output_.clear();
     take_heard();
     EXPECT_EQ(ends(c.run), 1) << c.name;
@@ -151,7 +151,7 @@ TEST_F(RadioValuesTest, FrequenciesPastTheModelsFieldAreRefused) {
   for (const Case& c : cases) {
     use_radio(c.model);
     const bool carried = std::string(c.model) == "IC-271";
-    AudienceScope batch(Audience::batch);
+    AudienceScope batch(station(), Audience::batch);
     output_.clear();
     take_heard();
     EXPECT_EQ(ends([&] { execute_command(station(), std::string("FREQ=") + c.frequency); }),
@@ -242,7 +242,7 @@ TEST_F(RadioValuesTest, FrequencyWindowEntriesThatNameNoFrequency) {
                         {"00.00.000", ""},
                         {"14.25.000", "Incomplete or invalid frequency"},
                         {"1..250.00", "Incomplete or invalid frequency"}};
-  AudienceScope display(Audience::main_screen);
+  AudienceScope display(station(), Audience::main_screen);
   for (const Case& c : cases) {
     display_.bells = 0;
     take_heard();

@@ -52,7 +52,7 @@ TEST_F(SerialBindingTest, SimLineFollowsTheSelectedModelAtEachOpen) {
   ASSERT_NE(line, nullptr);
   station().radio.port = nullptr;
   command("PORT=COM1");
-  AudienceScope batch(Audience::batch);
+  AudienceScope batch(station(), Audience::batch);
   EXPECT_EQ(command("FREQ=14.250.00"), std::nullopt) << output_.text();
   EXPECT_EQ(dynamic_cast<sim::CivSim*>(line->radio())->address(), 0x20);
   EXPECT_EQ(dynamic_cast<sim::SimRadio*>(line->radio())->frequency_hz(), 14250000u);
@@ -69,7 +69,7 @@ TEST_F(SerialBindingTest, SimLineFollowsTheSelectedModelAtEachOpen) {
 
 TEST_F(SerialBindingTest, PortThatCannotBeOpenedIsReported) {
   station().settings.com_irq[1] = 9;      // the driver serves lines 1 to 7
-  AudienceScope batch(Audience::batch);  // printed, so the test can read it
+  AudienceScope batch(station(), Audience::batch);  // printed, so the test can read it
   EXPECT_EQ(command("PORT=COM2"), 1);
   EXPECT_EQ(station().radio.port, nullptr);
   EXPECT_EQ(output_.text(), "ERROR! - Can't open com_port\n");

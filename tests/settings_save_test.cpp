@@ -103,7 +103,7 @@ TEST_F(SettingsSaveTest, WithoutARenameTheFileIsWrittenInPlace) {
     if (c.second_link) fs::create_hard_link(cfg(), dir() / "station.cfg");
     ino_t before = inode(cfg());
     if (!c.directory_writable) fs::permissions(dir(), fs::perms(0555));
-    int status = as_unprivileged([] { return save_settings() ? 0 : 1; });
+    int status = as_unprivileged([this] { return save_settings(station()) ? 0 : 1; });
     fs::permissions(dir(), fs::perms(0755));
     if (status == kNoUser) GTEST_SKIP() << "no unprivileged user to run the save as (setuid refused)";
     EXPECT_EQ(status, c.saved ? 0 : 1);
@@ -157,7 +157,7 @@ TEST_F(SettingsSaveTest, WhatIsNoRegularFileIsNeverReplaced) {
     if (c.linked) fs::create_symlink(node, cfg());
     fs::file_type type = fs::status(node).type();
     int before = files_in(dir());
-    EXPECT_FALSE(save_settings());
+    EXPECT_FALSE(save_settings(station()));
     EXPECT_EQ(fs::status(node).type(), type);
     EXPECT_EQ(fs::is_symlink(cfg()), c.linked);
     EXPECT_EQ(files_in(dir()), before);
@@ -182,7 +182,7 @@ TEST_F(SettingsSaveTest, ALinkToAMissingFileMakesItsTarget) {
     for (const fs::directory_entry& e : fs::directory_iterator(dir())) fs::remove_all(e.path());
     fs::create_directory(dir() / "conf");
     fs::create_symlink(c.target, dir() / "Tovril.Cfg");
-    EXPECT_EQ(save_settings(), c.saved);
+    EXPECT_EQ(save_settings(station()), c.saved);
     EXPECT_TRUE(fs::is_symlink(dir() / "Tovril.Cfg"));
     EXPECT_EQ(fs::exists(dir() / c.target), c.saved);
     if (c.saved) {
@@ -201,7 +201,7 @@ TEST_F(SettingsSaveTest, KilledAtAnyPointTheFileIsTheOldOrTheNewOneWhole) {
       FaultyFiles files;
       files.kill_at = point;
       machine().dos().set_files(&files);
-      return save_settings() ? 0 : 1;
+      return save_settings(station()) ? 0 : 1;
     });
     std::string now = read_file("tovril.cfg");
     EXPECT_TRUE(now == old_ || now == new_) << "killed at point " << point << ": " << now.size() << " bytes";
@@ -238,12 +238,12 @@ TEST_F(SettingsSaveTest, AFailedStepKeepsTheOldFileAndLeavesNothingBehind) {
     files.fail = c.fail;
     files.short_write = c.short_write;
     machine().dos().set_files(&files);
-    EXPECT_FALSE(save_settings()) << c.what;
+    EXPECT_FALSE(save_settings(station())) << c.what;
     EXPECT_EQ(read_file("tovril.cfg"), old_) << c.what;
     EXPECT_EQ(files_in(dir()), 1) << c.what;
   }
   machine().dos().set_files(nullptr);
-  EXPECT_FALSE(save_settings());
+  EXPECT_FALSE(save_settings(station()));
 }
 
 TEST_F(SettingsSaveTest, KeepsThePermissionBitsAndReplacesTheFileALinkPointsTo) {
@@ -251,7 +251,7 @@ TEST_F(SettingsSaveTest, KeepsThePermissionBitsAndReplacesTheFileALinkPointsTo) 
   std::ofstream(dir() / "conf" / "station.cfg", std::ios::binary) << old_;
   fs::permissions(dir() / "conf" / "station.cfg", fs::perms(0640));
   fs::create_symlink("conf/station.cfg", dir() / "TOVRIL.CFG");  // any letter case
-  ASSERT_TRUE(save_settings());
+  ASSERT_TRUE(save_settings(station()));
   EXPECT_TRUE(fs::is_symlink(dir() / "TOVRIL.CFG"));
   EXPECT_EQ(read_file("conf/station.cfg"), new_);
   EXPECT_EQ(fs::status(dir() / "conf" / "station.cfg").permissions(), fs::perms(0640));
@@ -261,7 +261,7 @@ TEST_F(SettingsSaveTest, KeepsThePermissionBitsAndReplacesTheFileALinkPointsTo) 
 
 TEST_F(SettingsSaveTest, ANewFileGetsTheUsualPermissions) {
   mode_t mask = umask(022);
-  EXPECT_TRUE(save_settings());
+  EXPECT_TRUE(save_settings(station()));
   umask(mask);
   EXPECT_EQ(fs::status(cfg()).permissions(), fs::perms(0644));
   EXPECT_EQ(read_file("tovril.cfg"), new_);
@@ -270,7 +270,7 @@ TEST_F(SettingsSaveTest, ANewFileGetsTheUsualPermissions) {
 TEST_F(SettingsSaveTest, AReadOnlyFileIsNotReplaced) {
   write_file("tovril.cfg", old_);
   fs::permissions(cfg(), fs::perms(0444));
-  EXPECT_FALSE(save_settings());
+  EXPECT_FALSE(save_settings(station()));
   EXPECT_EQ(read_file("tovril.cfg"), old_);
   EXPECT_EQ(files_in(dir()), 1);
 }
@@ -299,10 +299,10 @@ TEST_F(SettingsSaveTest, AFreshStartReadsTheSavedRecordBack) {
   station().settings.hour_offset = -5;
   station().settings.com_address[2] = 0x2A8;
   station().settings.text_color = 0x1E;
-  ASSERT_TRUE(save_settings());
+  ASSERT_TRUE(save_settings(station()));
   ASSERT_EQ(fs::file_size(cfg()), 74u);
   restart_program();
-  load_settings();
+  load_settings(station());
   SettingsImage image = settings_to_image(station().settings);
   EXPECT_EQ(std::string(image.begin(), image.end()), read_file("tovril.cfg"));
   EXPECT_EQ(station().settings.hour_offset, -5);

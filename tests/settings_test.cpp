@@ -37,8 +37,8 @@ TEST_F(SettingsTest, SavedFileReadsBackByteForByteReservedBytesIncluded) {
   std::string bytes(74, '\0');
   for (int i = 0; i < 74; ++i) bytes[i] = static_cast<char>(i * 7 + 1);  // no terminators anywhere
   write_file("TOVRIL.CFG", bytes);                                       // found without regard to case
-  load_settings();
-  save_settings();
+  load_settings(station());
+  save_settings(station());
   EXPECT_EQ(read_file("TOVRIL.CFG"), bytes);
 }
 
@@ -47,7 +47,7 @@ TEST_F(SettingsTest, UnterminatedTextStaysInsideItsField) {
   std::memset(&bytes[0], 'K', 7);   // callsign with no terminator
   std::memset(&bytes[28], 'Z', 4);  // zone name with no terminator
   write_file("tovril.cfg", bytes);
-  load_settings();
+  load_settings(station());
   EXPECT_EQ(std::string(station().settings.callsign), "KKKKKKK");
   EXPECT_EQ(std::string(station().settings.zone_name), "ZZZZ");
 }
@@ -57,17 +57,17 @@ TEST_F(SettingsTest, ShortFileOverlaysOnlyWhatItHolds) {
   bytes[34] = 0x34;  // radio_code 0x0134
   bytes[35] = 0x01;
   write_file("tovril.cfg", bytes.substr(0, 35));  // ends inside radio_code
-  load_settings();
+  load_settings(station());
   EXPECT_EQ(station().settings.radio_code, 0x0034);  // the high byte keeps its built-in value
   EXPECT_EQ(station().settings.port_address, 0x03F8);
   write_file("tovril.cfg", bytes.substr(0, 36));
-  load_settings();
+  load_settings(station());
   EXPECT_EQ(station().settings.radio_code, 0x0134);
   EXPECT_EQ(station().settings.text_color, 0x07);  // present file: no colour defaults
 }
 
 TEST_F(SettingsTest, ColourDefaultsOnlyWithoutAFileOnAColourDisplay) {
-  load_settings();
+  load_settings(station());
   EXPECT_EQ(station().settings.text_color, 0x0F);
   EXPECT_EQ(station().settings.hilite_color, 0x4E);
   EXPECT_EQ(station().settings.freq_color, 0x0A);
@@ -75,14 +75,14 @@ TEST_F(SettingsTest, ColourDefaultsOnlyWithoutAFileOnAColourDisplay) {
 
   station().settings = builtin_settings();
   machine().video().set_mode(7);
-  load_settings();
+  load_settings(station());
   EXPECT_EQ(station().settings.text_color, 0x07);
   EXPECT_EQ(station().settings.hilite_color, 0x70);
 
   station().settings = builtin_settings();
   machine().video().set_mode(3);
   write_file("tovril.cfg", "");  // an empty file counts as present
-  load_settings();
+  load_settings(station());
   EXPECT_EQ(station().settings.text_color, 0x07);
 }
 
@@ -114,7 +114,7 @@ TEST_F(SettingsTest, TheZoneLabelComesFromTheHostWithoutAFile) {
       write_file("tovril.cfg", std::string(image.begin(), image.end()));
     }
     machine().dos().set_zone_name(c.host_zone);
-    load_settings();
+    load_settings(station());
     EXPECT_STREQ(station().settings.zone_name, c.label);
     EXPECT_EQ(station().settings.hour_offset, c.offset);
   }

@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(EveryFamily, StatusReport,
 TEST_F(SimRadioTest, StatusWithoutARadioCommandIsABatchRunAllTheSame) {
   // Seen where the run would be handed over, as a batch run is.
   static Audience audience = Audience::start_up;
-  auto seen = [](Station&, const std::vector<std::string>&, bool) -> std::optional<int> {
-    audience = current_audience();
+  auto seen = [](Station& station, const std::vector<std::string>&, bool) -> std::optional<int> {
+    audience = current_audience(station);
     return std::nullopt;
   };
   RunOptions options;

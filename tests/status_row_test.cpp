@@ -156,7 +156,7 @@ std::ostream& operator<<(std::ostream& os, const OutputCase& c) { return os << c
 
 class OutputLineTest : public SimRadioTest, public ::testing::WithParamInterface<OutputCase> {
  protected:
-  AudienceScope main_screen_{Audience::main_screen};
+  AudienceScope main_screen_{station(), Audience::main_screen};
   // Looks at `row` every 10 ms of station time from now on.
   void watch(int row) {
     machine().schedule_in(10000, [this, row] {
@@ -185,7 +185,7 @@ TEST_P(OutputLineTest, ShowsOnRowTwentyAndNotOnStandardOutput) {
 
 TEST_P(OutputLineTest, NotShownForABatchRunHandedOver) {
   write_file("CASE.TVX", GetParam().macro);
-  AudienceScope handed_over(Audience::handed_over);
+  AudienceScope handed_over(station(), Audience::handed_over);
   watch(16);
   run_macro_file(station(), "CASE.TVX");
   EXPECT_EQ(output_.text(), std::string(GetParam().line) + "\n");

@@ -33,7 +33,7 @@ class SteppingTest : public ProgramTest {
   ~SteppingTest() override { machine().com(0).set_backend(nullptr); }
 
   std::unique_ptr<sim::SimRadio> radio_;
-  AudienceScope main_screen_{Audience::main_screen};  // the step keys belong to the main screen
+  AudienceScope main_screen_{station(), Audience::main_screen};  // the step keys belong to the main screen
 };
 
 struct FrequencyStep {

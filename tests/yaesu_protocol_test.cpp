@@ -77,7 +77,7 @@ TEST_F(YaesuTest, ModeCodeByVariant) {
 // These radios have no scan command: SCAN is an error that says so, which
 // ends a batch run with status 1, and nothing goes on the wire.
 TEST_F(YaesuTest, ScanIsTheErrorThatTheRadioHasNone) {
-  AudienceScope batch(Audience::batch);
+  AudienceScope batch(station(), Audience::batch);
   for (const char* model : {"FT-747", "SB-1400", "FT-757", "FT-990", "FT-1000"}) {
     use_radio(model);
     for (const char* text : {"SCAN=ON", "SCAN=OFF"}) {
@@ -93,7 +93,7 @@ TEST_F(YaesuTest, ScanIsTheErrorThatTheRadioHasNone) {
 // scan window waiting for a key.
 TEST_F(YaesuTest, ScanWindowOfARadioWithoutScanIsTheErrorAlone) {
   use_radio("FT-757");
-  AudienceScope display(Audience::main_screen);
+  AudienceScope display(station(), Audience::main_screen);
   take_heard();
   machine().schedule_in(3000000, [&] { type("\x1b"); });
   std::string bar;

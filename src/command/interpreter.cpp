@@ -37,15 +37,15 @@ void command_port(Station& station, const char* argument) {
 }
 
 void command_radio(Station& station, const char* argument) {
-  const RadioModel* before = current_model();
-  if (find_radio_model(argument) < 0) {
+  const RadioModel* before = current_model(station);
+  if (find_radio_model(station, argument) < 0) {
     report_error(station, "Unknown radio");
     return;
   }
   // The model in use chosen again (the serial port window does so) keeps
   // the speed and bus address its owner set the radio to.
   const RadioModel* model = find_model_named(station.settings.radio_name);
-  set_line_settings(*model, model == before);
+  set_line_settings(station, *model, model == before);
   station.radio.radio_changed = 1;
   reopen_serial_port(station);
 }

@@ -32,11 +32,11 @@ void show_unknown_command(Station& station, const char* text) {
 
 void report_unknown_command(Station& station, const char* text) {
   std::string line = std::string("ERROR! Unknown command: ") + text;
-  if (operator_reads_reports()) {
+  if (operator_reads_reports(station)) {
     operator_reports.unknown_command(station, line.c_str());
   } else {
     print_line(station, line);
-    note_command_skipped();
+    note_command_skipped(station);
   }
 }
 
@@ -55,10 +55,10 @@ void print_line(Station& station, const std::string& line) {
 void flash_error(Station& station, const char* message) { flash_message(station, message, kErrorMs); }
 
 void report_error(Station& station, const char* message) {
-  if (operator_reads_reports()) {
+  if (operator_reads_reports(station)) {
     operator_reports.error(station, message);
   } else {
     print_line(station, std::string("ERROR! - ") + message);
   }
-  if (error_ends_program()) station.machine().dos().exit(1);
+  if (error_ends_program(station)) station.machine().dos().exit(1);
 }

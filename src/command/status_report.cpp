@@ -39,7 +39,7 @@ void report_radio_status(Station& station) {
   {
     // The whole read is one question, answered or not: a CI-V radio that
     // does not echo the poll's requests is "No reply from radio" as well.
-    AudienceScope read(Audience::reading_back);
+    AudienceScope read(station, Audience::reading_back);
     if (current) {
       finish_status_poll(station);
     } else {

@@ -97,7 +97,7 @@ std::string run_batch(Station& station, const std::vector<std::string>& lines) {
     return std::string(1, '\0') + "1\ntovril: " + why + "\n";
   // Reports as in batch operation, on the run's own output (not to the
   // operator of the plain lines either).
-  HandedOverRun run;
+  HandedOverRun run(station);
   for (const std::string& c : request.commands) {
     execute_command(station, c);
     if (run.ended()) break;

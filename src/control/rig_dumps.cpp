@@ -30,8 +30,8 @@ unsigned vfo_bits(Station& station) {
 
 }  // namespace
 
-const char* model_name(Station&) {
-  const RadioModel* model = current_model();
+const char* model_name(Station& station) {
+  const RadioModel* model = current_model(station);
   return model != nullptr ? model->name : "?";
 }
 

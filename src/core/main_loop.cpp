@@ -150,7 +150,7 @@ void after_pass(Station& station) {
 }  // namespace
 
 void run_main_loop(Station& station) {
-  AudienceScope display(Audience::main_screen);
+  AudienceScope display(station, Audience::main_screen);
   copy_screen(station, station.part<MainLoopParts>().before);
   open_main_screen(station);
   for (;;) dispatch(station, wait_for_key(station, IdleWork::alarms_poll_and_status, &after_pass));

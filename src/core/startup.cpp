@@ -34,7 +34,7 @@ void check_line_speed(Station& station) {
   if (serial_rate_supported(station, station.settings.port_address, station.settings.baud_divisor)) return;
   // A speed the operator asked for that the device cannot run ends the run
   // before anything goes on the line.
-  if (line_override.baud_divisor != 0 && line_override.baud_divisor == station.settings.baud_divisor) {
+  if (line_override(station).baud_divisor != 0 && line_override(station).baud_divisor == station.settings.baud_divisor) {
     char line[200];
     std::snprintf(line, sizeof line, "tovril: %s (%s) cannot run at %u bit/s\n", station.settings.port_name,
                   serial_binding(station, station.settings.port_address).name.c_str(),
@@ -42,7 +42,7 @@ void check_line_speed(Station& station) {
     station.machine().dos().print_error(line);
     station.machine().dos().exit(2);
   }
-  const RadioModel* model = current_model();
+  const RadioModel* model = current_model(station);
   uint16_t builtin = model != nullptr ? model->baud_divisor : builtin_settings().baud_divisor;
   char line[160];
   std::snprintf(line, sizeof line,
@@ -76,9 +76,9 @@ void start_up(Station& station, bool open_port) {
   m.set_vector(kDosBreakVector, {&ignore_break});
   m.sti();
   delay_ms(m, 0);
-  load_settings();
-  find_radio_model(station.settings.radio_name);
-  apply_line_override();
+  load_settings(station);
+  find_radio_model(station, station.settings.radio_name);
+  apply_line_override(station);
   check_line_speed(station);
   if (!open_port) return;
   station.radio.port = serial_open(station, station.settings.port_address, station.settings.port_irq,
@@ -104,7 +104,7 @@ Hook<std::optional<int>(Station& station, const std::vector<std::string>& comman
 
 int program_main(Station& station, const std::vector<std::string>& commands, const RunOptions& options) {
   install_program_hooks(options.host, options.lines.has_value());
-  line_override = options.line;
+  line_override(station) = options.line;
   try {
     // A command line with a radio command, or a run that reports the
     // radio's status, is a batch run from its first command on: a script
@@ -113,12 +113,12 @@ int program_main(Station& station, const std::vector<std::string>& commands, con
     // takes the terminal.
     bool batch = options.report_status;
     for (const std::string& c : commands) batch = batch || is_radio_command(c.c_str());
-    AudienceScope run(batch ? Audience::batch : Audience::start_up);
+    AudienceScope run(station, batch ? Audience::batch : Audience::start_up);
     // Before start-up opens the port: a running Tovril that holds it takes
     // the run over, found by the port the settings name; a status run reads
     // the radio there.
     if (batch) {
-      load_settings();
+      load_settings(station);
       std::vector<std::string> handed = commands;
       if (options.report_status) handed.insert(handed.begin(), control::kReportStatus);
       if (std::optional<int> status = batch_handoff_hook(station, handed, options.confirm)) return *status;

@@ -233,7 +233,7 @@ void run_line_front_end(Station& station, LineVerbosity verbosity, void (*after_
   set_line_verbosity(station, verbosity);
   // Its operator reads every error as a line, the radio commands' own
   // included: a mistyped line is said and the session goes on.
-  AudienceScope lines(Audience::plain_lines);
+  AudienceScope lines(station, Audience::plain_lines);
   std::string first = std::string(station.settings.radio_name) + " on " + station.settings.port_name;
   const std::string device = serial_line_status(station, station.settings.port_address).device;
   if (!device.empty()) first += " " + device;

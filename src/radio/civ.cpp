@@ -30,7 +30,7 @@ void send(Station& station, const civ::Frame& f) { send_to_radio(station, f.data
 // These radios take a memory channel into the VFO with a third frame (0A);
 // no answer is read from them.
 bool takes_memory_to_vfo() {
-  const RadioModel* model = current_model();
+  const RadioModel* model = current_model(station());
   return model != nullptr && model->memory_to_vfo;
 }
 

@@ -36,7 +36,7 @@ void set_mode(Station& station, Mode mode) { send(station, kenwood::mode_command
 // frame carries; a radio that refuses more channels in a row than it has
 // is not there.
 int channel_count() {
-  const RadioModel* model = current_model();
+  const RadioModel* model = current_model(station());
   return model != nullptr && model->memory_channels != 0 ? model->memory_channels
                                                          : memory_channel_count(Family::kenwood);
 }

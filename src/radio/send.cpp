@@ -75,7 +75,7 @@ Echo read_echo(Station& station, SerialPort* port, const uint8_t* bytes, int len
 // A batch run must not end with success for a command that never reached
 // the radio (the audience says where that is so).
 SendResult give_up(Station& station, SendResult result, const char* message) {
-  if (send_fault_reported()) radio_error_hook(station, message);
+  if (send_fault_reported(station)) radio_error_hook(station, message);
   return result;
 }
 

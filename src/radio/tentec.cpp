@@ -32,7 +32,7 @@ void select_vfo(Station& station, Vfo vfo) {
 void scan(Station& station, bool start) { send_byte(station, start ? tentec::kStartScan : tentec::kStopScan); }
 
 void poll(Station& station) {
-  const RadioModel* model = current_model();
+  const RadioModel* model = current_model(station);
   if (model == nullptr || !model->status_reply) return;
   send_byte(station, tentec::kStatusRequest);
   uint8_t reply[tentec::kStatusReplyLength];
@@ -48,7 +48,7 @@ void poll(Station& station) {
 
 // One status read. A model that has no status reply cannot be asked.
 Presence confirm(Station& station) {
-  const RadioModel* model = current_model();
+  const RadioModel* model = current_model(station);
   if (model == nullptr || !model->status_reply) return Presence::answered;
   send_byte(station, tentec::kStatusRequest);
   uint8_t reply[tentec::kStatusReplyLength];

@@ -8,6 +8,8 @@
 
 #include "pc/machine.h"
 
+class Station;
+
 enum class Audience : uint8_t {
   // The command line of interactive operation, before its front end opens
   // (and a program that set none): the operator, on the screen that front
@@ -38,7 +40,7 @@ enum class Audience : uint8_t {
 
 class AudienceScope {
  public:
-  explicit AudienceScope(Audience audience);
+  AudienceScope(Station& station, Audience audience);
   ~AudienceScope();
   AudienceScope(const AudienceScope&) = delete;
   AudienceScope& operator=(const AudienceScope&) = delete;
@@ -53,6 +55,7 @@ class AudienceScope {
 
  private:
   friend class AudienceChain;
+  Station& station_;
   Audience audience_;
   AudienceScope* outer_;
   bool failed_ = false;
@@ -64,7 +67,7 @@ class AudienceScope {
 // where it was.
 class HandedOverRun final : public AudienceScope {
  public:
-  HandedOverRun();
+  explicit HandedOverRun(Station& station);
   ~HandedOverRun();
 
   // What the run printed, its bells among it.
@@ -88,6 +91,7 @@ class HandedOverRun final : public AudienceScope {
     pc::Display* display_;
     Capture& capture_;
   };
+  pc::Machine& machine_;
   Capture capture_;
   pc::OutputSink* output_;
   pc::Display* display_;
@@ -95,23 +99,23 @@ class HandedOverRun final : public AudienceScope {
 };
 
 // The audience of the commands that run now.
-Audience current_audience();
+Audience current_audience(Station& station);
 // Whether a scope for `audience` is open, the current one or one it is in.
-bool audience_open(Audience audience);
+bool audience_open(Station& station, Audience audience);
 
 // Whether the operator of a front end reads the reports (the error and
 // unknown-command sinks set at start-up); else they are lines on standard
 // output.
-bool operator_reads_reports();
+bool operator_reads_reports(Station& station);
 // Whether a frame that did not reach the radio is reported: a batch run
 // must not end with success for it; where an operator watches, a silent
 // radio shows as blank texts.
-bool send_fault_reported();
+bool send_fault_reported(Station& station);
 
 // After an error's report: the run it belongs to has failed and ends.
 // Returns whether that ends the program (a batch run's, with status 1);
 // a macro or a handed-over run ends alone, and the program goes on.
-bool error_ends_program();
+bool error_ends_program(Station& station);
 // After an unknown command's line on standard output: its run goes on, and
 // ends with status 1.
-void note_command_skipped();
+void note_command_skipped(Station& station);

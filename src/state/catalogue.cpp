@@ -4,7 +4,6 @@
 
 #include "state/radio_state.h"
 #include "state/settings.h"
-#include "state/state_reset.h"
 #include "state/station.h"
 
 namespace {
@@ -94,21 +93,17 @@ const RadioModel* find_model_by_code(uint16_t radio_code) {
   return nullptr;
 }
 
-LineOverride line_override;
+LineOverride& line_override(Station& station) { return station.part<LineOverride>(); }
 
-namespace {
-void reset_line_override() { line_override = {}; }
-state::StateReset registered(&reset_line_override);
-}  // namespace
-
-const RadioModel* current_model() {
-  const RadioModel* named = find_model_named(station().settings.radio_name);
+const RadioModel* current_model(Station& station) {
+  const SettingsRecord& settings = station.settings;
+  const RadioModel* named = find_model_named(settings.radio_name);
   if (named != nullptr &&
-      (named->code == station().settings.radio_code ||
-       (radio_family(named->code) == radio_family(station().settings.radio_code) && family_traits(named->code).bus_address))) {
+      (named->code == settings.radio_code ||
+       (radio_family(named->code) == radio_family(settings.radio_code) && family_traits(named->code).bus_address))) {
     return named;
   }
-  return find_model_by_code(station().settings.radio_code);
+  return find_model_by_code(settings.radio_code);
 }
 
 uint32_t model_highest_hz(const RadioModel& model) {
@@ -116,21 +111,24 @@ uint32_t model_highest_hz(const RadioModel& model) {
   return model.four_byte_freq ? kBelow100MHz : family_traits(model.code).highest_hz;
 }
 
-void apply_line_override() {
-  if (line_override.baud_divisor != 0) station().settings.baud_divisor = line_override.baud_divisor;
-  if (line_override.bus_address >= 0 && family_traits(station().settings.radio_code).bus_address) {
-    station().settings.radio_code = static_cast<uint16_t>((station().settings.radio_code & 0xFF00) | line_override.bus_address);
+void apply_line_override(Station& station) {
+  const LineOverride& line = line_override(station);
+  SettingsRecord& settings = station.settings;
+  if (line.baud_divisor != 0) settings.baud_divisor = line.baud_divisor;
+  if (line.bus_address >= 0 && family_traits(settings.radio_code).bus_address) {
+    settings.radio_code = static_cast<uint16_t>((settings.radio_code & 0xFF00) | line.bus_address);
   }
 }
 
-void set_line_settings(const RadioModel& model, bool keep_line) {
-  keep_line = keep_line && radio_family(station().settings.radio_code) == radio_family(model.code);
+void set_line_settings(Station& station, const RadioModel& model, bool keep_line) {
+  SettingsRecord& settings = station.settings;
+  keep_line = keep_line && radio_family(settings.radio_code) == radio_family(model.code);
   uint16_t low_byte =
-      keep_line && family_traits(model.code).bus_address ? station().settings.radio_code & 0xFF : model.code & 0xFF;
-  station().settings.radio_code = static_cast<uint16_t>((model.code & 0xFF00) | low_byte);
-  if (!keep_line) station().settings.baud_divisor = model.baud_divisor;
-  station().settings.serial_options = model.serial_options;
-  apply_line_override();
+      keep_line && family_traits(model.code).bus_address ? settings.radio_code & 0xFF : model.code & 0xFF;
+  settings.radio_code = static_cast<uint16_t>((model.code & 0xFF00) | low_byte);
+  if (!keep_line) settings.baud_divisor = model.baud_divisor;
+  settings.serial_options = model.serial_options;
+  apply_line_override(station);
 }
 
 const RadioModel* find_model_named(const char* name) {
@@ -140,11 +138,11 @@ const RadioModel* find_model_named(const char* name) {
   return nullptr;
 }
 
-int find_radio_model(const char* name) {
+int find_radio_model(Station& station, const char* name) {
   const RadioModel* m = find_model_named(name);
   if (m == nullptr) return -1;
-  station().radio.four_byte_freq = m->four_byte_freq ? 1 : 0;
-  station().radio.single_vfo_receiver = m->single_vfo_receiver ? 1 : 0;
-  set_text(station().settings.radio_name, m->name);
+  station.radio.four_byte_freq = m->four_byte_freq ? 1 : 0;
+  station.radio.single_vfo_receiver = m->single_vfo_receiver ? 1 : 0;
+  set_text(station.settings.radio_name, m->name);
   return m->code;
 }

@@ -6,6 +6,8 @@
 
 #include "state/family_table.h"
 
+class Station;
+
 struct RadioModel {
   const char* name;  // at most 8 characters
   uint16_t code;
@@ -26,11 +28,11 @@ extern const RadioModel radio_models[kRadioModelCount];
 // may hold a code of no known model).
 const RadioModel* find_model_by_code(uint16_t radio_code);
 
-// The catalogue row of the model in use: the one `settings.radio_name`
-// names when it has the radio code (or, in a family with bus addresses,
-// the code's family: the address may be the owner's own), else the first
-// row with the radio code; nullptr for neither.
-const RadioModel* current_model();
+// The catalogue row of the station's model in use: the one
+// `settings.radio_name` names when it has the radio code (or, in a family
+// with bus addresses, the code's family: the address may be the owner's
+// own), else the first row with the radio code; nullptr for neither.
+const RadioModel* current_model(Station& station);
 
 // The highest frequency the model's frequency field carries.
 uint32_t model_highest_hz(const RadioModel& model);
@@ -41,18 +43,19 @@ struct LineOverride {
   uint16_t baud_divisor = 0;
   int bus_address = -1;
 };
-extern LineOverride line_override;
+// The station's.
+LineOverride& line_override(Station& station);
 
 // Sets the settings' radio code, divisor and option word for the model:
 // the catalogue's, or, when `keep_line` (the model was in use already),
 // the divisor and bus address as they were; line_override over both.
-void set_line_settings(const RadioModel& model, bool keep_line);
+void set_line_settings(Station& station, const RadioModel& model, bool keep_line);
 // line_override over the settings' divisor and radio code.
-void apply_line_override();
+void apply_line_override(Station& station);
 
 // The catalogue row of this name (letter case aside), or nullptr.
 const RadioModel* find_model_named(const char* name);
 
 // The model's radio code, or -1. On success sets the model flags and
 // `settings.radio_name` to the catalogue's spelling.
-int find_radio_model(const char* name);
+int find_radio_model(Station& station, const char* name);

@@ -100,29 +100,30 @@ void settings_overlay(SettingsRecord& s, const uint8_t* bytes, int length) {
   }
 }
 
-void load_settings() {
-  pc::Dos& dos = pc::machine().dos();
+void load_settings(Station& station) {
+  pc::Dos& dos = station.machine().dos();
+  SettingsRecord& settings = station.settings;
   FILE* f = dos.open_file(kSettingsFileName, "rb");
   if (f == nullptr) {
     // With no file of its own the clock shows the host's local time under
     // the host's name for it (the field holds three letters), not the
     // built-in label; a settings file keeps its own label and offset.
     if (!dos.zone_name().empty()) {
-      std::snprintf(station().settings.zone_name, sizeof station().settings.zone_name, "%.3s", dos.zone_name().c_str());
-      station().settings.hour_offset = 0;
+      std::snprintf(settings.zone_name, sizeof settings.zone_name, "%.3s", dos.zone_name().c_str());
+      settings.hour_offset = 0;
     }
-    if (pc::bios_get_video_mode(pc::machine()) != 7) {
-      station().settings.text_color = 0x0F;
-      station().settings.hilite_color = 0x4E;
-      station().settings.freq_color = 0x0A;
-      station().settings.border_color = 0x09;
+    if (pc::bios_get_video_mode(station.machine()) != 7) {
+      settings.text_color = 0x0F;
+      settings.hilite_color = 0x4E;
+      settings.freq_color = 0x0A;
+      settings.border_color = 0x09;
     }
     return;
   }
   uint8_t bytes[kSettingsFileSize];
   size_t n = std::fread(bytes, 1, sizeof bytes, f);
   std::fclose(f);
-  settings_overlay(station().settings, bytes, static_cast<int>(n));
+  settings_overlay(settings, bytes, static_cast<int>(n));
 }
 
 namespace {
@@ -154,9 +155,9 @@ bool save_in_place(pc::Dos& dos, const SettingsImage& image) {
 
 }  // namespace
 
-bool save_settings() {
-  pc::Dos& dos = pc::machine().dos();
-  SettingsImage image = settings_to_image(station().settings);
+bool save_settings(Station& station) {
+  pc::Dos& dos = station.machine().dos();
+  SettingsImage image = settings_to_image(station.settings);
   switch (dos.replace_way(kSettingsFileName)) {
     case pc::FileSystem::Replace::by_rename: return save_by_rename(dos, image);
     case pc::FileSystem::Replace::in_place: return save_in_place(dos, image);

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+class Station;
+
 // Each text field keeps one byte more than the file holds, always zero, so a
 // field read from a file without a terminator still ends inside itself. The
 // file image is made field by field (see settings.cpp), little-endian.
@@ -41,10 +43,10 @@ SettingsImage settings_to_image(const SettingsRecord& s);
 // Overlays the first `length` bytes of an image onto the record.
 void settings_overlay(SettingsRecord& s, const uint8_t* bytes, int length);
 
-void load_settings();
+void load_settings(Station& station);
 // Writes the record to tovril.cfg, replacing the old file in one step, or,
 // where that cannot be done (a directory that takes no new file, a file of
 // several hard links), writing over it in place; only ever onto a regular
 // file or the missing target of a link. False when neither way works (the
 // old file then stays as it was).
-bool save_settings();
+bool save_settings(Station& station);

@@ -80,7 +80,7 @@ void run_macro_file(Station& station, const char* file_name) {
   // is closed on that way out too.
   std::unique_ptr<FILE, int (*)(FILE*)> file(station.machine().dos().open_file(file_name, "r"), &std::fclose);
   if (file == nullptr) return;
-  AudienceScope run(Audience::macro);
+  AudienceScope run(station, Audience::macro);
   char piece[kPieceSize];
   while (read_piece(file.get(), piece)) {
     // A piece of one character is an empty line's line end; one that begins

@@ -79,7 +79,7 @@ void run_setup_menu(Station& station) {
     }
   }
   // Nothing changed in a setup window this run: the file is not touched.
-  bool saved = station.settings_changed == 0 || save_settings();
+  bool saved = station.settings_changed == 0 || save_settings(station);
   blank_screen(station);
   draw_main_screen(station);
   setup_active(station) = 0;

@@ -24,7 +24,7 @@ SimRadioTest::~SimRadioTest() {
 void SimRadioTest::use_radio(const std::string& model, bool open) {
   if (station().radio.port != nullptr) serial_close(station(), station().radio.port);
   station().radio.port = nullptr;
-  int code = find_radio_model(model.c_str());
+  int code = find_radio_model(station(), model.c_str());
   EXPECT_GE(code, 0) << model;
   station().settings.radio_code = static_cast<uint16_t>(code);
   const FamilyTraits& family = family_traits(station().settings.radio_code);

@@ -215,12 +215,12 @@ bool send_all(int fd, const std::string& bytes) {
 std::vector<std::string> options_of_run(Station& station, bool confirm) {
   std::vector<std::string> lines;
   if (!confirm) lines.push_back(control::kNoVerify);
-  if (line_override.baud_divisor != 0) {
-    lines.push_back(control::kBaudDivisor + std::to_string(line_override.baud_divisor));
+  if (line_override(station).baud_divisor != 0) {
+    lines.push_back(control::kBaudDivisor + std::to_string(line_override(station).baud_divisor));
   }
-  if (line_override.bus_address >= 0) {
+  if (line_override(station).bus_address >= 0) {
     char address[16];
-    std::snprintf(address, sizeof address, "%02X", static_cast<unsigned>(line_override.bus_address));
+    std::snprintf(address, sizeof address, "%02X", static_cast<unsigned>(line_override(station).bus_address));
     lines.push_back(control::kBusAddress + std::string(address));
   }
   if (g_name_device) {
