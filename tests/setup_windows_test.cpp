@@ -158,6 +158,48 @@ TEST_F(SetupWindowsTest, PortEditsTakeEffectWhenTheWindowCloses) {
   EXPECT_EQ(station().settings_changed, 1);
 }
 
+// The driver serves the master 8259's lines: an interrupt line it cannot
+// take is not kept, and the row below the window says why until the next
+// key.
+struct IrqCase {
+  const char* typed;
+  uint16_t kept;
+  const char* said;  // the start of the device row
+};
+std::ostream& operator<<(std::ostream& os, const IrqCase& c) { return os << "IRQ" << c.typed; }
+
+class PortIrqTest : public SetupWindowsTest, public ::testing::WithParamInterface<IrqCase> {};
+
+TEST_P(PortIrqTest, KeptOnlyWhereTheDriverCanTakeIt) {
+  const IrqCase& c = GetParam();
+  const std::string said = c.said;
+  steps({[&] { type("\r\r"); },
+         [&] { type(std::string(c.typed) + "\r"); },
+         [&] {
+           if (said.empty()) {
+             EXPECT_EQ(text_at(23, 2, 78).find("not kept"), std::string::npos);
+           } else {
+             EXPECT_EQ(text_at(23, 2, static_cast<int>(said.size())), said);
+           }
+           EXPECT_EQ(station().settings.com_irq[0], c.kept);
+           press(scan::kDown);
+         },
+         [&] {
+           EXPECT_EQ(text_at(23, 2, 78).find("not kept"), std::string::npos) << "gone at the next key";
+           type("\x1b");
+         }});
+  serial_port_window(station());
+  EXPECT_EQ(station().settings.com_irq[0], c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PortIrqTest,
+                         ::testing::Values(IrqCase{"9", 4, "IRQ9 not kept: the serial driver takes IRQ1 to IRQ7 only"},
+                                           IrqCase{"8", 4, "IRQ8 not kept: the serial driver takes IRQ1 to IRQ7 only"},
+                                           IrqCase{"3", 3, ""}, IrqCase{"7", 7, ""}),
+                         [](const ::testing::TestParamInfo<IrqCase>& info) {
+                           return std::string("Irq") + info.param.typed;
+                         });
+
 TEST_F(SetupWindowsTest, EscInTheFieldsKeepsTheWindowOpenAndTheValues) {
   steps({[&] { type("\r5\x1b"); },  // address abandoned
          [&] { type("9\x1b"); },    // interrupt line abandoned

@@ -24,6 +24,7 @@ constexpr int kFirstRow = 18, kTextColumn = 34, kTextWidth = 14;
 constexpr int kBarColumn = 33, kBarWidth = 15;
 constexpr int kAddressColumn = 39, kAddressLength = 3;
 constexpr int kIrqColumn = 46, kIrqLength = 1;
+constexpr int kHighestIrq = 7;  // the master 8259's last line
 constexpr int kPortCount = 4;
 // Below the window, on the main frame's last free row, inside its sides:
 // the device the host bound the highlighted port to (a stable
@@ -50,7 +51,9 @@ int port_in_use(Station& station) {
   return 0;
 }
 
-void draw_ports(Station& station, int selected) {
+// `refusal`, where an edit was refused, stands on the device row in place
+// of the device until the next key.
+void draw_ports(Station& station, int selected, const std::string& refusal) {
   draw_box(station, kTop, kLeft, kBottom, kRight);
   for (int i = 0; i < kPortCount; ++i) {
     char address[16], irq[16], text[40];
@@ -62,14 +65,15 @@ void draw_ports(Station& station, int selected) {
   }
   fill_cells(station, kDeviceRow, kDeviceColumn, station.settings.text_color, ' ', kDeviceWidth);
   std::string device = serial_binding(station, station.settings.com_address[selected]).name;
-  if (device.empty()) return;
-  std::string text = std::string(port_names[selected]) + ": " + device;
+  if (device.empty() && refusal.empty()) return;
+  std::string text = refusal.empty() ? std::string(port_names[selected]) + ": " + device : refusal;
   setup::put_clipped(station, kDeviceRow, kDeviceColumn, station.settings.text_color, text.c_str(), kDeviceWidth);
 }
 
 // The address field, then the interrupt line field; ESC in the first only
-// abandons the address. Nothing typed is checked beyond the filters.
-void edit_port(Station& station, int port) {
+// abandons the address. An interrupt line the driver cannot take is not
+// kept: the returned text says why (else it is empty).
+std::string edit_port(Station& station, int port) {
   int row = kFirstRow + port;
   set_attributes(station, row, kBarColumn, station.settings.text_color, kBarWidth);
   char buffer[16];
@@ -86,9 +90,17 @@ void edit_port(Station& station, int port) {
   if (edit_field(station, buffer, kIrqLength, is_digit, row, kIrqColumn) > 0) {
     int irq = 0;
     std::sscanf(buffer, "%d", &irq);
+    // 8 and 9 are the second 8259's lines, which the driver does not serve
+    // (0, the timer's, is kept as typed and refused when the port opens).
+    if (irq > kHighestIrq) {
+      char refusal[80];
+      std::snprintf(refusal, sizeof refusal, "IRQ%d not kept: the serial driver takes IRQ1 to IRQ7 only", irq);
+      return refusal;
+    }
     station.settings.com_irq[port] = static_cast<uint16_t>(irq);
     station.settings_changed = 1;
   }
+  return {};
 }
 
 // The port is opened anew: PORT copies the table entry into the port in
@@ -113,16 +125,19 @@ void apply_port(Station& station, int port) {
 
 void serial_port_window(Station& station) {
   int selected = port_in_use(station);
+  std::string refusal;
   for (bool open = true; open;) {
-    draw_ports(station, selected);
-    switch (wait_for_key(station, IdleWork::alarms)) {
+    draw_ports(station, selected, refusal);
+    KeyCode key = wait_for_key(station, IdleWork::alarms);
+    refusal.clear();
+    switch (key) {
       case key::kUp:
         if (selected > 0) --selected;
         break;
       case key::kDown:
         if (selected < kPortCount - 1) ++selected;
         break;
-      case key::kEnter: edit_port(station, selected); break;
+      case key::kEnter: refusal = edit_port(station, selected); break;
       case key::kEsc: open = false; break;
       default: beep(station, 1); break;
     }
