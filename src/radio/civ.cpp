@@ -29,8 +29,8 @@ void send(Station& station, const civ::Frame& f) { send_to_radio(station, f.data
 
 // These radios take a memory channel into the VFO with a third frame (0A);
 // no answer is read from them.
-bool takes_memory_to_vfo() {
-  const RadioModel* model = current_model(station());
+bool takes_memory_to_vfo(Station& station) {
+  const RadioModel* model = current_model(station);
   return model != nullptr && model->memory_to_vfo;
 }
 
@@ -59,7 +59,7 @@ void civ_memo(Station& station, uint16_t channel) {
   }
   send(station, civ::command_frame(address(station), civ::kSelectMemory));
   send(station, civ::command_frame(address(station), civ::kSelectMemory, static_cast<uint8_t>(bcd(channel % 100))));
-  if (takes_memory_to_vfo()) {
+  if (takes_memory_to_vfo(station)) {
     send(station, civ::command_frame(address(station), civ::kMemoryToVfo));
     show_channel(station, Channel::memory_channel(channel));
     return;

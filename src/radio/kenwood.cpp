@@ -35,8 +35,8 @@ void set_mode(Station& station, Mode mode) { send(station, kenwood::mode_command
 // Channels of the selected model, else as many as the family's memory
 // frame carries; a radio that refuses more channels in a row than it has
 // is not there.
-int channel_count() {
-  const RadioModel* model = current_model(station());
+int channel_count(Station& station) {
+  const RadioModel* model = current_model(station);
   return model != nullptr && model->memory_channels != 0 ? model->memory_channels
                                                          : memory_channel_count(Family::kenwood);
 }
@@ -48,7 +48,7 @@ void select_memory(Station& station, uint16_t channel) {
   // of channel 0 ends the walk, as does a refusal of as many channels as
   // the model has. The channel tried last is the one selected.
   uint16_t tried = static_cast<uint16_t>(bcd(channel));
-  for (int tries = channel_count();; --tried) {
+  for (int tries = channel_count(station);; --tried) {
     station.radio.memory_channel = tried;
     send(station, kenwood::memory_command(tried));
     uint8_t answer[2] = {0xFF, 0xFF};

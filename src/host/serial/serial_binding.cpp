@@ -28,7 +28,7 @@ SimLine::~SimLine() = default;
 pc::SerialBackend* SimLine::radio() const { return state_->radio.get(); }
 
 void SimLine::refresh() {
-  const RadioModel* model = current_model(station());
+  const RadioModel* model = current_model(station_);
   if (state_->radio != nullptr && state_->code == station_.settings.radio_code && state_->model == model) return;
   state_->code = station_.settings.radio_code;
   state_->model = model;
