@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> commands = fuzz::lines_of(data, size, 8, 200);
   session.run([&] {
     start_up(session.station());
-    for (const std::string& c : commands) execute_command(c);
+    for (const std::string& c : commands) execute_command(session.station(), c);
   });
   return 0;
 }

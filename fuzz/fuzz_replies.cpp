@@ -74,20 +74,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScriptedRadio radio(reply);
   session.machine().com(0).set_backend(&radio);
   session.run([&] {
-    find_radio_model(station(), model.name);
-    station().settings.radio_code = model.code;
-    station().settings.baud_divisor = model.baud_divisor;
-    station().settings.serial_options = model.serial_options;
-    station().radio.port =
-        serial_open(station(), station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
-    AudienceScope main_screen(station(), Audience::main_screen);
+    Station& station = session.station();
+    find_radio_model(station, model.name);
+    station.settings.radio_code = model.code;
+    station.settings.baud_divisor = model.baud_divisor;
+    station.settings.serial_options = model.serial_options;
+    station.radio.port =
+        serial_open(station, station.settings.port_address, station.settings.port_irq, station.settings.baud_divisor,
+                    station.settings.serial_options, 2048);
+    AudienceScope main_screen(station, Audience::main_screen);
     for (int i = 0; i < 2; ++i) {
-      poll_radio_status(station());
-      update_status(station());
+      poll_radio_status(station);
+      update_status(station);
       session.machine().wait_us(4000000);  // the FT-990's next polling second
     }
-    serial_close(station(), station().radio.port);
-    station().radio.port = nullptr;
+    serial_close(station, station.radio.port);
+    station.radio.port = nullptr;
   });
   session.machine().com(0).set_backend(nullptr);
   return 0;
