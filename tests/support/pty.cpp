@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace testing_support {
 
@@ -33,18 +34,6 @@ void Pty::close_master() {
   master_ = -1;
 }
 
-PtyBus::PtyBus(int master, bool echo) : master_(master), echo_(echo), thread_([this] { run(); }) {}
-
-PtyBus::~PtyBus() {
-  stop_ = true;
-  thread_.join();
-}
-
-std::vector<uint8_t> PtyBus::heard() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return heard_;
-}
-
 namespace {
 
 // Waits up to 20 ms for bytes the program wrote; how many were read, or 0.
@@ -63,18 +52,35 @@ ssize_t read_from_program(int master, uint8_t (&buf)[256]) {
 // A radio answers within a character time whatever the computer is busy
 // with; the program waits one read time-out for each echoed byte. Where
 // the host allows it, the far end's thread runs before every ordinary one,
-// so that other programs' load cannot make it late. It sleeps in poll(2)
-// between bytes.
-void run_before_ordinary_threads() {
+// so that other programs' load cannot make it late. The thread that starts
+// it gives it that priority before the program under test is started: a
+// new thread that had to raise itself would first wait for a turn among
+// the ordinary ones, on a loaded host for longer than the program waits
+// for its echo. It sleeps in poll(2) between bytes.
+std::thread start_before_ordinary_threads(std::function<void()> body) {
+  std::thread thread(std::move(body));
   sched_param realtime{};
   realtime.sched_priority = sched_get_priority_min(SCHED_FIFO);
-  pthread_setschedparam(pthread_self(), SCHED_FIFO, &realtime);
+  pthread_setschedparam(thread.native_handle(), SCHED_FIFO, &realtime);
+  return thread;
 }
 
 }  // namespace
 
+PtyBus::PtyBus(int master, bool echo)
+    : master_(master), echo_(echo), thread_(start_before_ordinary_threads([this] { run(); })) {}
+
+PtyBus::~PtyBus() {
+  stop_ = true;
+  thread_.join();
+}
+
+std::vector<uint8_t> PtyBus::heard() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return heard_;
+}
+
 void PtyBus::run() {
-  run_before_ordinary_threads();
   while (!stop_) {
     uint8_t buf[256];
     ssize_t n = read_from_program(master_, buf);
@@ -95,7 +101,10 @@ void PtyBus::run() {
 }
 
 PtyCivRadio::PtyCivRadio(int master, speed_t bit_rate, uint8_t address)
-    : master_(master), bit_rate_(bit_rate), address_(address), thread_([this] { run(); }) {}
+    : master_(master),
+      bit_rate_(bit_rate),
+      address_(address),
+      thread_(start_before_ordinary_threads([this] { run(); })) {}
 
 PtyCivRadio::~PtyCivRadio() {
   stop_ = true;
@@ -103,7 +112,6 @@ PtyCivRadio::~PtyCivRadio() {
 }
 
 void PtyCivRadio::run() {
-  run_before_ordinary_threads();
   while (!stop_) {
     uint8_t buf[256];
     ssize_t n = read_from_program(master_, buf);
