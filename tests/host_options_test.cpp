@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "host/options/options.h"
 #include "state/catalogue.h"
@@ -142,17 +143,19 @@ TEST_F(HostOptionBinary, StatusReadsTheSimulatedRadioBack) {
   EXPECT_EQ(r.output, "ERROR! - No reply from radio\n");
 }
 
-// The bytes of every line of one direction of a trace, one after the other:
-// how a frame falls into bursts depends on when the host ran the program.
-std::string traced_bytes(const std::string& trace, const std::string& direction) {
-  std::string bytes;
+// The first `count` bytes of one direction of a trace, read from its lines
+// in order: how a frame falls into bursts depends on when the host ran the
+// program, and a pause cuts it between any two bytes.
+std::vector<uint8_t> traced_bytes(const std::string& trace, const std::string& direction, size_t count) {
+  std::vector<uint8_t> bytes;
   std::istringstream lines(trace);
   const std::string mark = " COM1 " + direction + "  ";
-  for (std::string line; std::getline(lines, line);) {
+  for (std::string line; std::getline(lines, line) && bytes.size() < count;) {
     size_t at = line.find(mark);
     if (at == std::string::npos) continue;
     size_t from = at + mark.size();
-    bytes += line.substr(from, line.find(" |", from) - from) + " ";
+    std::istringstream hex(line.substr(from, line.find(" |", from) - from));
+    for (unsigned byte; bytes.size() < count && hex >> std::hex >> byte;) bytes.push_back(static_cast<uint8_t>(byte));
   }
   return bytes;
 }
@@ -161,13 +164,13 @@ TEST_F(HostOptionBinary, TraceHoldsTheFrameAndItsEcho) {
   auto r = run_tovril({"--trace=t.log", "FREQ=14.250.00"}, dir, sim);
   EXPECT_EQ(r.status, 0) << r.output;
   std::string trace = read("t.log");
-  const std::string frame = "FE FE 20 E0 05 00 00 25 14 00 FD ";
-  EXPECT_EQ(traced_bytes(trace, "TX").rfind(frame, 0), 0u) << trace;
-  EXPECT_EQ(traced_bytes(trace, "RX").rfind(frame, 0), 0u) << trace;
+  const std::vector<uint8_t> frame{0xFE, 0xFE, 0x20, 0xE0, 0x05, 0x00, 0x00, 0x25, 0x14, 0x00, 0xFD};
+  EXPECT_EQ(traced_bytes(trace, "TX", frame.size()), frame) << trace;
+  EXPECT_EQ(traced_bytes(trace, "RX", frame.size()), frame) << trace;
   EXPECT_NE(trace.find(" COM1 line 1200 bit/s 8N1\n"), std::string::npos) << trace;
   // Set by the environment as well; without either, no file at all.
   r = run_tovril({"FREQ=14.250.00"}, dir, {{"TOVRIL_COM1", "sim"}, {"TOVRIL_TRACE", "env.log"}});
-  EXPECT_EQ(traced_bytes(read("env.log"), "TX").rfind(frame, 0), 0u);
+  EXPECT_EQ(traced_bytes(read("env.log"), "TX", frame.size()), frame);
   // Each run is added after a line of its own.
   run_tovril({"--trace=t.log", "VFO=A"}, dir, sim);
   std::string both = read("t.log");
