@@ -64,6 +64,9 @@ Session::Session(uint64_t station_limit_us) : parts_(std::make_unique<Parts>()) 
 
 Session::~Session() {
   for (int i = 0; i < pc::Machine::kComPorts; ++i) machine_->com(i).set_backend(nullptr);
+  // The simulated radios go while their machine is there: a scan step
+  // they left on its clock is cancelled there.
+  parts_->lines.clear();
   state::reset_program_state();
   set_station(nullptr);
   station_.reset();
