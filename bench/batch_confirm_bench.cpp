@@ -36,7 +36,7 @@ double median(std::vector<double> v) {
 double in_process_ms(const char* model, const std::vector<std::string>& commands) {
   BenchMachine bench(std::make_unique<pc::RealClock>());
   pc::Machine& machine = bench.machine;
-  std::unique_ptr<sim::SimRadio> radio = sim::make_sim_radio(machine, static_cast<uint16_t>(find_radio_model(station(), model)));
+  std::unique_ptr<sim::SimRadio> radio = sim::make_sim_radio(machine, static_cast<uint16_t>(find_radio_model(bench.station, model)));
   machine.com(0).set_backend(radio.get());
   uint64_t t0 = machine.now_us();
   try {

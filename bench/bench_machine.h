@@ -11,14 +11,12 @@
 struct BenchMachine {
   explicit BenchMachine(std::unique_ptr<pc::Clock> clock) : machine(std::move(clock)) {
     pc::set_machine(&machine);
-    set_station(&station);
     state::reset_program_state();
     machine.set_display(&display);
     machine.dos().set_output(&sink);
   }
   ~BenchMachine() {
     machine.set_display(nullptr);
-    set_station(nullptr);
     pc::set_machine(nullptr);
   }
   BenchMachine(const BenchMachine&) = delete;

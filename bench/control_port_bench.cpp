@@ -110,7 +110,7 @@ Result run(double seconds, int getters) {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tovril-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   machine.dos().set_directory(dir);
-  TimedLine line(sim::make_sim_radio(machine, station().settings.radio_code));
+  TimedLine line(sim::make_sim_radio(machine, bench.station.settings.radio_code));
   machine.com(0).set_backend(&line);
   std::string problem;
   std::unique_ptr<host::ControlListener> listener =
@@ -164,7 +164,7 @@ Result run(double seconds, int getters) {
   auto t0 = Clock::now();
   program_main(bench.station, {});
   result.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  result.polls = status_polls_asked(station());
+  result.polls = status_polls_asked(bench.station);
   timer.join();
   listener.reset();  // the clients see their connections close
   for (std::thread& t : threads) t.join();

@@ -61,23 +61,25 @@ int main(int argc, char** argv) {
   pc::set_machine(&machine);
   StderrSink sink;
   machine.dos().set_output(&sink);
-  std::unique_ptr<sim::SimRadio> radio = sim::make_sim_radio(machine, station().settings.radio_code);
+  Station station(machine);
+  std::unique_ptr<sim::SimRadio> radio = sim::make_sim_radio(machine, station.settings.radio_code);
   machine.com(0).set_backend(radio.get());
   delay_ms(machine, 0);
-  station().radio.port =
-      serial_open(station(), station().settings.port_address, station().settings.port_irq, station().settings.baud_divisor, station().settings.serial_options, 2048);
-  AudienceScope batch(station(), Audience::batch);
+  station.radio.port =
+      serial_open(station, station.settings.port_address, station.settings.port_irq, station.settings.baud_divisor,
+                  station.settings.serial_options, 2048);
+  AudienceScope batch(station, Audience::batch);
 
   std::vector<double> in_process;
   for (int i = 0; i < runs; ++i) {
     radio->set_frequency_hz(7000000);
     uint64_t t0 = machine.now_us();
-    execute_command(station(), "FREQ=14.250.00");
+    execute_command(station, "FREQ=14.250.00");
     in_process.push_back(static_cast<double>(machine.now_us() - t0) / 1000.0);
     if (radio->frequency_hz() != 14250000) std::fprintf(stderr, "run %d: the radio was not tuned\n", i);
     machine.wait_us(100000);  // the radio's answer is over before the next run
   }
-  serial_close(station(), station().radio.port);
+  serial_close(station, station.radio.port);
   machine.com(0).set_backend(nullptr);
   radio.reset();
   pc::set_machine(nullptr);

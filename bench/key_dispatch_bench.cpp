@@ -33,7 +33,7 @@ Run run(int keys, uint8_t scan, bool press) {
   BenchMachine bench(std::make_unique<pc::VirtualClock>());
   pc::Machine& machine = bench.machine;
   machine.dos().set_wall_clock(1797768000);
-  std::unique_ptr<sim::SimRadio> radio = sim::make_sim_radio(machine, station().settings.radio_code);
+  std::unique_ptr<sim::SimRadio> radio = sim::make_sim_radio(machine, bench.station.settings.radio_code);
   machine.com(0).set_backend(radio.get());
 
   Run result{};

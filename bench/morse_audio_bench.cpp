@@ -58,9 +58,9 @@ struct Cost {
   double wall_s, cpu_s;
 };
 
-Cost send_text(const std::string& text) {
+Cost send_text(Station& station, const std::string& text) {
   double w0 = wall_seconds(), c0 = cpu_seconds();
-  send_morse(station(), text.c_str(), kMorseSpeed);
+  send_morse(station, text.c_str(), kMorseSpeed);
   return {wall_seconds() - w0, cpu_seconds() - c0};
 }
 
@@ -68,14 +68,12 @@ int measure(const char* driver, int trials, int words) {
   pc::Machine machine(std::make_unique<pc::RealClock>());
   pc::set_machine(&machine);
   Station station(machine);
-  set_station(&station);
   state::reset_program_state();
   delay_ms(machine, 0);
 
   host::SdlSpeaker speaker(machine.clock());
   if (!speaker.ok()) {
     std::printf("  %-8s no device opens: %s\n", driver, speaker.error().c_str());
-    set_station(nullptr);
     pc::set_machine(nullptr);
     return 1;
   }
@@ -120,9 +118,9 @@ int measure(const char* driver, int trials, int words) {
   }
 
   std::string text = text_of(words);
-  Cost with_sound = send_text(text);
+  Cost with_sound = send_text(station, text);
   machine.speaker().set_output(nullptr);
-  Cost silent = send_text(text);
+  Cost silent = send_text(station, text);
   machine.speaker().set_output(&speaker);
   delay_ms(machine, 2000);  // the device closes
   double w0 = wall_seconds(), c0 = cpu_seconds();
@@ -149,7 +147,6 @@ int measure(const char* driver, int trials, int words) {
       with_sound.wall_s, 100 * with_sound.cpu_s / with_sound.wall_s, 100 * silent.cpu_s / silent.wall_s);
   std::printf("           %.1f s of silence, the device closed: %.2f%% of a core\n", idle.wall_s,
               100 * idle.cpu_s / idle.wall_s);
-  set_station(nullptr);
   pc::set_machine(nullptr);
   return 0;
 }
@@ -177,13 +174,11 @@ int main(int argc, char** argv) {
     pc::Machine machine(std::make_unique<pc::RealClock>());
     pc::set_machine(&machine);
     Station station(machine);
-    set_station(&station);
     state::reset_program_state();
     delay_ms(machine, 0);
-    Cost alone = send_text(text_of(words));
+    Cost alone = send_text(station, text_of(words));
     std::printf("  sending %.1f s of Morse with no sound card open: %.2f%% of a core\n", alone.wall_s,
                 100 * alone.cpu_s / alone.wall_s);
-    set_station(nullptr);
     pc::set_machine(nullptr);
   }
   for (const std::string& d : drivers) {

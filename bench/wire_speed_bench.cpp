@@ -66,7 +66,7 @@ struct BenchStation {
   std::unique_ptr<Tap> tap;
   explicit BenchStation(const char* model) {
     machine.dos().set_wall_clock(1797768000);
-    int code = find_radio_model(station(), model);
+    int code = find_radio_model(bench.station, model);
     radio = sim::make_sim_radio(machine, static_cast<uint16_t>(code));
     tap = std::make_unique<Tap>(*radio);
     machine.com(0).set_backend(tap.get());
@@ -115,7 +115,7 @@ constexpr uint64_t kSecond = 1000000;
 // the press to the first byte of the frame it sends.
 std::vector<double> key_to_wire(const char* model) {
   BenchStation st(model);
-  Family family = radio_family(static_cast<uint16_t>(find_radio_model(station(), model)));
+  Family family = radio_family(static_cast<uint16_t>(find_radio_model(st.bench.station, model)));
   std::mt19937 random(11);
   std::uniform_int_distribution<uint64_t> phase(0, kSecond);
   std::vector<std::pair<uint64_t, size_t>> presses;  // time, bytes sent then
@@ -151,7 +151,7 @@ std::vector<double> knob_to_screen(const char* model) {
   uint64_t turned = 0;
   const char* expected = nullptr;
   std::function<void()> watch = [&] {
-    if (expected != nullptr && std::string(station().radio.freq_text) == expected) {
+    if (expected != nullptr && std::string(st.bench.station.radio.freq_text) == expected) {
       waits.push_back(static_cast<double>(st.machine.now_us() - turned) / 1000.0);
       expected = nullptr;
     }
@@ -187,9 +187,9 @@ void network(const char* model, std::vector<double>& gets, std::vector<double>& 
   uint64_t asked = 0;
   std::vector<double>* into = nullptr;
   std::function<void()> watch = [&] {
-    if (into != nullptr && !control::output(station(), id).empty() && control::output(station(), id).back() == '\n') {
+    if (into != nullptr && !control::output(st.bench.station, id).empty() && control::output(st.bench.station, id).back() == '\n') {
       into->push_back(static_cast<double>(st.machine.now_us() - asked) / 1000.0);
-      control::sent(station(), id, control::output(station(), id).size());
+      control::sent(st.bench.station, id, control::output(st.bench.station, id).size());
       into = nullptr;
     }
     st.machine.schedule_in(100, watch);
@@ -204,11 +204,11 @@ void network(const char* model, std::vector<double>& gets, std::vector<double>& 
         st.machine.keyboard().push(pc::Keystroke{27, 0x01});
         return;
       }
-      if (id < 0) id = control::open_session(station());
+      if (id < 0) id = control::open_session(st.bench.station);
       bool set = i % 2 != 0;
       into = set ? &sets : &gets;
       asked = st.machine.now_us();
-      control::receive(station(), id, set ? (i % 4 == 1 ? "F 14251000\n" : "F 14250000\n") : "f\n");
+      control::receive(st.bench.station, id, set ? (i % 4 == 1 ? "F 14251000\n" : "F 14250000\n") : "f\n");
     });
   }
   st.run({std::string("RADIO=") + model}, false);
@@ -220,7 +220,7 @@ void network(const char* model, std::vector<double>& gets, std::vector<double>& 
 double floor_ms(const char* model, const std::vector<std::string>& commands, bool confirm) {
   BenchStation st(model);
   st.run(commands, confirm);
-  const FamilyTraits& family = family_traits(station().settings.radio_code);
+  const FamilyTraits& family = family_traits(st.bench.station.settings.radio_code);
   const Pacing& p = family.pacing;
   double char_ms = 11.0 * family.baud_divisor / 115200.0 * 1000.0;
   if (family.serial_options >> 8 == 0x03) char_ms = 10.0 * family.baud_divisor / 115200.0 * 1000.0;
@@ -236,7 +236,7 @@ double floor_ms(const char* model, const std::vector<std::string>& commands, boo
   // A CI-V MEMO that takes no channel into the VFO reads the radio's FB
   // itself; its check is then a frequency read, answered with the frequency.
   bool memo_reads =
-      family.family == Family::civ && !current_model(station())->memory_to_vfo &&
+      family.family == Family::civ && !current_model(st.bench.station)->memory_to_vfo &&
       std::any_of(commands.begin(), commands.end(), [](const std::string& c) { return c.rfind("MEMO", 0) == 0; });
   if (memo_reads) total += std::max(0.0, 6 * char_ms - p.after_block_ms);
   if (confirm) {
@@ -244,9 +244,9 @@ double floor_ms(const char* model, const std::vector<std::string>& commands, boo
     // others (the family's whole block).
     int answer = 0;
     switch (family.family) {
-      case Family::civ: answer = memo_reads ? 5 + (current_model(station())->four_byte_freq ? 4 : 5) + 1 : 6; break;
+      case Family::civ: answer = memo_reads ? 5 + (current_model(st.bench.station)->four_byte_freq ? 4 : 5) + 1 : 6; break;
       case Family::kenwood: answer = 38; break;
-      case Family::yaesu: answer = station().settings.radio_code == 0x204 ? 10 : (station().settings.radio_code == 0x203 ? 23 : 19); break;
+      case Family::yaesu: answer = st.bench.station.settings.radio_code == 0x204 ? 10 : (st.bench.station.settings.radio_code == 0x203 ? 23 : 19); break;
       case Family::tentec: answer = 30; break;
     }
     // It comes during the pause after the request's last byte (CI-V: the

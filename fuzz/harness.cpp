@@ -45,7 +45,6 @@ Session::Session(uint64_t station_limit_us) : parts_(std::make_unique<Parts>()) 
   machine_ = std::make_unique<pc::Machine>(std::make_unique<pc::VirtualClock>());
   pc::set_machine(machine_.get());
   station_ = std::make_unique<Station>(*machine_);
-  set_station(station_.get());
   machine_->set_display(&parts_->display);
   machine_->set_time_limit(station_limit_us);
   machine_->dos().set_output(&parts_->out);
@@ -68,7 +67,6 @@ Session::~Session() {
   // they left on its clock is cancelled there.
   parts_->lines.clear();
   state::reset_program_state();
-  set_station(nullptr);
   station_.reset();
   pc::set_machine(nullptr);
   machine_.reset();

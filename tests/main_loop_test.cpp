@@ -92,7 +92,7 @@ TEST_F(MainLoopTest, KeysWithoutAnActionBeepOncePerKey) {
 // A shell that notes what it was given and how the screen looked.
 class NotingShell final : public pc::ProcessRunner {
  public:
-  explicit NotingShell(pc::Machine& m) : machine_(m) {}
+  explicit NotingShell(Station& station) : machine_(station.machine()), station_(station) {}
   int run(const std::string& program, const std::vector<std::string>& args,
           const std::map<std::string, std::string>& environment) override {
     ++runs;
@@ -102,12 +102,13 @@ class NotingShell final : public pc::ProcessRunner {
     prompt = p == environment.end() ? "" : p->second;
     const uint16_t* shown = machine_.video().shown();
     blank = true;
-    for (int i = 0; i < 2000; ++i) blank = blank && (shown[i] & 0xFF) == ' ' && (shown[i] >> 8) == station().settings.text_color;
+    for (int i = 0; i < 2000; ++i) blank = blank && (shown[i] & 0xFF) == ' ' && (shown[i] >> 8) == station_.settings.text_color;
     cursor_row = machine_.video().cursor_row();
     cursor_column = machine_.video().cursor_column();
     return result;
   }
   pc::Machine& machine_;
+  Station& station_;
   int runs = 0, result = 0;
   std::string program, prompt;
   std::vector<std::string> args;
@@ -117,7 +118,7 @@ class NotingShell final : public pc::ProcessRunner {
 
 TEST_F(MainLoopTest, AltZRunsTheShellWithThePromptAndRedraws) {
   for (int result : {0, -1}) {  // a shell that ran, and one that could not start
-    NotingShell shell(machine());
+    NotingShell shell(station());
     shell.result = result;
     machine().dos().set_runner(&shell);
     machine().dos().set_environment({{"COMSPEC", "/bin/bash"}, {"PROMPT", "$P$G"}});

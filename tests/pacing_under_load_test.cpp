@@ -65,16 +65,14 @@ class PacingUnderLoad : public ::testing::TestWithParam<LoadCase> {
  protected:
   PacingUnderLoad() : machine_(std::make_unique<LateClock>()) {
     pc::set_machine(&machine_);
-    set_station(&station_);
     state::reset_program_state();
     delay_ms(machine_, 0);
   }
   ~PacingUnderLoad() override {
-    serial_close(station(), station().radio.port);
-    station().radio.port = nullptr;
+    serial_close(station_, station_.radio.port);
+    station_.radio.port = nullptr;
     machine_.com(0).set_backend(nullptr);
     state::reset_program_state();
-    set_station(nullptr);
     pc::set_machine(nullptr);
   }
   pc::Machine machine_;
@@ -86,8 +84,8 @@ TEST_P(PacingUnderLoad, NoPauseComesOutShort) {
   bool civ = c.radio_code >> 8 == 0;
   TimedLine line(civ);
   machine_.com(0).set_backend(&line);
-  station().settings.radio_code = c.radio_code;
-  station().radio.port = serial_open(station(), 0x3F8, 4, c.divisor, c.options, 2048);
+  station_.settings.radio_code = c.radio_code;
+  station_.radio.port = serial_open(station_, 0x3F8, 4, c.divisor, c.options, 2048);
   std::vector<uint8_t> frame(c.length, 0x11);
   frame.front() = 0xFE;
   frame.back() = 0xFD;
@@ -99,8 +97,8 @@ TEST_P(PacingUnderLoad, NoPauseComesOutShort) {
     shortest = std::min(shortest, line.at_us[i] - line.at_us[i - 1]);
   }
   EXPECT_GE(shortest, c.min_gap_us);
-  serial_close(station(), station().radio.port);  // while the line is still there
-  station().radio.port = nullptr;
+  serial_close(station_, station_.radio.port);  // while the line is still there
+  station_.radio.port = nullptr;
   machine_.com(0).set_backend(nullptr);
 }
 

@@ -36,15 +36,15 @@ class ReplyWait : public SimRadioTest, public ::testing::WithParamInterface<Mode
 // Whole: the wait ends with the reply's last byte (or, where the reply
 // comes within the pause after the request's last byte, with that pause),
 // well before a fixed wait and a read time-out would.
-bool ended_with_the_reply() {
-  return pc::machine().now_us() - station().radio.port->last_received_us <
-         serial_read_timeout_us(station().radio.port->divisor);
+bool ended_with_the_reply(Station& station) {
+  return station.machine().now_us() - station.radio.port->last_received_us <
+         serial_read_timeout_us(station.radio.port->divisor);
 }
 
 TEST_P(ReplyWait, PollEndsWithAWholeReply) {
   poll();
   EXPECT_STRNE(station().radio.freq_text, "         ");
-  EXPECT_TRUE(ended_with_the_reply());
+  EXPECT_TRUE(ended_with_the_reply(station()));
 }
 
 TEST_P(ReplyWait, PartOfAReplyWaitsTheFixedTimeAndOneReadTimeOut) {
@@ -56,7 +56,7 @@ TEST_P(ReplyWait, PartOfAReplyWaitsTheFixedTimeAndOneReadTimeOut) {
 
 TEST_P(ReplyWait, ConfirmingReadEndsWithTheAnswer) {
   EXPECT_EQ(confirm_radio(station()), Presence::answered);
-  EXPECT_TRUE(ended_with_the_reply());
+  EXPECT_TRUE(ended_with_the_reply(station()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ReplyWait,

@@ -248,21 +248,21 @@ TEST_F(SetupWindowsTest, ATooWideValueShowsAsStarsAndIsKept) {
   };
   const Case cases[] = {
       {"interrupt line 12",
-       [] {
-         ::station().settings.com_irq[1] = 12;
-         std::strcpy(::station().settings.port_name, "COM2");
+       [this] {
+         station().settings.com_irq[1] = 12;
+         std::strcpy(station().settings.port_name, "COM2");
        },
-       serial_port_window, 0, 19, 34, "COM2 2F8 IRQ* ", [] { return int{::station().settings.com_irq[1]}; }, 12},
-      {"port address 1000h", [] { ::station().settings.com_address[0] = 0x1000; }, serial_port_window, 0, 18, 34, "COM1 *** IRQ4 ",
-       [] { return int{::station().settings.com_address[0]}; }, 0x1000},
-      {"hour offset 1000", [] { ::station().settings.hour_offset = 1000; }, time_alarms_window, 1, 11, 57, " Time Offset *** ",
-       [] { return int{::station().settings.hour_offset}; }, 1000},
-      {"hour offset -100", [] { ::station().settings.hour_offset = -100; }, time_alarms_window, 1, 11, 57, " Time Offset *** ",
-       [] { return int{::station().settings.hour_offset}; }, -100},
-      {"four-letter zone", [] { std::memcpy(::station().settings.zone_name, "EEST", 4); }, time_alarms_window, 0, 10, 57,
-       " Time Zone   *** ", [] { return std::strcmp(::station().settings.zone_name, "EEST"); }, 0},
-      {"seven-letter callsign", [] { std::strcpy(::station().settings.callsign, "AB1CDEF"); }, callsign_window, 0, 5, 44, "****** ",
-       [] { return std::strcmp(::station().settings.callsign, "AB1CDEF"); }, 0},
+       serial_port_window, 0, 19, 34, "COM2 2F8 IRQ* ", [this] { return int{station().settings.com_irq[1]}; }, 12},
+      {"port address 1000h", [this] { station().settings.com_address[0] = 0x1000; }, serial_port_window, 0, 18, 34, "COM1 *** IRQ4 ",
+       [this] { return int{station().settings.com_address[0]}; }, 0x1000},
+      {"hour offset 1000", [this] { station().settings.hour_offset = 1000; }, time_alarms_window, 1, 11, 57, " Time Offset *** ",
+       [this] { return int{station().settings.hour_offset}; }, 1000},
+      {"hour offset -100", [this] { station().settings.hour_offset = -100; }, time_alarms_window, 1, 11, 57, " Time Offset *** ",
+       [this] { return int{station().settings.hour_offset}; }, -100},
+      {"four-letter zone", [this] { std::memcpy(station().settings.zone_name, "EEST", 4); }, time_alarms_window, 0, 10, 57,
+       " Time Zone   *** ", [this] { return std::strcmp(station().settings.zone_name, "EEST"); }, 0},
+      {"seven-letter callsign", [this] { std::strcpy(station().settings.callsign, "AB1CDEF"); }, callsign_window, 0, 5, 44, "****** ",
+       [this] { return std::strcmp(station().settings.callsign, "AB1CDEF"); }, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

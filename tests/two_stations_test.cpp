@@ -61,18 +61,13 @@ std::vector<std::vector<uint8_t>> civ_frames(const std::vector<uint8_t>& bytes) 
   return frames;
 }
 
-// Current while the two run, on a machine of its own: whatever still
-// reaches for the current station finds neither of them, and no machine is
-// current at all. Made before the two stations, gone after them.
+// While the two run no machine is current: whatever still reaches for a
+// process-wide one ends the test instead of passing on another station's.
 struct NobodyCurrent {
   NobodyCurrent() {
     install_program_hooks();
-    set_station(&nobody);
     pc::set_machine(nullptr);
   }
-  ~NobodyCurrent() { set_station(nullptr); }
-  pc::Machine machine{std::make_unique<pc::VirtualClock>()};
-  Station nobody{machine};
 };
 
 class TwoStationsTest : public ::testing::Test {

@@ -166,7 +166,6 @@ int run(int argc, char** argv) {
   pc::Machine machine(std::make_unique<pc::RealClock>());
   pc::set_machine(&machine);
   Station station(machine);
-  set_station(&station);
   set_transmit_timeout(station, static_cast<uint64_t>(options.ptt_timeout_s) * 1000000);
   if (!options.ptt_line.empty())
     serial_ptt_line(station) = options.ptt_line == "rts" ? serial_option::kRts : serial_option::kDtr;
@@ -218,7 +217,6 @@ int run(int argc, char** argv) {
   errors.release();
   set_operator_output(nullptr);
   g_signal_machine = nullptr;
-  set_station(nullptr);
   pc::set_machine(nullptr);
   return status;
 }

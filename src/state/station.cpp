@@ -1,12 +1,5 @@
 #include "state/station.h"
 
-namespace {
-Station* g_station = nullptr;
-}  // namespace
-
-Station& station() { return *g_station; }
-void set_station(Station* s) { g_station = s; }
-
 Station::Station(pc::Machine& machine) : machine_(machine) {}
 
 Station::~Station() {

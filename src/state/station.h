@@ -64,9 +64,3 @@ class Station {
   std::vector<std::unique_ptr<PartBase>> parts_;
   std::vector<size_t> made_;  // in the order made: they go in reverse
 };
-
-// The station the program runs. The layers reach it here while they are
-// being given it as an argument instead; the composition root (the host's
-// program, a test's fixture) sets it.
-Station& station();
-void set_station(Station* station);

@@ -20,7 +20,6 @@ ProgramTest::ProgramTest() {
   machine_ = std::make_unique<pc::Machine>(std::make_unique<pc::VirtualClock>());
   pc::set_machine(machine_.get());
   station_ = std::make_unique<Station>(*machine_);
-  set_station(station_.get());
   machine_->set_display(&display_);
   machine_->set_time_limit(kTestTimeLimitUs);
   machine_->dos().set_output(&output_);
@@ -46,7 +45,6 @@ ProgramTest::ProgramTest() {
 
 ProgramTest::~ProgramTest() {
   state::reset_program_state();
-  set_station(nullptr);
   station_.reset();
   pc::set_machine(nullptr);
   machine_.reset();
@@ -61,9 +59,7 @@ void ProgramTest::restart_program() {
   state::reset_program_state();
   // A fresh station is a fresh program: what each layer kept of the last
   // run goes with the old one.
-  set_station(nullptr);
   station_ = std::make_unique<Station>(*machine_);
-  set_station(station_.get());
 }
 
 std::optional<int> ProgramTest::command(const std::string& text) {
