@@ -1323,3 +1323,80 @@ TEST_F(ControlPortTest, AnotherStationsClientsAreItsOwn) {
 }
 
 }  // namespace
+
+// ---- a front end of another dialect gives the same commands as values
+
+class ValuesSessionTest : public ControlPortTest {
+ protected:
+  SessionId connect_values() {
+    SessionId id = control::open_session(station(), control::Protocol::values);
+    EXPECT_GE(id, 0);
+    return id;
+  }
+  control::Request request(const char* name, std::vector<std::string> args = {}) {
+    control::Request r;
+    r.command = control::find_rig_command(name);
+    EXPECT_NE(r.command, nullptr) << name;
+    r.args = std::move(args);
+    return r;
+  }
+  // Runs the main loop until the session has `count` answers, and takes them.
+  std::deque<control::Answer> answers(SessionId id, size_t count) {
+    std::deque<control::Answer> got;
+    auto collect = [&] {
+      for (control::Answer& a : control::take_answers(station(), id)) got.push_back(std::move(a));
+      return got.size() >= count;
+    };
+    if (!collect()) run_until(collect, 60000);
+    return got;
+  }
+};
+
+TEST_F(ValuesSessionTest, RequestsAreAnsweredInOrderWithTheirTagsAndTheRadiosAcknowledgement) {
+  sim::CivSim& civ = static_cast<sim::CivSim&>(radio());
+  SessionId id = connect_values();
+  run_loop(1000);
+  civ.highest_hz = 30000000;
+  control::submit(station(), id, request("set_freq", {"7050000"}), 1);
+  control::submit(station(), id, request("get_freq"), 2);
+  control::submit(station(), id, request("set_freq", {"50100000"}), 3);
+  control::submit(station(), id, request("get_freq"), 4);
+  control::submit(station(), id, control::Request{}, 5);
+  std::deque<control::Answer> got = answers(id, 5);
+  ASSERT_EQ(got.size(), 5u);
+  const int statuses[] = {control::kOk, control::kOk, control::kRefused, control::kOk, control::kNotAvailable};
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].tag, i + 1);
+    EXPECT_EQ(got[i].reply.status, statuses[i]) << "answer " << i + 1;
+    EXPECT_EQ(got[i].request.session, id);
+  }
+  ASSERT_EQ(got[1].reply.values.size(), 1u);
+  EXPECT_EQ(got[1].reply.values[0].second, "7050000");
+  EXPECT_EQ(got[3].reply.values[0].second, "7050000") << "the refused frequency is not read back";
+  EXPECT_EQ(radio().frequency_hz(), 7050000u);
+  EXPECT_TRUE(control::readings_fresh(station()));
+}
+
+TEST_F(ValuesSessionTest, ASessionThatAsksTooMuchIsRefusedAndOnlyItself) {
+  SessionId flood = connect_values();
+  SessionId other = connect();
+  run_loop(1000);
+  for (int i = 0; i < 80; ++i) control::submit(station(), flood, request("set_freq", {"7050000"}), i);
+  std::deque<control::Answer> refused = control::take_answers(station(), flood);
+  EXPECT_EQ(refused.size(), 16u) << "the requests beyond those waiting are refused at once";
+  for (const control::Answer& a : refused) EXPECT_EQ(a.reply.status, control::kInvalid);
+  EXPECT_EQ(ask(other, "F 14070000"), "RPRT 0\n");
+  EXPECT_GT(control::waiting_requests(station(), flood), 40u) << "the other client's set is served between the flood's";
+}
+
+TEST_F(ValuesSessionTest, ItsTransmitterGoesWithIt) {
+  serial_ptt_line(station()) = serial_option::kRts;
+  use_radio("IC-271");
+  SessionId id = connect_values();
+  run_loop(1000);
+  control::submit(station(), id, request("set_ptt", {"1"}));
+  ASSERT_EQ(answers(id, 1).front().reply.status, control::kOk);
+  EXPECT_TRUE(radio().rts());
+  control::close_session(station(), id);
+  EXPECT_FALSE(radio().rts());
+}

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "control/handover_run.h"
@@ -35,6 +36,8 @@ struct Session {
   unsigned generation = 0;  // changes when the place is taken anew
   std::string partial;      // the line being received
   std::deque<Request> pending;
+  std::deque<uint64_t> tags;  // of a values session: one for each pending request
+  std::deque<Answer> answers;  // of a values session: ready, not yet taken
   std::string out;
   bool closing = false;      // ends once `out` is sent
   bool input_ended = false;  // ends once its requests are answered and sent
@@ -134,11 +137,24 @@ bool advance(Station& station, SessionId id, bool main_loop) {
     }
     Request r = std::move(s.pending.front());
     s.pending.pop_front();
+    uint64_t tag = 0;
+    if (!s.tags.empty()) {
+      tag = s.tags.front();
+      s.tags.pop_front();
+    }
     s.waiting_since_us = 0;
-    std::string reply;
     // A set waits for the radio: meanwhile this client may go and its place
     // be taken by another, which must not get this answer.
     s.setting = set;
+    if (s.protocol == Protocol::values) {
+      Reply reply = evaluate(station, r);
+      if (!s.open || s.generation != generation) break;
+      s.setting = false;
+      s.answers.push_back(Answer{tag, std::move(r), std::move(reply)});
+      wrote = true;
+      continue;
+    }
+    std::string reply;
     answer(station, r, reply);
     if (!s.open || s.generation != generation) break;
     s.setting = false;
@@ -169,6 +185,31 @@ SessionId open_session(Station& station, Protocol protocol) {
   return -1;
 }
 
+void submit(Station& station, SessionId id, Request request, uint64_t tag) {
+  Session* s = session(station, id);
+  if (s == nullptr || s->protocol != Protocol::values) return;
+  s->heard_us = now_us(station);
+  request.session = id;
+  if (s->closing || s->pending.size() >= kMaxPending) {
+    Reply refused;
+    refused.status = kInvalid;
+    s->answers.push_back(Answer{tag, std::move(request), std::move(refused)});
+    notify(false);
+    return;
+  }
+  s->pending.push_back(std::move(request));
+  s->tags.push_back(tag);
+  if (advance(station, id, false)) notify(false);
+}
+
+std::deque<Answer> take_answers(Station& station, SessionId id) {
+  Session* s = session(station, id);
+  if (s == nullptr) return {};
+  return std::exchange(s->answers, {});
+}
+
+bool readings_fresh(Station& station) { return texts_are_fresh(station); }
+
 SessionId longest_silent_session(Station& station) {
   const std::array<Session, kMaxSessions>& sessions = port(station).sessions;
   SessionId found = -1;
@@ -182,7 +223,7 @@ SessionId longest_silent_session(Station& station) {
 
 void receive(Station& station, SessionId id, std::string_view bytes) {
   Session* s = session(station, id);
-  if (s == nullptr || s->closing) return;
+  if (s == nullptr || s->closing || s->protocol == Protocol::values) return;
   s->heard_us = now_us(station);
   for (char c : bytes) {
     if (c == '\n') {
@@ -262,8 +303,8 @@ void sent(Station& station, SessionId id, size_t count) {
 bool finished(Station& station, SessionId id) {
   Session* s = session(station, id);
   if (s == nullptr) return true;
-  const bool answered =
-      s->closing || (s->protocol == Protocol::rig && s->input_ended && s->pending.empty() && !s->setting);
+  const bool answered = s->closing || (s->protocol != Protocol::batch && s->input_ended && s->pending.empty() &&
+                                       !s->setting && s->answers.empty());
   return answered && s->out.empty();
 }
 

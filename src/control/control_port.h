@@ -8,9 +8,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
+#include "control/rig_protocol.h"
 #include "state/hook.h"
 
 class Station;
@@ -22,8 +24,10 @@ using SessionId = int;
 // What a session speaks: the shared-radio protocol, or the hand-over of a
 // batch run from another Tovril (its commands one a line, an empty line at
 // the end; answered with what the run printed, a NUL, and its exit status
-// on a line).
-enum class Protocol { rig, batch };
+// on a line), or values: the requests of a front end with a dialect of its
+// own (a web page, an XML-RPC client, a CAT port), given as the shared-radio
+// protocol's commands and answered as replies (`submit`, `take_answers`).
+enum class Protocol { rig, batch, values };
 
 // A line longer than this (without its end) is refused and its client
 // dropped.
@@ -68,6 +72,32 @@ extern Hook<void(bool between_passes)> output_hook;
 // Called once, when the main loop first serves: from then on this program
 // can take over batch runs.
 extern Hook<void()> serving_hook;
+
+// ---- for the front ends that speak another dialect (Protocol::values)
+//
+// Their requests are the shared-radio protocol's commands (find_rig_command),
+// served in turn with every other client's: a get that reads the radio waits
+// for a fresh poll, a set runs between two passes of the main loop, one per
+// session and pass, and waits for the radio's acknowledgement; the session
+// is the owner of a transmitter it keys (release_transmit when it goes).
+// Requests still waiting at `kMaxPending` are refused as kInvalid at once.
+
+// A request of the session; its `session` is set here. The answer comes in
+// `take_answers`, in the order of the requests. `tag` is the front end's own
+// (which call, which field), given back with the answer.
+void submit(Station& station, SessionId id, Request request, uint64_t tag = 0);
+struct Answer {
+  uint64_t tag = 0;
+  Request request;
+  Reply reply;
+};
+// The answers ready since the last call, in order.
+std::deque<Answer> take_answers(Station& station, SessionId id);
+// Whether the Reading answers a get now: a status poll has asked the radio
+// since the start, and none waits for the news of a VFO or channel chosen.
+// A front end that reads the Reading itself answers at once while it is,
+// and otherwise submits the get and answers when it comes back.
+bool readings_fresh(Station& station);
 
 // Commands of a batch run handed over, at most.
 constexpr size_t kMaxBatchCommands = 256;

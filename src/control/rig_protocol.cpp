@@ -34,11 +34,7 @@ const RigCommand* find_command(std::string_view token) {
     return nullptr;
   }
   if (token.size() < 2 || token[0] != '\\') return nullptr;
-  token.remove_prefix(1);
-  for (const RigCommand& c : rig_commands()) {
-    if (token == c.name) return &c;
-  }
-  return nullptr;
+  return find_rig_command(token.substr(1));
 }
 
 bool is_extended_mark(char c) { return c == '+' || c == ';' || c == '|' || c == ','; }
@@ -137,19 +133,14 @@ bool is_set(const Request& r) { return r.command != nullptr && r.command->kind =
 
 bool is_quit(const Request& r) { return r.command != nullptr && r.command->kind == Kind::quit; }
 
-void answer(Station& station, const Request& r, std::string& out) {
-  const char sep = r.separator;
-  auto report = [&](int status) { out += "RPRT " + std::to_string(status) + "\n"; };
+Reply evaluate(Station& station, const Request& r) {
+  Reply reply;
   if (r.command == nullptr) {
-    report(kNotAvailable);
-    return;
+    reply.status = kNotAvailable;
+    return reply;
   }
   const RigCommand& c = *r.command;
-  if (c.kind == Kind::quit) {
-    report(kOk);
-    return;
-  }
-  Reply reply;
+  if (c.kind == Kind::quit) return reply;
   if (static_cast<int>(r.args.size()) < c.required_args) {
     reply.status = kInvalid;
   } else if (c.reads == Reads::radio && !reading_has_frequency(station)) {
@@ -163,6 +154,25 @@ void answer(Station& station, const Request& r, std::string& out) {
       reply.status = acknowledged(station);
     }
   }
+  return reply;
+}
+
+const RigCommand* find_rig_command(std::string_view long_name) {
+  for (const RigCommand& c : rig_commands()) {
+    if (long_name == c.name) return &c;
+  }
+  return nullptr;
+}
+
+void answer(Station& station, const Request& r, std::string& out) {
+  const char sep = r.separator;
+  auto report = [&](int status) { out += "RPRT " + std::to_string(status) + "\n"; };
+  if (r.command == nullptr || r.command->kind == Kind::quit) {
+    report(evaluate(station, r).status);
+    return;
+  }
+  const RigCommand& c = *r.command;
+  const Reply reply = evaluate(station, r);
   if (!reply.text.empty()) {
     out += reply.text;
     return;

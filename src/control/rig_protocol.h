@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "state/values.h"
@@ -25,6 +26,19 @@ constexpr int kRefused = -9;        // the radio refused a set
 constexpr int kNotAvailable = -11;  // a command this radio control does not offer
 
 struct RigCommand;
+
+// What a command answers: its result code and the values of a get, as the
+// protocol writes them.
+struct Reply {
+  int status = kOk;
+  std::vector<std::pair<const char*, std::string>> values;  // label, value
+  // The whole answer of a command whose answer has a form of its own (no
+  // echo of the command, no "RPRT"); empty for the usual record.
+  std::string text = {};
+  // Lines of their own in place of the values (a list, a block of
+  // "name=value" lines), after the echo and before the report.
+  std::string body = {};
+};
 
 // One command of a line with its arguments.
 struct Request {
@@ -50,9 +64,17 @@ bool reads_radio(const Request& request);  // the Reading of a status poll
 bool is_set(const Request& request);       // a command of the language
 bool is_quit(const Request& request);
 
-// Answers the request, appending the protocol text to `out`. A set runs its
-// command of the command language here.
+// Carries out the request: a get reads what the program knows, a set runs
+// its command of the command language and waits for the radio's
+// acknowledgement where the radio gives one.
+Reply evaluate(Station& station, const Request& request);
+// Answers the request, appending the protocol text to `out`.
 void answer(Station& station, const Request& request, std::string& out);
+
+// The command of a long name ("set_freq", "get_vfo_info"), for the front
+// ends that speak another dialect and give the same commands as values;
+// nullptr for none.
+const RigCommand* find_rig_command(std::string_view long_name);
 
 // The lowest frequency a set takes: the language's first step.
 constexpr int kLowestHz = 10;

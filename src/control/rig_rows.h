@@ -13,17 +13,6 @@
 
 namespace control {
 
-struct Reply {
-  int status = kOk;
-  std::vector<std::pair<const char*, std::string>> values;  // label, value
-  // The whole answer of a command whose answer has a form of its own (no
-  // echo of the command, no "RPRT"); empty for the usual record.
-  std::string text = {};
-  // Lines of their own in place of the values (a list, a block of
-  // "name=value" lines), after the echo and before the report.
-  std::string body = {};
-};
-
 // What a command is to the session that asked it.
 enum class Kind {
   get,   // answered from what the program knows

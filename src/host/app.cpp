@@ -200,7 +200,7 @@ int run(int argc, char** argv) {
     if (options.listen) control_port = start_control_port(station, *parse_listen_address(options.listen_address));
     status = options.listen && control_port == nullptr
                  ? 1
-                 : program_main(station, options.commands, RunOptions{.host = {.flush_clients = &ControlListener::flush_all,
+                 : program_main(station, options.commands, RunOptions{.host = {.flush_clients = &after_pass,
                                                                       .start_serving = &Handoff::start_serving,
                                                                       .hand_over = &Handoff::hand_over,
                                                                       .listening = options.listen,

@@ -230,9 +230,11 @@ ControlListener::ControlListener(Station& station, int fd, int port, control::Pr
     : station_(station), machine_(station.machine()), fd_(fd), port_(port), protocol_(protocol), path_(std::move(path)) {
   g_listeners.push_back(this);
   machine_.add_source(this);
+  start_watching_passes(this);
 }
 
 ControlListener::~ControlListener() {
+  stop_watching_passes(this);
   machine_.remove_source(this);
   clients_.clear();
   ::close(fd_);
@@ -240,10 +242,8 @@ ControlListener::~ControlListener() {
   g_listeners.erase(std::remove(g_listeners.begin(), g_listeners.end(), this), g_listeners.end());
 }
 
-void ControlListener::flush_all(bool) {
-  for (ControlListener* l : g_listeners) {
-    for (auto& c : l->clients_) c->flush();
-  }
+void ControlListener::after_pass(bool) {
+  for (auto& c : clients_) c->flush();
 }
 
 void ControlListener::close_client(control::SessionId id) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "control/control_port.h"
+#include "host/network/pass_watch.h"
 #include "pc/machine.h"
 #include "state/station.h"
 
@@ -23,7 +24,7 @@ struct ListenAddress {
 // after "--listen="; nullopt for a text that is none of these.
 std::optional<ListenAddress> parse_listen_address(const std::string& text);
 
-class ControlListener final : public pc::HostSource {
+class ControlListener final : public pc::HostSource, public PassWatcher {
  public:
   // Listens at `address` for `station`'s control port; on failure says why
   // in `problem` and returns nullptr.
@@ -41,9 +42,8 @@ class ControlListener final : public pc::HostSource {
   // The port actually bound (for port 0, the one the system chose).
   int port() const { return port_; }
 
-  // Sends what every session has to send (the program's flush_clients
-  // hook); with no listener open, nothing.
-  static void flush_all(bool between_passes);
+  // Sends what every session has to send.
+  void after_pass(bool between_passes) override;
 
   int fd() const override { return fd_; }
   void on_ready() override;
