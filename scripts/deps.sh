@@ -11,7 +11,8 @@ set -euo pipefail
 # these names, so the build itself says what is missing.
 command -v dpkg-query >/dev/null || exit 0
 
-packages=(cmake ninja-build g++ libncurses-dev libsdl2-dev)
+# libboost-dev: Boost.Beast, the HTTP of the web front ends (headers only).
+packages=(cmake ninja-build g++ libncurses-dev libsdl2-dev libboost-dev)
 for flag in "$@"; do
   case "$flag" in
     # GoogleTest and tmux: the tests and the runs on a real terminal.

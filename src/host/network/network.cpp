@@ -1,8 +1,6 @@
 #include "host/network/network.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -16,6 +14,7 @@
 #include <cstring>
 
 #include "control/control_port.h"
+#include "host/network/tcp_listen.h"
 #include "host/operator/tell_operator.h"
 #include "state/station.h"
 
@@ -161,40 +160,9 @@ class ControlListener::Client final : public pc::HostSource {
 
 std::unique_ptr<ControlListener> ControlListener::open(Station& station, const ListenAddress& address,
                                                        std::string& problem) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  std::string service = std::to_string(address.port);
-  int rc = ::getaddrinfo(address.host.c_str(), service.c_str(), &hints, &found);
-  if (rc != 0) {
-    problem = address.host + ": " + gai_strerror(rc);
-    return nullptr;
-  }
-  int fd = -1;
-  for (addrinfo* ai = found; ai != nullptr; ai = ai->ai_next) {
-    fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
-    if (fd < 0) {
-      problem = std::strerror(errno);
-      continue;
-    }
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::bind(fd, ai->ai_addr, ai->ai_addrlen) == 0 && ::listen(fd, 64) == 0) break;
-    problem = std::strerror(errno);
-    ::close(fd);
-    fd = -1;
-  }
-  ::freeaddrinfo(found);
-  if (fd < 0) return nullptr;
-  sockaddr_storage bound{};
-  socklen_t length = sizeof bound;
   int port = address.port;
-  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) == 0) {
-    if (bound.ss_family == AF_INET) port = ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
-    if (bound.ss_family == AF_INET6) port = ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port);
-  }
+  int fd = open_tcp_listener(address.host, address.port, port, problem);
+  if (fd < 0) return nullptr;
   return std::unique_ptr<ControlListener>(new ControlListener(station, fd, port, control::Protocol::rig));
 }
 
@@ -300,32 +268,15 @@ void ControlListener::on_ready() {
   }
 }
 
-namespace {
-
-bool is_loopback(const std::string& host) {
-  in_addr v4{};
-  if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-  in6_addr v6{};
-  if (::inet_pton(AF_INET6, host.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
-  return host == "localhost";
-}
-
-std::string shown(const ListenAddress& a) {
-  bool v6 = a.host.find(':') != std::string::npos;
-  return (v6 ? "[" + a.host + "]" : a.host) + ":" + std::to_string(a.port);
-}
-
-}  // namespace
-
 std::unique_ptr<ControlListener> start_control_port(Station& station, const ListenAddress& address) {
   std::string problem;
   std::unique_ptr<ControlListener> listener = ControlListener::open(station, address, problem);
   if (listener == nullptr) {
-    tell_operator("tovril: cannot listen on " + shown(address) + ": " + problem + "\n");
+    tell_operator("tovril: cannot listen on " + shown_address(address.host, address.port) + ": " + problem + "\n");
     return nullptr;
   }
-  if (!is_loopback(address.host)) {
-    tell_operator("tovril: listening on " + shown(address) +
+  if (!is_loopback_host(address.host)) {
+    tell_operator("tovril: listening on " + shown_address(address.host, address.port) +
                   ": the protocol has no authentication; anyone who reaches this address can tune the radio\n");
   }
   return listener;
