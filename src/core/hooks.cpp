@@ -44,8 +44,11 @@ void install_program_hooks(const HostHooks& host, bool line_front_end) {
     screen_hooks.poll_radio_status = [](Station& station) { poll_radio_status(station); };
   } else {
     screen_hooks.update_status = &update_status;
-    // The main screen draws each value as its exchange reads it.
-    screen_hooks.poll_radio_status = [](Station& station) { poll_radio_status(station, &update_status); };
+    // The main screen draws each value as its exchange reads it, and its
+    // clock goes on while an exchange waits.
+    screen_hooks.poll_radio_status = [](Station& station) {
+      poll_radio_status(station, {&update_status, &update_clock});
+    };
     operator_reports.error = host.headless ? &error_on_standard_error : &flash_error;
     operator_reports.unknown_command = &show_unknown_command;
     alarm_display.show = [](Station& station, const char* banner, const char*) { show_message(station, banner); };

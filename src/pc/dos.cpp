@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <system_error>
 
 #include "pc/clock.h"
@@ -152,26 +153,34 @@ std::vector<std::string> Dos::find_files(std::string_view pattern) const {
 
 void Dos::set_wall_clock(std::time_t at) { wall_base_ = at - static_cast<std::time_t>(clock_.now_us() / 1000000); }
 
-std::tm Dos::local_now() const {
+int64_t Dos::wall_us() const {
+  if (wall_base_) return static_cast<int64_t>(*wall_base_) * 1000000 + static_cast<int64_t>(clock_.now_us());
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::tm Dos::local_at(int64_t wall_us) const {
   std::tm tm{};
+  std::time_t t = static_cast<std::time_t>(wall_us / 1000000);
   if (wall_base_) {
-    std::time_t t = *wall_base_ + static_cast<std::time_t>(clock_.now_us() / 1000000);
     gmtime_r(&t, &tm);
   } else {
-    std::time_t t = std::time(nullptr);
     localtime_r(&t, &tm);
   }
   return tm;
 }
 
 TimeOfDay Dos::time_of_day() const {
-  std::tm tm = local_now();
-  int hundredths = static_cast<int>((clock_.now_us() / 10000) % 100);
+  // The hundredths are those of the same moment as the seconds: a second
+  // begins when they roll over.
+  int64_t us = wall_us();
+  std::tm tm = local_at(us);
+  int hundredths = static_cast<int>((us / 10000) % 100);
   return {tm.tm_hour, tm.tm_min, tm.tm_sec, hundredths};
 }
 
 Date Dos::date() const {
-  std::tm tm = local_now();
+  std::tm tm = local_at(wall_us());
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday};
 }
 

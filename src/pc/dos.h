@@ -179,7 +179,10 @@ class Dos {
   [[noreturn]] void exit(int status);
 
  private:
-  std::tm local_now() const;
+  // Microseconds since the epoch on the wall clock: the host's, or the
+  // one fixed by set_wall_clock.
+  int64_t wall_us() const;
+  std::tm local_at(int64_t wall_us) const;
   std::filesystem::path file_place(std::string_view name) const;
   bool own_handle(int handle) const;
   bool forget_temp(const std::string& temp_name);

@@ -7,6 +7,7 @@
 #include "radio/port_watch.h"
 #include "radio/radio.h"
 #include "radio/reading.h"
+#include "pc/machine.h"
 #include "state/station.h"
 
 Hook<bool(Station& station)> poll_yield_hook{"poll_yield_hook"};
@@ -36,9 +37,42 @@ struct PollProgress {
 // What every family's decoding leaves when no reply came: no frequency.
 bool frequency_said(Station& station) { return station.radio.reading.frequency_digits.said; }
 
+// For the length of one exchange, a display's `while_waiting` runs as an
+// event on the machine's clock at each moment it asks for. An event runs
+// inside whichever wait is under way at that moment, as a device's
+// interrupt would: the wait neither ends early nor lasts longer for it, and
+// no byte goes or is taken for it.
+class WaitingDisplay {
+ public:
+  WaitingDisplay(Station& station, uint64_t (*while_waiting)(Station& station))
+      : station_(station), while_waiting_(while_waiting) {
+    if (while_waiting_ != nullptr) call();
+  }
+  ~WaitingDisplay() {
+    if (pending_) station_.machine().cancel(event_);
+  }
+  WaitingDisplay(const WaitingDisplay&) = delete;
+  WaitingDisplay& operator=(const WaitingDisplay&) = delete;
+
+ private:
+  void call() {
+    pending_ = false;
+    // At least a microsecond on: a display that asks for no time at all is
+    // called again after it, not over and over at one moment.
+    uint64_t in_us = std::max<uint64_t>(while_waiting_(station_), 1);
+    event_ = station_.machine().schedule_in(in_us, [this] { call(); });
+    pending_ = true;
+  }
+
+  Station& station_;
+  uint64_t (*while_waiting_)(Station& station);
+  pc::EventId event_ = 0;
+  bool pending_ = false;
+};
+
 // The poll from where it is; with `may_yield`, it lets work that waits go
 // first between two exchanges.
-void run_poll(Station& station, bool may_yield, void (*after_exchange)(Station& station)) {
+void run_poll(Station& station, bool may_yield, const PollDisplay& display) {
   PollProgress& poll = station.part<PollProgress>();
   // Without a working port nothing answers: the display shows a silent
   // radio instead of the last texts, and no poll waits on the line.
@@ -64,13 +98,16 @@ void run_poll(Station& station, bool may_yield, void (*after_exchange)(Station& 
     }
     // An exchange that sent anything asked the radio.
     uint32_t before = radio_sends(station);
-    ops.poll[poll.next++](station);
+    {
+      WaitingDisplay waiting(station, display.while_waiting);
+      ops.poll[poll.next++](station);
+    }
     if (radio_sends(station) != before) poll.asking = true;
     // What this exchange read is shown now, not after the ones that follow
     // (a CI-V mode exchange takes some 180 ms more); the caller draws the
     // last one.
     const bool more = poll.next < kMaxPollExchanges && ops.poll[poll.next] != nullptr;
-    if (more && after_exchange != nullptr) after_exchange(station);
+    if (more && display.after_exchange != nullptr) display.after_exchange(station);
   }
   if (poll.asking) {
     ++poll.asked;
@@ -84,12 +121,10 @@ void run_poll(Station& station, bool may_yield, void (*after_exchange)(Station& 
 
 }  // namespace
 
-void poll_radio_status(Station& station, void (*after_exchange)(Station& station)) {
-  run_poll(station, true, after_exchange);
-}
+void poll_radio_status(Station& station, const PollDisplay& display) { run_poll(station, true, display); }
 
 void finish_status_poll(Station& station) {
-  if (station.part<PollProgress>().next != 0) run_poll(station, false, nullptr);
+  if (station.part<PollProgress>().next != 0) run_poll(station, false, {});
 }
 
 bool radio_silent(Station& station) { return station.part<PollProgress>().silent_polls >= kSilentPollsTold; }

@@ -63,15 +63,28 @@ Presence confirm_radio(Station& station);
 // acknowledge nothing are taken as answered.
 Presence acknowledge_command(Station& station);
 
+// What a display does while the status poll runs; neither may read a key,
+// touch the line or draw more than it says. `after_exchange` is called
+// after each exchange that another follows, so that the display shows what
+// that one read at once. `while_waiting` keeps a clock going while an
+// exchange waits on the line (for a reply that may never come, and the
+// pauses and the echo around its request): it is called as the exchange
+// begins and then at each moment it asks for, and returns how many
+// microseconds may pass before it is called again. It runs inside the
+// exchange's waits, which end as they would without it.
+struct PollDisplay {
+  void (*after_exchange)(Station& station) = nullptr;
+  uint64_t (*while_waiting)(Station& station) = nullptr;
+};
+
 // Asks the radio for frequency, mode and (where the family can tell) VFO or
 // memory channel, leaving the display texts in radio_state. The poll is a
 // sequence of exchanges; between two of them, when poll_yield_hook says
 // that other work waits, it returns and the next call resumes where it was
 // (an exchange on the wire is never cut), or starts over when a command
-// was sent to the radio meanwhile. `after_exchange`, when given, is
-// called after each exchange that another follows, so that a display
-// shows what that one read at once.
-void poll_radio_status(Station& station, void (*after_exchange)(Station& station) = nullptr);
+// was sent to the radio meanwhile. A display that shows the texts as they
+// come gives what it does meanwhile.
+void poll_radio_status(Station& station, const PollDisplay& display = {});
 
 // True once three status polls in a row asked the radio and had no reply;
 // false again from the first reply (or while the port is not working,

@@ -56,6 +56,10 @@ FixedParts fixed_parts_now(Station& station) {
 constexpr int kDigitRow = 10;
 constexpr int kDigitColumn = 23;
 constexpr int kStatusRow = 16;
+constexpr int kClockColumn = 47;
+// The time of day counts hundredths of a second.
+constexpr uint64_t kHundredthUs = 10000;
+constexpr int kHundredthsPerSecond = 100;
 // Columns 23 to 46: model, mode and channel.
 constexpr int kNoticeWidth = 24;
 // The callsign box's field and the clock's zone label.
@@ -121,6 +125,16 @@ std::string device_notice(Station& station) {
   std::string device = serial_binding(station, station.settings.port_address).short_name;
   if (device.empty()) return "";
   return std::string(station.settings.port_name) + ": " + device;
+}
+
+// The station time on the status row; the PC's time of day it shows.
+pc::TimeOfDay draw_clock(Station& station) {
+  pc::TimeOfDay now = station.machine().dos().time_of_day();
+  int hour = ((now.hour + station.settings.hour_offset) % 24 + 24) % 24;
+  char field[16];
+  std::snprintf(field, sizeof field, "%02d:%02d:%02d", hour, now.minute, now.second);
+  put_string(station, kStatusRow, kClockColumn, station.settings.text_color, field);
+  return now;
 }
 
 }  // namespace
@@ -235,11 +249,15 @@ void update_status(Station& station) {
     fill_cells(station, kTransmitRow, kTransmitColumn, station.settings.border_color, kBoxLine, 2);
     shown.transmit_shown = false;
   }
-  pc::TimeOfDay now = station.machine().dos().time_of_day();
-  int hour = ((now.hour + station.settings.hour_offset) % 24 + 24) % 24;
-  std::snprintf(field, sizeof field, "%02d:%02d:%02d", hour, now.minute, now.second);
-  put_string(station, kStatusRow, 47, station.settings.text_color, field);
+  draw_clock(station);
   std::snprintf(field, sizeof field, "%s", station.settings.zone_name);
   fit_field(field, kZoneWidth);
   put_string(station, kStatusRow, 56, station.settings.text_color, field);
+}
+
+uint64_t update_clock(Station& station) {
+  pc::TimeOfDay now = draw_clock(station);
+  // The next second begins when the hundredths roll over: it is drawn
+  // within a hundredth of its start.
+  return static_cast<uint64_t>(kHundredthsPerSecond - now.hundredths) * kHundredthUs;
 }

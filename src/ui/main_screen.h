@@ -14,6 +14,10 @@ void draw_main_screen(Station& station);
 // CALLSIGN= of a macro, or of a batch run handed over.
 bool main_screen_outdated(Station& station);
 void update_status(Station& station);
+// Draws the clock of the status row, and nothing else; returns the
+// microseconds until its next second, when it is to be drawn again. The
+// status poll calls it while it waits on the line.
+uint64_t update_clock(Station& station);
 // The clients connected to the network port while it listens (--listen),
 // -1 when it does not; set at start-up by the program.
 extern Hook<int(Station&)> network_clients_hook;
