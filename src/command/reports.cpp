@@ -40,11 +40,11 @@ void report_unknown_command(Station& station, const char* text) {
   }
 }
 
-void flash_message(Station& station, const char* text, int ms) {
-  show_message(station, text);
+void flash_message(Station& station, const char* text, int ms, BarPart part) {
+  show_message(station, text, part);
   beep(station, 1);
   delay_ms(station.machine(), static_cast<int16_t>(ms));
-  blank_message_bar(station);
+  blank_message_bar(station, part);
 }
 
 void print_line(Station& station, const std::string& line) {
@@ -52,7 +52,9 @@ void print_line(Station& station, const std::string& line) {
   beep(station, 1);
 }
 
-void flash_error(Station& station, const char* message) { flash_message(station, message, kErrorMs); }
+void flash_error(Station& station, const char* message) {
+  flash_message(station, message, audience_open(station, Audience::macro) ? kMacroMessageMs : kErrorMs);
+}
 
 void report_error(Station& station, const char* message) {
   if (operator_reads_reports(station)) {

@@ -3,13 +3,20 @@
 #pragma once
 #include <string>
 
+#include "screen/message_bar.h"
 #include "state/hook.h"
 
 class Station;
 
-// Shows `text` on the message bar (screen/message_bar.h) with one bell,
-// waits `ms` milliseconds and blanks the bar.
-void flash_message(Station& station, const char* text, int ms);
+// Shows `text` on the message bar (screen/message_bar.h), on the whole bar
+// or the part of it given, with one bell, waits `ms` milliseconds and
+// blanks that part.
+void flash_message(Station& station, const char* text, int ms, BarPart part = BarPart::whole);
+
+// How long a message that ends a macro's run stays on the bar: an error
+// that stops it, or the operator's ESC. It is the last the operator hears
+// of the run, and a longer one to read than a typing error of a dialog.
+constexpr int kMacroMessageMs = 3000;
 
 // Reports an error: to the operator, through operator_reports, when the
 // audience (state/audience.h) has one who reads it; else on standard
@@ -34,7 +41,8 @@ struct OperatorReports {
 extern OperatorReports operator_reports;
 
 // The main screen's reports: the message on the message bar for 500 ms
-// with one bell; the line centred on row 20 for 3 s with one bell.
+// (kMacroMessageMs for the error that stops a macro) with one bell; the
+// line centred on row 20 for 3 s with one bell.
 void flash_error(Station& station, const char* message);
 void show_unknown_command(Station& station, const char* line);
 

@@ -9,9 +9,16 @@ constexpr int kMessageBarRow = 16;
 constexpr int kMessageBarColumn = 23;
 constexpr int kMessageBarWidth = 36;
 
-// Writes `text`, cut to the bar's 36 cells, centred in the bar (first column
-// 23 + (36 - length) / 2) in the highlight colour, and sets the whole bar to
-// the highlight colour.
-void show_message(Station& station, const char* text);
-// Fills the bar with blanks in the text colour.
+// Where on the bar a message stands: the whole bar, or its part right of
+// the status row's mode (columns 32 to 35), columns 37 to 58, which leaves
+// the mode in view.
+enum class BarPart { whole, beside_mode };
+
+// Writes `text`, cut to the part's cells, centred in them (on the whole
+// bar, first column 23 + (36 - length) / 2) in the highlight colour, and
+// sets the whole part to the highlight colour. The whole bar keeps the
+// characters around the text; the part beside the mode shows blanks there.
+void show_message(Station& station, const char* text, BarPart part = BarPart::whole);
+// Fills the part (the whole bar unless told) with blanks in the text colour.
 void blank_message_bar(Station& station);
+void blank_message_bar(Station& station, BarPart part);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "command/interpreter.h"
+#include "command/reports.h"
 #include "pc/machine.h"
 #include "screen/keyboard.h"
 #include "state/audience.h"
@@ -43,7 +44,6 @@ constexpr int kPieceSize = 40;
 // DOS text mode ends a file at its first Ctrl-Z.
 constexpr int kEndOfText = 0x1A;
 constexpr const char* kStoppedMessage = "Macro stopped";
-constexpr int kStoppedMs = 3000;
 
 // The next piece of the file into `piece` (terminated); false at the end of
 // the file. The file is read as DOS reads text: a carriage return before a
@@ -91,7 +91,8 @@ void run_macro_file(Station& station, const char* file_name) {
     // ESC pressed meanwhile stops the run and is used up by it; other keys
     // wait for the screen the run returns to.
     if (take_key(station, key::kEsc)) {
-      flash_message(station, kStoppedMessage, kStoppedMs);
+      // Beside the mode: the status row keeps it in view.
+      flash_message(station, kStoppedMessage, kMacroMessageMs, BarPart::beside_mode);
       return;
     }
   }
