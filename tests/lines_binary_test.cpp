@@ -52,9 +52,9 @@ struct Typist {
 // Runs --lines against the simulated IC-271 in a fresh directory, `type`
 // typing once the first status line is there and ending the run with
 // "quit"; the whole transcript (the terminal's echo included) once the
-// program has ended, which it must have done on its own and with status 0.
+// program has ended, which it must have done on its own and with `status`.
 std::string run_lines(const std::string& name, std::map<std::string, std::string> env,
-                      const std::function<void(Typist&, int master)>& type) {
+                      const std::function<void(Typist&, int master)>& type, int status = 0) {
   fs::path dir = fs::temp_directory_path() / ("tovril-" + name + "-" + std::to_string(getpid()));
   fs::create_directories(dir);
   env.insert({{"TOVRIL_COM1", "sim"}, {"TOVRIL_AUDIO", "none"}});
@@ -70,23 +70,23 @@ std::string run_lines(const std::string& name, std::map<std::string, std::string
   std::string transcript = run.screen + typist.seen;
   EXPECT_TRUE(typist.all_came) << transcript;
   EXPECT_FALSE(run.timed_out);
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, status);
   return transcript;
 }
 
 TEST(LinesBinary, TypedCommandsAndAStepKeyGetTheirLinesAndNoEscapeByte) {
   std::string transcript = run_lines("lines", {}, [](Typist& typist, int master) {
-    typist.type(master, "FREQ=7.050.00", "7.050.00 USB\r\n");
-    typist.type(master, "mode=xx", "Unknown mode\r\n\a");
+    typist.type(master, "FREQ=7.050.00", "\n7.050.00\r\n");
+    typist.type(master, "mode=xx", "AM FM CW LSB USB\r\n\a");
     // The Up key as the terminal sends it.
-    typist.type(master, "\x1b[A", "7.050.10 USB\r\n");
-  });
+    typist.type(master, "\x1b[A", "\n7.050.10\r\n");
+  }, 1);
   // The echo of the typed lines is the terminal's: an ESC echoed as ^[.
   EXPECT_EQ(transcript,
             "IC-271 on COM1\r\n14.250.00 USB\r\n"
-            "FREQ=7.050.00\r\n7.050.00 USB\r\n"
-            "mode=xx\r\nUnknown mode\r\n\a"
-            "^[[A\r\n7.050.10 USB\r\n"
+            "FREQ=7.050.00\r\n7.050.00\r\n"
+            "mode=xx\r\nError: Unknown mode XX: AM FM CW LSB USB\r\n\a"
+            "^[[A\r\n7.050.10\r\n"
             "quit\r\n");
   EXPECT_EQ(transcript.find('\x1b'), std::string::npos);
 }

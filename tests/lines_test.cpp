@@ -113,16 +113,16 @@ TEST_F(LinesTest, SaysEachChangeOnceValueFirstAndNothingWhileNothingChanges) {
   at(150s, [this] { device.radio().faults.silent = true; });
   at(160s, [this] { device.radio().faults.silent = false; });
   line_at(170s, "quit");
-  EXPECT_EQ(run_lines(200s), 0);
+  EXPECT_EQ(run_lines(200s), 1) << "a line failed";
   const std::vector<std::string> expected = {
       "IC-271 on COM1 ttyUSB0",
       "14.250.00 USB",
-      "7.050.00 USB",
-      "Unknown mode",
-      "7.050.70 USB",
+      "7.050.00",
+      "Error: Unknown mode XX: AM FM CW LSB USB",
+      "7.050.70",
       "7.061.50 USB",
       "7.061.50 USB",
-      "7.061.30 USB",
+      "7.061.30",
       "11:59:18 PST",
       "Station ID W1AW",
       "Radio port lost: ttyUSB0",
@@ -157,8 +157,9 @@ TEST_P(LinesVerbosityTest, SaysWhatItsLevelAdds) {
   EXPECT_EQ(run_lines(70s, GetParam().verbosity), 0);
   std::vector<std::string> lines = said();
   if (GetParam().verbosity == LineVerbosity::all) {
-    // Every poll: count them instead of listing some eighty lines.
-    EXPECT_GT(lines.size(), 50u);
+    // The status every 0.6 s for 65 s: count them instead of listing them.
+    EXPECT_GE(lines.size(), 100u);
+    EXPECT_LE(lines.size(), 112u);
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
   }
   EXPECT_EQ(lines, GetParam().expected);
@@ -167,14 +168,13 @@ TEST_P(LinesVerbosityTest, SaysWhatItsLevelAdds) {
 INSTANTIATE_TEST_SUITE_P(
     Levels, LinesVerbosityTest,
     ::testing::Values(
-        VerbosityCase{"terse", LineVerbosity::terse, {"IC-271 on COM1 ttyUSB0", "14.250.00 USB", "7.050.00 USB"}},
+        VerbosityCase{"terse", LineVerbosity::terse, {"IC-271 on COM1 ttyUSB0", "14.250.00 USB", "7.050.00"}},
         VerbosityCase{"normal",
                       LineVerbosity::normal,
-                      {"IC-271 on COM1 ttyUSB0", "14.250.00 USB", "7.050.00 USB", "7.060.50 USB", "Station ID W1AW"}},
+                      {"IC-271 on COM1 ttyUSB0", "14.250.00 USB", "7.050.00", "7.060.50 USB", "Station ID W1AW"}},
         VerbosityCase{"all",
                       LineVerbosity::all,
-                      // The poll between the knob's two steps too.
-                      {"IC-271 on COM1 ttyUSB0", "14.250.00 USB", "7.050.00 USB", "7.060.00 USB", "7.060.50 USB",
+                      {"IC-271 on COM1 ttyUSB0", "14.250.00 USB", "7.050.00", "7.050.00 USB", "7.060.50 USB",
                        "Station ID W1AW", "7.060.50 USB"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -229,15 +229,15 @@ TEST_F(LinesTest, AnEscapeInALineIsWrittenAsCaretsAndAnErrorEndsNothing) {
   line_at(5s, "up 0");
   line_at(6s, "nosuchword");
   line_at(7s, "quit");
-  EXPECT_EQ(run_lines(10s), 0);
+  EXPECT_EQ(run_lines(10s), 1) << "lines failed";
   const std::vector<std::string> expected = {
       "IC-271 on COM1 ttyUSB0",
       "14.250.00 USB",
-      "ERROR! Unknown command: ^[[CFREQ=1",
-      "Incomplete or invalid frequency",
-      "Which macro? run NAME",
-      "How many steps? 1 to 999",
-      "ERROR! Unknown command: NOSUCHWORD",
+      "Error: Unknown command ^[[CFREQ=1: see help",
+      "Error: Bad frequency 14.2: as 14.250.00",
+      "Error: No macro ../x: no macro files",
+      "Error: How many steps? 1 to 999",
+      "Error: Unknown command NOSUCHWORD: see help",
   };
   EXPECT_EQ(said(), expected);
   EXPECT_EQ(output_.text().find('\x1b'), std::string::npos);
@@ -256,10 +256,10 @@ TEST_F(LinesTest, MacrosAreListedAndRunAndTheInputsEndEndsTheProgram) {
   line_at(8s, "run nosuch");
   line_at(9s, "run rig");
   at(12s, [this] { machine().line_input().close(); });
-  EXPECT_EQ(run_lines(20s), 0);
+  EXPECT_EQ(run_lines(20s), 1) << "a line failed";
   const std::vector<std::string> expected = {"IC-271 on COM1 ttyUSB0", "14.250.00 USB",    "NET RIG TUNE",
                                              "7.040.00 USB NET",       "7.040.00 USB NET", "7.040.00 CW TUNE",
-                                             "Which macro? run NAME",  "7.030.00 CW"};
+                                             "Error: No macro nosuch: NET RIG TUNE", "7.030.00 CW"};
   EXPECT_EQ(said(), expected);
 }
 
@@ -286,8 +286,8 @@ TEST_F(LinesTest, TheChannelFollowsTheFrequencyAsOnTheMainScreen) {
   turn_knob(14s, {28402000});
   line_at(20s, "quit");
   EXPECT_EQ(run_lines(25s), 0);
-  const std::vector<std::string> expected = {"IC-271 on COM1 ttyUSB0", "14.250.00 USB",      "28.400.00 USB MEMO 12",
-                                             "28.401.00 USB",          "7.050.00 LSB VFO-B", "28.402.00 LSB VFO-B"};
+  const std::vector<std::string> expected = {"IC-271 on COM1 ttyUSB0", "14.250.00 USB",      "Memo 12 28.400.00",
+                                             "28.401.00 USB",          "VFO B 7.050.00 LSB", "28.402.00 LSB VFO-B"};
   EXPECT_EQ(said(), expected);
 }
 

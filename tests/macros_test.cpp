@@ -392,7 +392,10 @@ TEST_P(ScheduledErrorTest, StopsTheMacroAndTheProgramGoesOn) {
   EXPECT_EQ(run_program({}, options), 0);
   EXPECT_EQ(radio_->frequency_hz(), 14250000u) << "the line after the error did not run";
   EXPECT_EQ(on_status_row, f.shown == Shown::status_row);
-  EXPECT_EQ(output_.text().find("\n" + message + "\n") != std::string::npos, f.shown == Shown::line) << output_.text();
+  // The plain lines name the modes there are; the macro's error is no
+  // failed line of the operator's.
+  const std::string line = "\nError: " + message + ": AM FM CW LSB USB\n";
+  EXPECT_EQ(output_.text().find(line) != std::string::npos, f.shown == Shown::line) << output_.text();
   EXPECT_EQ(errors_.text(), f.shown == Shown::standard_error ? "tovril: " + message + "\n" : "");
 }
 

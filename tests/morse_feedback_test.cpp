@@ -1,5 +1,5 @@
 // The Morse feedback: with its flag set in tovril.cfg every event of the
-// table announces itself at speed 20 before its action; with the flag off,
+// table announces itself at speed 20 as its action begins; with the flag off,
 // and for the keys the table leaves out, nothing sounds.
 #include <gtest/gtest.h>
 
@@ -147,24 +147,27 @@ INSTANTIATE_TEST_SUITE_P(
                      {kEndOfWork}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MorseFeedbackTest, EachAnnouncementEndsBeforeItsActionBegins) {
+// The announcement starts before its action, and the action goes on while
+// it sounds: the station is never held up by its Morse.
+TEST_F(MorseFeedbackTest, EachAnnouncementStartsBeforeItsActionAndSoundsOnWhileItRuns) {
   write_settings(true);
-  // At the last edge of each announcement: has the action begun?
+  // At each edge of the announcements: has the action begun?
   std::vector<std::string> seen;
   log_.on_change = [&] {
-    if (log_.changes.back().hz != 0) return;
     const std::vector<uint8_t>& heard = radio_->heard();
     const std::vector<uint8_t> vfo_a = {0xFE, 0xFE, 0x20, 0xE0, 0x07, 0x00, 0xFD};
     bool vfo_sent = std::search(heard.begin(), heard.end(), vfo_a.begin(), vfo_a.end()) != heard.end();
-    seen.push_back(std::string(vfo_sent ? "vfo sent" : "vfo not sent") + ", row 1 " + text_at(1, 1, 13));
+    bool help = text_at(4, 2, 8) == " F1 Help";
+    seen.push_back(std::string(vfo_sent ? "vfo sent" : "vfo not sent") + (help ? ", help" : ", main screen"));
   };
-  // clang-format on
   EXPECT_EQ(run_keys({ext(key::kF4), ext(key::kF1), kEsc, kEsc}), 0);
   ASSERT_EQ(announcements(), (std::vector<std::string>{"...- ..-. --- / .-", kHelp, kEndOfWork}));
-  // VFO A has 13 elements, HELP 13, the end-of-work sign 6.
-  ASSERT_EQ(seen.size(), 32u);
-  EXPECT_EQ(seen[12], "vfo not sent, row 1  Tovril v1.00") << "F4 announces before it sends VFO=A";
-  EXPECT_EQ(seen[25], "vfo sent, row 1  Tovril v1.00") << "F1 announces before the help screen";
+  // VFO A has 13 elements, HELP 13, the end-of-work sign 6: two edges each.
+  ASSERT_EQ(seen.size(), 64u);
+  EXPECT_EQ(seen[0], "vfo not sent, main screen") << "F4 starts its announcement first";
+  EXPECT_EQ(seen[25], "vfo sent, main screen") << "F4 sent VFO=A while its announcement sounded";
+  EXPECT_EQ(seen[26], "vfo sent, main screen") << "F1 starts its announcement first";
+  EXPECT_EQ(seen[51], "vfo sent, help") << "the help screen is up while HELP sounds";
   EXPECT_EQ(station().radio.vfo_letter, 'A');
 }
 
@@ -190,6 +193,7 @@ TEST_F(MorseFeedbackTest, TheFieldEditorIsSilentWhileTheSetupMenuIsOpen) {
   setup_active(station()) = 0;
   type("\r");
   edit_field(station(), buffer, 6, is_letter, 5, 5);
+  finish_morse(station());
   EXPECT_EQ(morse_heard(log_.changes, kDotMs, kToneHz), ".- -...") << "outside the menu Enter sends the field";
 }
 

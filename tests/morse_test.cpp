@@ -41,16 +41,68 @@ class MorseTest : public testing_support::ProgramTest {
   SpeakerLog log;
 };
 
+// Offsets of the speaker's edges from `start_us`, in ms.
+std::vector<uint64_t> edges_ms(const SpeakerLog& log, uint64_t start_us) {
+  std::vector<uint64_t> out;
+  for (const SpeakerLog::Change& c : log.changes) out.push_back((c.t_us - start_us) / 1000);
+  return out;
+}
+
+const std::vector<uint64_t> kSosEdgesMs = {0,   55,  110, 165,  220,  275,  495,  660,  715,
+                                           880, 935, 1100, 1320, 1375, 1430, 1485, 1540, 1595};
+
 TEST_F(MorseTest, SosAtSpeed20IsExactToTheMillisecond) {
   machine().wait_us(1000);
   EXPECT_EQ(send("SOS"), "... --- ...");
   // S: three 55 ms tones, 55 ms apart, then 55 + 165 ms; O: 165 ms tones.
-  std::vector<uint64_t> edges_ms;
-  for (const SpeakerLog::Change& c : log.changes) edges_ms.push_back((c.t_us - start_us) / 1000);
-  EXPECT_EQ(edges_ms, (std::vector<uint64_t>{0, 55, 110, 165, 220, 275, 495, 660, 715, 880, 935, 1100, 1320, 1375, 1430,
-                                             1485, 1540, 1595}));
+  EXPECT_EQ(edges_ms(log, start_us), kSosEdgesMs);
   EXPECT_EQ(took_ms, 1815u);
   EXPECT_EQ(machine().speaker().tone_hz(), 0);
+}
+
+// start_morse returns at once, and the station goes on (keys, waits) while
+// the same edges as send_morse's come at the same moments.
+TEST_F(MorseTest, AStartedMessageSoundsOnItsOwnTimelineWithTheSameEdges) {
+  machine().wait_us(1000);
+  start_us = machine().now_us();
+  start_morse(station(), "SOS", 20);
+  EXPECT_EQ(machine().now_us(), start_us);
+  EXPECT_TRUE(morse_sounding(station()));
+  machine().schedule_in(300000, [this] { machine().keyboard().push({'x', 0x2D}); });
+  while (!key_waiting(station())) machine().wait_us(10000);
+  EXPECT_EQ(read_key(station()), 'x');
+  EXPECT_LT(machine().now_us() - start_us, 320000u) << "the key was taken while the message sounded";
+  finish_morse(station());
+  EXPECT_EQ(machine().now_us() - start_us, 1815000u) << "finish_morse waits for the last gap";
+  EXPECT_FALSE(morse_sounding(station()));
+  EXPECT_EQ(edges_ms(log, start_us), kSosEdgesMs);
+  EXPECT_EQ(morse_heard(log.changes, 55, kToneHz), "... --- ...");
+}
+
+TEST_F(MorseTest, ANewMessageReplacesOneStillSoundingAndStopSilences) {
+  machine().wait_us(1000);
+  start_us = machine().now_us();
+  start_morse(station(), "SOS", 20);
+  machine().wait_us(239000);  // inside the third dot of S
+  ASSERT_NE(machine().speaker().tone_hz(), 0);
+  start_morse(station(), "E", 20);
+  machine().wait_us(2000000);
+  EXPECT_EQ(edges_ms(log, start_us), (std::vector<uint64_t>{0, 55, 110, 165, 220, 239, 239, 294}))
+      << "S cut off where E began, E whole, nothing of S after it";
+  log.changes.clear();
+  start_morse(station(), "T", 20);
+  machine().wait_us(100000);
+  stop_morse(station());
+  EXPECT_EQ(machine().speaker().tone_hz(), 0);
+  EXPECT_FALSE(morse_sounding(station()));
+  machine().wait_us(2000000);
+  EXPECT_EQ(log.changes.size(), 2u) << "stopped: the rest of T never comes";
+  // A blocking send replaces a started message too.
+  start_morse(station(), "SOS", 20);
+  log.changes.clear();
+  EXPECT_EQ(send("E"), ".");
+  machine().wait_us(2000000);
+  EXPECT_EQ(log.changes.size(), 3u) << "the started SOS stopped, E's two edges";
 }
 
 TEST_F(MorseTest, TextRulesBlankUnderscoreLowerCaseAndCharactersOutsideTheTable) {
@@ -182,6 +234,14 @@ TEST_F(MorseTest, HostWakingLateNeitherStretchesTheElementsNorAddsUpAcrossThem) 
   uint64_t before = late.now_us();
   late.wait_us(10000);
   EXPECT_EQ(late.now_us(), before + 10000 + 700);
+  // A started message's edges, run late by the host, keep their moments.
+  heard.changes.clear();
+  start = late.timeline_us();
+  start_morse(late_station, "SOS", 20);
+  finish_morse(late_station);
+  EXPECT_EQ(edges_ms(heard, start), kSosEdgesMs);
+  for (size_t i = 0; i < heard.changes.size(); ++i)
+    EXPECT_EQ((heard.changes[i].t_us - start) % 1000, 0u) << "edge " << i << " at its exact moment";
   late.speaker().set_output(nullptr);
   pc::set_machine(&machine());
 }

@@ -31,7 +31,7 @@ void show_unknown_command(Station& station, const char* text) {
 }
 
 void report_unknown_command(Station& station, const char* text) {
-  std::string line = std::string("ERROR! Unknown command: ") + text;
+  std::string line = std::string(kUnknownCommandPrefix) + text;
   if (operator_reads_reports(station)) {
     operator_reports.unknown_command(station, line.c_str());
   } else {

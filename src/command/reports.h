@@ -33,9 +33,11 @@ void print_line(Station& station, const std::string& line);
 // report_error and of the unknown-command report, set at start-up for the
 // front end that runs. The main screen shows them as the two functions
 // below do; the plain-line front end writes each as a line of its own.
+inline constexpr char kUnknownCommandPrefix[] = "ERROR! Unknown command: ";
+
 struct OperatorReports {
   Hook<void(Station& station, const char* message)> error{"operator_reports.error"};
-  // "ERROR! Unknown command: TEXT"
+  // kUnknownCommandPrefix, then the command's text
   Hook<void(Station& station, const char* line)> unknown_command{"operator_reports.unknown_command"};
 };
 extern OperatorReports operator_reports;

@@ -32,16 +32,17 @@ void error_on_standard_error(Station& station, const char* message) {
 
 void install_program_hooks(const HostHooks& host, bool line_front_end) {
   screen_hooks.check_alarms = &check_alarms;
-  screen_hooks.send_morse = [](Station& station, const char* text) { send_morse(station, text, kMorseSpeed); };
+  screen_hooks.send_morse = [](Station& station, const char* text) { start_morse(station, text, kMorseSpeed); };
   radio_error_hook = &report_error;
   // What the operator is shown: the main screen, or lines.
   if (line_front_end) {
     screen_hooks.update_status = &update_status_lines;
     operator_reports.error = &say_error;
-    operator_reports.unknown_command = &say_error;
+    operator_reports.unknown_command = &say_unknown_command;
     alarm_display.show = &say_alarm;
     alarm_display.clear = [](Station&) {};
-    screen_hooks.poll_radio_status = [](Station& station) { poll_radio_status(station); };
+    // A change is timed from the exchange that read it.
+    screen_hooks.poll_radio_status = [](Station& station) { poll_radio_status(station, {&update_status_lines}); };
   } else {
     screen_hooks.update_status = &update_status;
     // The main screen draws each value as its exchange reads it, and its

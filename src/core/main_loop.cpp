@@ -45,6 +45,8 @@ bool vfo_a_selected(Station& station) { return station.radio.vfo_letter == 'A'; 
 // ---- the keys' actions
 
 [[noreturn]] void leave_program(Station& station) {
+  // The end-of-work sign is heard whole, over the display it ends.
+  finish_morse(station);
   restore_screen(station, station.part<MainLoopParts>().before);
   station.machine().dos().exit(0);
 }
@@ -129,7 +131,7 @@ void dispatch(Station& station, KeyCode key) {
   for (const KeyAction& entry : kDispatch) {
     if (entry.key != key) continue;
     if (entry.announcement != nullptr && station.settings.morse_feedback != 0)
-      send_morse(station, entry.announcement(station), kMorseSpeed);
+      start_morse(station, entry.announcement(station), kMorseSpeed);
     entry.action(station);
     return;
   }

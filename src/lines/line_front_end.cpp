@@ -1,6 +1,7 @@
 #include "lines/line_front_end.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include "command/interpreter.h"
 #include "command/radio_commands.h"
 #include "command/step_command.h"
+#include "lines/line_answers.h"
+#include "lines/line_settings.h"
 #include "lines/line_status.h"
 #include "pc/machine.h"
 #include "radio/port_watch.h"
@@ -31,15 +34,20 @@ namespace {
 
 // "up 30": at most this many steps at once.
 constexpr long kMostSteps = 999;
+// At the end of the input, a change read from the radio is waited for this
+// long at most before the program ends.
+constexpr unsigned kMostEndWaitMs = 1000;
 
 const char* const kHelp[] = {
-    "Each line is a command: FREQ=14.250.00, MODE=CW, MEMO=12, VFO=B, SCAN=ON, RADIO=TS-440, CALLSIGN=W1AW, EXEC=...",
-    "status, or an empty line: frequency, mode and VFO or channel",
+    "FREQ=14.250.00 MODE=CW MEMO=12 VFO=B",
+    "SCAN=ON RADIO=TS-440 CALLSIGN=W1AW",
+    "status, or Enter alone: the status",
     "time: the clock and its zone",
-    "up N, down N: N steps of the Up or Down key (1 without N)",
-    "Up, Down, PgUp, PgDn alone on a line, then Enter: step as on the main screen",
-    "macros: the macro files; run NAME: run NAME.TVX",
-    "help: this list; quit: end",
+    "up N, down N: N steps, 1 to 999",
+    "macros: their names; run NAME",
+    "morse on|off, morse speed 10 to 40",
+    "morse follow on|off, id on|off, wwv on|off",
+    "help: this list; quit or Ctrl-D: end",
 };
 
 // ---- stepping, as the main screen's step keys do
@@ -87,6 +95,9 @@ const StepKey kStepKeys[] = {
     {"\x1bOB", false, 1}, {"\x1b[5~", true, 5}, {"\x1b[6~", false, 5},
 };
 
+void step_and_answer(Station& station, bool up, long count);
+void say_status_now(Station& station);
+
 // A line made of step keys only runs them; false for any other line.
 bool run_step_keys(Station& station, const std::string& line) {
   if (line.empty()) return false;
@@ -103,9 +114,11 @@ bool run_step_keys(Station& station, const std::string& line) {
     presses += found->up ? 1 : -1;
   }
   if (memory_mode(station)) {
-    if (presses != 0) step(station, presses > 0, std::labs(presses));
+    if (presses != 0) step_and_answer(station, presses > 0, std::labs(presses));
   } else if (total != 0) {
-    step(station, total > 0, std::labs(total));
+    step_and_answer(station, total > 0, std::labs(total));
+  } else {
+    say_status_now(station);
   }
   return true;
 }
@@ -123,6 +136,7 @@ void say_status_now(Station& station) {
   std::string line = status_line(station);
   if (line.empty()) line = *radio_port_notice(station) != '\0' ? radio_port_notice(station) : "No reply from radio";
   say(station, line);
+  status_said_now(station);
 }
 
 void say_time(Station& station, const char*) {
@@ -131,6 +145,16 @@ void say_time(Station& station, const char*) {
   std::snprintf(line, sizeof line, "%02d:%02d:%02d %.3s", station_hour(station, now.hour), now.minute, now.second,
                 station.settings.zone_name);
   say(station, line);
+}
+
+// Steps as the Up or Down key, and the change said as the radio reads it
+// back.
+void step_and_answer(Station& station, bool up, long count) {
+  const StatusWords before = status_words(station);
+  const bool memory = memory_mode(station);
+  const uint64_t said = lines_said(station);
+  step(station, up, count);
+  if (lines_said(station) == said) answer_radio_change(station, before, memory ? Setting::channel : Setting::frequency);
 }
 
 void step_words(Station& station, bool up, const char* argument) {
@@ -143,44 +167,60 @@ void step_words(Station& station, bool up, const char* argument) {
       return;
     }
   }
-  step(station, up, count);
-  note_operator_change(station);
+  step_and_answer(station, up, count);
+}
+
+std::string macro_list(Station& station) {
+  std::string line;
+  for (const std::string& name : macro_names(station)) line += (line.empty() ? "" : " ") + name;
+  return line;
 }
 
 void list_macros(Station& station, const char*) {
-  std::string line;
-  for (const std::string& name : macro_names(station)) line += (line.empty() ? "" : " ") + name;
+  const std::string line = macro_list(station);
   say(station, line.empty() ? "No macro files" : line);
 }
 
-// A macro of the list (its name in any case), run as F6 runs it.
+// A macro of the list (its name in any case), run as F6 runs it; its
+// answer is the status with the macro's name in the channel column.
 void run_macro(Station& station, const char* name) {
   const std::vector<std::string> names = macro_names(station);
   auto listed = std::find_if(names.begin(), names.end(),
                              [name](const std::string& n) { return strcasecmp(n.c_str(), name) == 0; });
   if (listed == names.end()) {
-    say_error(station, "Which macro? run NAME");
+    const std::string list = macro_list(station);
+    say_error(station, (std::string("No macro ") + name + ": " + (list.empty() ? "no macro files" : list)).c_str());
     return;
   }
+  const uint64_t said = lines_said(station);
   run_listed_macro(station, listed->c_str());
-  note_operator_change(station);
+  if (lines_said(station) != said) return;
+  const std::string line = status_line(station);
+  say(station, line.empty() ? std::string("Macro ") + *listed + " run" : line);
+  // The next poll reads the radio's own channel text over the name.
+  status_said_at_next_poll(station);
 }
 
 void show_help(Station& station, const char*) {
   for (const char* line : kHelp) say(station, line);
 }
 
-[[noreturn]] void quit(Station& station, const char*) { station.machine().dos().exit(0); }
+// Ends the program: its exit status 1 when a line failed, so that a
+// script learns of it. The end-of-work sign is heard whole first.
+[[noreturn]] void quit(Station& station, const char*) {
+  announce_in_morse(station, "*");
+  finish_morse(station);
+  station.machine().dos().exit(a_line_failed(station) ? 1 : 0);
+}
 
 struct Word {
   const char* word;
-  // What the Morse feedback sends first, as the main screen's keys do;
-  // nullptr: nothing.
+  // What the Morse feedback sends once the line is said, as the main
+  // screen's keys do; nullptr: nothing.
   const char* (*announcement)(Station& station);
   void (*action)(Station& station, const char* argument);
 };
 
-const char* say_end_of_work(Station&) { return "*"; }
 const char* say_help_sign(Station&) { return "HELP"; }
 const char* say_frequency(Station& station) { return station.radio.freq_text; }
 const char* say_macro_sign(Station&) { return "MACRO"; }
@@ -192,8 +232,11 @@ const Word kWords[] = {
     {"down", nullptr, [](Station& station, const char* a) { step_words(station, false, a); }},
     {"macros", say_macro_sign, list_macros},
     {"run", nullptr, run_macro},
+    {"morse", nullptr, morse_words},
+    {"id", nullptr, id_words},
+    {"wwv", nullptr, wwv_words},
     {"help", say_help_sign, show_help},
-    {"quit", say_end_of_work, quit},
+    {"quit", nullptr, quit},
 };
 
 // The line without blanks at its ends.
@@ -203,13 +246,71 @@ std::string trimmed(const std::string& line) {
   return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
 }
 
+// What each radio command sets, by its keyword.
+struct RadioKeyword {
+  const char* keyword;  // upper case, with its '='
+  Setting setting;
+};
+const RadioKeyword kRadioKeywords[] = {
+    {"FREQ=", Setting::frequency}, {"MODE=", Setting::mode},   {"MEMO=", Setting::channel},
+    {"VFO=", Setting::channel},    {"SCAN=ON", Setting::scan_on}, {"SCAN=OFF", Setting::scan_off},
+};
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A command of the command language; its answer, when its own reports
+// said nothing: for a radio command the change as the radio reads it
+// back, for a setting the setting as it now stands ("CALLSIGN W1AW").
+void run_command(Station& station, const std::string& line) {
+  const std::string command = upper(line);
+  const size_t equals = command.find('=');
+  set_line_value(station, equals == std::string::npos ? "" : trimmed(command.substr(equals + 1)));
+  const StatusWords before = status_words(station);
+  const uint64_t said = lines_said(station);
+  execute_command(station, line);
+  set_line_value(station, "");
+  if (lines_said(station) != said) return;
+  if (is_radio_command(command.c_str())) {
+    // What the command left in the channel column stands over the
+    // frequency change it causes, as after the main screen's dialogs.
+    station.radio.channel_hold = 1;
+    for (const RadioKeyword& k : kRadioKeywords) {
+      if (command.compare(0, std::strlen(k.keyword), k.keyword) == 0) {
+        answer_radio_change(station, before, k.setting);
+        return;
+      }
+    }
+  }
+  std::string answer = command;
+  if (equals != std::string::npos) answer[equals] = ' ';
+  say(station, answer);
+}
+
+// The end of the input (Ctrl-D on a terminal, the end of a file): what the
+// radio changed and is still to be said is said, then the program ends
+// as on "quit".
+[[noreturn]] void end_of_input(Station& station, void (*after_pass)(Station& station)) {
+  const uint64_t until = station.machine().now_us() + kMostEndWaitMs * 1000ULL;
+  // A change the radio made just before is read by a poll that begins
+  // after this moment: the one under way may have read past it.
+  const uint32_t polls = status_polls_asked(station);
+  auto read_since = [&] { return status_polls_asked(station) - polls >= 2; };
+  while ((!read_since() || status_change_due(station)) && station.machine().now_us() < until) {
+    screen_hooks.poll_radio_status(station);
+    update_status_lines(station);
+    if (after_pass != nullptr) after_pass(station);
+  }
+  quit(station, "");
+}
+
 }  // namespace
 
 void run_operator_line(Station& station, const std::string& typed) {
-  if (run_step_keys(station, typed)) {
-    note_operator_change(station);
-    return;
-  }
+  OperatorLine running(station);
+  if (run_step_keys(station, typed)) return;
   std::string line = trimmed(typed);
   if (line.empty()) line = "status";
   size_t blank = line.find_first_of(" \t");
@@ -217,16 +318,11 @@ void run_operator_line(Station& station, const std::string& typed) {
   std::string argument = blank == std::string::npos ? "" : trimmed(line.substr(blank));
   for (const Word& w : kWords) {
     if (strcasecmp(word.c_str(), w.word) != 0) continue;
-    if (w.announcement != nullptr && station.settings.morse_feedback != 0)
-      announce_morse(station, w.announcement(station), kMorseSpeed);
     w.action(station, argument.c_str());
+    if (w.announcement != nullptr) announce_in_morse(station, w.announcement(station));
     return;
   }
-  execute_command(station, line);
-  // What the command left in the channel column stands over the frequency
-  // change it causes, as after the main screen's dialogs.
-  station.radio.channel_hold = 1;
-  note_operator_change(station);
+  run_command(station, line);
 }
 
 void run_line_front_end(Station& station, LineVerbosity verbosity, void (*after_pass)(Station& station)) {
@@ -240,7 +336,7 @@ void run_line_front_end(Station& station, LineVerbosity verbosity, void (*after_
   say(station, first);
   for (;;) {
     std::optional<std::string> line = wait_for_line(station, IdleWork::alarms_poll_and_status, after_pass);
-    if (!line) quit(station, "");
+    if (!line) end_of_input(station, after_pass);
     run_operator_line(station, *line);
   }
 }

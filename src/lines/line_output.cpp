@@ -1,5 +1,9 @@
 #include "lines/line_output.h"
 
+#include <cstring>
+
+#include "command/reports.h"
+#include "lines/line_errors.h"
 #include "pc/machine.h"
 #include "screen/screen.h"
 #include "state/station.h"
@@ -7,6 +11,10 @@
 namespace {
 struct LineOutput {
   LineVerbosity verbosity = LineVerbosity::normal;
+  uint64_t said = 0;
+  bool failed = false;
+  bool in_line = false;  // a line of the operator's runs
+  std::string value;
 };
 }  // namespace
 
@@ -27,14 +35,40 @@ void say(Station& station, const std::string& text) {
     }
   }
   line += '\n';
+  ++station.part<LineOutput>().said;
   station.machine().dos().print(line);
 }
 
 void say_error(Station& station, const char* message) {
-  say(station, message);
+  LineOutput& out = station.part<LineOutput>();
+  if (out.in_line) out.failed = true;
+  say(station, kErrorWord + error_words(station, message));
   beep(station, 1);
+}
+
+void say_unknown_command(Station& station, const char* line) {
+  // The command's text follows the report's fixed beginning.
+  const size_t prefix = std::strlen(kUnknownCommandPrefix);
+  const char* text = std::strncmp(line, kUnknownCommandPrefix, prefix) == 0 ? line + prefix : line;
+  say_error(station, unknown_command_words(text).c_str());
 }
 
 void say_alarm(Station& station, const char*, const char* line) {
   if (line_verbosity(station) != LineVerbosity::terse) say(station, line);
 }
+
+uint64_t lines_said(Station& station) { return station.part<LineOutput>().said; }
+
+bool a_line_failed(Station& station) { return station.part<LineOutput>().failed; }
+
+OperatorLine::OperatorLine(Station& station) : station_(station) { station.part<LineOutput>().in_line = true; }
+
+OperatorLine::~OperatorLine() {
+  LineOutput& out = station_.part<LineOutput>();
+  out.in_line = false;
+  out.value.clear();
+}
+
+void set_line_value(Station& station, const std::string& value) { station.part<LineOutput>().value = value; }
+
+const std::string& line_value(Station& station) { return station.part<LineOutput>().value; }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "lines/line_answers.h"
 #include "lines/line_output.h"
 #include "pc/machine.h"
 #include "radio/port_watch.h"
@@ -14,8 +15,6 @@ namespace {
 
 // A radio that leaves this many polls in a row unanswered has gone quiet.
 constexpr int kSilentPolls = 3;
-// The polls after an operator's line within which its change shows.
-constexpr uint32_t kOperatorPolls = 2;
 
 struct Tracker {
   bool started = false;  // the first status line was said
@@ -23,12 +22,13 @@ struct Tracker {
   std::string said;      // the status line last said
   std::string pending;   // a changed status line waiting to settle
   uint64_t pending_since = 0;
-  uint32_t polls = 0;   // status_polls_asked at the last pass
+  uint64_t all_said_us = 0;  // at all, when the status was last said
+  uint32_t polls = 0;        // status_polls_asked at the last pass
+  uint32_t said_after = 0;   // the status of the poll after this count is taken as said
+  bool said_at_next_poll = false;
   int unanswered = 0;   // polls in a row that left no frequency
   bool silent = false;  // "No reply from radio" was said
   std::string notice;   // the port notice last said
-  bool operator_change = false;
-  uint32_t operator_polls = 0;
   ShownFrequency shown = "         ";  // the frequency text as last shown
 };
 
@@ -44,13 +44,17 @@ void append_words(std::string& line, const char* text, size_t size) {
   }
 }
 
-void say_status(Station& station, const std::string& line) {
+void take_as_said(Station& station, const std::string& line) {
   Tracker& g = station.part<Tracker>();
-  say(station, line);
   g.said = line;
   g.pending.clear();
   g.back = false;
-  g.operator_change = false;
+}
+
+void say_status(Station& station, const std::string& line) {
+  say(station, line);
+  take_as_said(station, line);
+  follow_in_morse(station);
 }
 
 void radio_back(Station& station) {
@@ -96,11 +100,21 @@ std::string status_line(Station& station) {
   return line;
 }
 
-void note_operator_change(Station& station) {
+void status_said_now(Station& station) {
   Tracker& g = station.part<Tracker>();
-  g.operator_change = true;
-  g.operator_polls = status_polls_asked(station);
+  g.started = true;
+  g.said_at_next_poll = false;
+  take_as_said(station, status_line(station));
 }
+
+void status_said_at_next_poll(Station& station) {
+  Tracker& g = station.part<Tracker>();
+  status_said_now(station);
+  g.said_at_next_poll = true;
+  g.said_after = status_polls_asked(station);
+}
+
+bool status_change_due(Station& station) { return !station.part<Tracker>().pending.empty(); }
 
 void update_status_lines(Station& station) {
   Tracker& g = station.part<Tracker>();
@@ -112,28 +126,50 @@ void update_status_lines(Station& station) {
   g.polls = polls;
   const std::string now = status_line(station);
   if (!radio_answers(station, polled, now.empty())) return;
-  if (!g.started || (polled && line_verbosity(station) == LineVerbosity::all)) {
+  const uint64_t t = station.machine().now_us();
+  // Between two exchanges of a poll a change is timed from the exchange
+  // that read it; what is said waits for the whole poll.
+  if (status_poll_under_way(station)) {
+    if (g.started && !g.said_at_next_poll && now != g.said && now != g.pending) {
+      g.pending = now;
+      g.pending_since = t;
+    }
+    return;
+  }
+  if (g.said_at_next_poll) {
+    if (polls == g.said_after) return;
+    g.said_at_next_poll = false;
+    take_as_said(station, now);
+  }
+  if (!g.started) {
     g.started = true;
-    say_status(station, now);
+    g.all_said_us = t;
+    say(station, now);
+    take_as_said(station, now);
+    return;
+  }
+  if (line_verbosity(station) == LineVerbosity::all && polled && t - g.all_said_us >= kAllPaceMs * 1000ULL) {
+    g.all_said_us = t;
+    if (now == g.said) {
+      say(station, now);
+    } else {
+      say_status(station, now);
+    }
     return;
   }
   if (now == g.said) {
     g.pending.clear();
-    // A line that changed nothing leaves no change to be the operator's.
-    if (g.operator_change && polls - g.operator_polls >= kOperatorPolls) g.operator_change = false;
     return;
   }
-  const uint64_t t = station.machine().now_us();
   if (now != g.pending) {
     g.pending = now;
     g.pending_since = t;
     return;
   }
   if (t - g.pending_since < kSettleMs * 1000ULL) return;
-  if (g.back || g.operator_change || line_verbosity(station) != LineVerbosity::terse) {
+  if (g.back || line_verbosity(station) != LineVerbosity::terse) {
     say_status(station, now);
   } else {
-    g.said = now;
-    g.pending.clear();
+    take_as_said(station, now);
   }
 }

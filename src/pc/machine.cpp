@@ -47,7 +47,14 @@ EventId Machine::schedule_at(uint64_t t_us, std::function<void()> action) {
   return id;
 }
 
+EventId Machine::schedule_exact_at(uint64_t t_us, std::function<void()> action) {
+  EventId id = schedule_at(t_us, std::move(action));
+  exact_events_.insert(id);
+  return id;
+}
+
 void Machine::cancel(EventId id) {
+  exact_events_.erase(id);
   for (auto it = events_.begin(); it != events_.end(); ++it) {
     if (it->second.first == id) {
       events_.erase(it);
@@ -110,7 +117,9 @@ void Machine::run_due_events() {
     // A device acts when its event runs, which on the host may be later than
     // the event was due: what it did reached the host then (a byte to a
     // serial device), and a wait after it counts from then at the earliest.
-    mark_us_ = std::max(mark_us_, now_us());
+    const uint64_t now = now_us();
+    const bool exact = exact_events_.erase(it->second.first) != 0 && now - it->first <= kSlipUs;
+    mark_us_ = std::max(mark_us_, exact ? it->first : now);
     std::function<void()> action = std::move(it->second.second);
     events_.erase(it);
     action();

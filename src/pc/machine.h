@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <span>
 #include <vector>
@@ -111,6 +112,10 @@ class Machine {
     return schedule_at(now_us() + us, std::move(action));
   }
   void cancel(EventId id);
+  // An event whose device change belongs at its due moment (an edge of the
+  // speaker's Morse): run late by the host, within kSlipUs, it acts on the
+  // timeline at that moment, as a change after an exact delay does.
+  EventId schedule_exact_at(uint64_t t_us, std::function<void()> action);
 
   // ---- host input sources (terminal, serial devices)
   void add_source(HostSource* source);
@@ -177,6 +182,7 @@ class Machine {
   std::unique_ptr<Clock> clock_;
   std::multimap<uint64_t, std::pair<EventId, std::function<void()>>> events_;
   EventId next_event_id_ = 1;
+  std::set<EventId> exact_events_;
   std::vector<HostSource*> sources_;
   std::vector<HostSource*> beside_program_;  // polled_sources() meanwhile
   bool foreground_program_ = false;

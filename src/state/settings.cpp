@@ -128,16 +128,16 @@ void load_settings(Station& station) {
 
 namespace {
 
-// The record goes to a new file beside tovril.cfg, which reaches the disk
+// The bytes go to a new file beside the file, which reaches the disk
 // before it is renamed over the old one: whenever the program or the
-// machine stops, tovril.cfg is the old record or the new one, whole.
-bool save_by_rename(pc::Dos& dos, const SettingsImage& image) {
+// machine stops, the file is the old record or the new one, whole.
+bool save_by_rename(pc::Dos& dos, const char* name, const uint8_t* data, int size) {
   std::string temp_name;
-  int handle = dos.create_temp_file(kSettingsFileName, temp_name);
+  int handle = dos.create_temp_file(name, temp_name);
   if (handle < 0) return false;
-  bool ok = dos.write_file(handle, image.data(), kSettingsFileSize) == kSettingsFileSize && dos.commit_file(handle);
+  bool ok = dos.write_file(handle, data, size) == size && dos.commit_file(handle);
   ok = dos.close_file(handle) && ok;
-  ok = ok && dos.rename_file(temp_name, kSettingsFileName);
+  ok = ok && dos.rename_file(temp_name, name);
   if (!ok) dos.delete_file(temp_name);
   return ok;
 }
@@ -145,23 +145,27 @@ bool save_by_rename(pc::Dos& dos, const SettingsImage& image) {
 // Where no new file can take the old one's place, the old one is written
 // over from its start, cut off after the record and synced, as an editor
 // saves into a shared directory or a file of several names.
-bool save_in_place(pc::Dos& dos, const SettingsImage& image) {
-  int handle = dos.open_for_writing(kSettingsFileName);
+bool save_in_place(pc::Dos& dos, const char* name, const uint8_t* data, int size) {
+  int handle = dos.open_for_writing(name);
   if (handle < 0) return false;
-  bool ok = dos.write_file(handle, image.data(), kSettingsFileSize) == kSettingsFileSize &&
-            dos.write_file(handle, nullptr, 0) == 0 && dos.commit_file(handle);
+  bool ok = dos.write_file(handle, data, size) == size && dos.write_file(handle, nullptr, 0) == 0 &&
+            dos.commit_file(handle);
   return dos.close_file(handle) && ok;
 }
 
 }  // namespace
 
-bool save_settings(Station& station) {
+bool save_file_whole(Station& station, const char* name, const uint8_t* data, int size) {
   pc::Dos& dos = station.machine().dos();
-  SettingsImage image = settings_to_image(station.settings);
-  switch (dos.replace_way(kSettingsFileName)) {
-    case pc::FileSystem::Replace::by_rename: return save_by_rename(dos, image);
-    case pc::FileSystem::Replace::in_place: return save_in_place(dos, image);
+  switch (dos.replace_way(name)) {
+    case pc::FileSystem::Replace::by_rename: return save_by_rename(dos, name, data, size);
+    case pc::FileSystem::Replace::in_place: return save_in_place(dos, name, data, size);
     case pc::FileSystem::Replace::not_at_all: break;
   }
   return false;
+}
+
+bool save_settings(Station& station) {
+  SettingsImage image = settings_to_image(station.settings);
+  return save_file_whole(station, kSettingsFileName, image.data(), kSettingsFileSize);
 }

@@ -50,3 +50,7 @@ void load_settings(Station& station);
 // file or the missing target of a link. False when neither way works (the
 // old file then stays as it was).
 bool save_settings(Station& station);
+// Writes `size` bytes as the whole file `name` of the current directory,
+// in the same safe ways (the settings file's and the program's other
+// small files).
+bool save_file_whole(Station& station, const char* name, const uint8_t* data, int size);

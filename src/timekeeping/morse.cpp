@@ -1,5 +1,7 @@
 #include "timekeeping/morse.h"
 
+#include <vector>
+
 #include "pc/delay.h"
 #include "pc/machine.h"
 #include "pc/speaker.h"
@@ -40,6 +42,70 @@ const char* find_pattern(char c) {
 
 void wait_ms(Station& station, int ms) { delay_ms(station.machine(), static_cast<int16_t>(ms)); }
 
+// One element of a message: a tone or a silence, and its length.
+struct Element {
+  bool tone;
+  int ms;
+};
+
+// Each point a dot of tone, each dash three, each followed by a dot of
+// silence, and after the last one 3 dots more.
+void add_pattern(std::vector<Element>& out, const char* pattern, int dot) {
+  for (const char* p = pattern; *p != '\0'; ++p) {
+    if (*p == '.' || *p == '-') out.push_back({true, *p == '.' ? dot : 3 * dot});
+    out.push_back({false, dot});
+  }
+  out.push_back({false, 3 * dot});
+}
+
+std::vector<Element> pattern_elements(const char* pattern, int speed) {
+  std::vector<Element> out;
+  if (pattern != nullptr && speed_in_range(speed)) add_pattern(out, pattern, morse_dot_ms(speed));
+  return out;
+}
+
+std::vector<Element> text_elements(const char* text, int speed) {
+  std::vector<Element> out;
+  if (text == nullptr || !speed_in_range(speed)) return out;
+  const int dot = morse_dot_ms(speed);
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p == ' ' || *p == '_') {
+      out.push_back({false, 3 * dot});
+      continue;
+    }
+    const char* pattern = find_pattern(*p);
+    if (pattern != nullptr) add_pattern(out, pattern, dot);
+  }
+  return out;
+}
+
+void send_blocking(Station& station, const std::vector<Element>& elements) {
+  stop_morse(station);
+  for (const Element& e : elements) {
+    if (e.tone) tone_on(station, kMorseToneHz);
+    wait_ms(station, e.ms);
+    if (e.tone) tone_off(station);
+  }
+}
+
+// The message start_morse put on the clock: its edges still to come.
+struct Sounding {
+  pc::Machine* machine = nullptr;
+  std::vector<pc::EventId> edges;
+  uint64_t ends_us = 0;
+  bool tone = false;  // the speaker sounds a tone of this message
+  Sounding() = default;
+  Sounding(const Sounding&) = delete;
+  Sounding& operator=(const Sounding&) = delete;
+  ~Sounding() { cancel(); }
+  void cancel() {
+    if (machine != nullptr) {
+      for (pc::EventId id : edges) machine->cancel(id);
+    }
+    edges.clear();
+  }
+};
+
 }  // namespace
 
 int morse_dot_ms(int speed) { return speed_in_range(speed) ? 10000 / ((100 * speed) / 11) : 0; }
@@ -63,32 +129,61 @@ void tone_off(Station& station) {
 }
 
 void send_morse_pattern(Station& station, const char* pattern, int speed) {
-  if (pattern == nullptr || !speed_in_range(speed)) return;
-  int dot = morse_dot_ms(speed);
-  int dash = 3 * dot;
-  for (const char* p = pattern; *p != '\0'; ++p) {
-    if (*p == '.') {
-      tone_on(station, kMorseToneHz);
-      wait_ms(station, dot);
-    } else if (*p == '-') {
-      tone_on(station, kMorseToneHz);
-      wait_ms(station, dash);
-    }
-    tone_off(station);
-    wait_ms(station, dot);
-  }
-  wait_ms(station, dash);
+  send_blocking(station, pattern_elements(pattern, speed));
 }
 
-void send_morse(Station& station, const char* text, int speed) {
-  if (text == nullptr || !speed_in_range(speed)) return;
-  int dot = morse_dot_ms(speed);
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p == ' ' || *p == '_') {
-      wait_ms(station, 3 * dot);
-      continue;
+void send_morse(Station& station, const char* text, int speed) { send_blocking(station, text_elements(text, speed)); }
+
+MorseStarter feedback_morse = &start_morse;
+
+void start_morse(Station& station, const char* text, int speed) {
+  stop_morse(station);
+  Sounding& s = station.part<Sounding>();
+  pc::Machine& m = station.machine();
+  s.machine = &m;
+  // Every edge at its offset from the first, as a chain of delays counted
+  // on the program's timeline would put it.
+  uint64_t at = m.timeline_us();
+  const uint64_t first = at;
+  for (const Element& e : text_elements(text, speed)) {
+    const uint64_t end = at + static_cast<uint64_t>(e.ms) * 1000;
+    if (e.tone) {
+      auto on = [&station, &s] {
+        s.tone = true;
+        tone_on(station, kMorseToneHz);
+      };
+      auto off = [&station, &s] {
+        s.tone = false;
+        tone_off(station);
+      };
+      if (at == first) {
+        on();
+      } else {
+        s.edges.push_back(m.schedule_exact_at(at, on));
+      }
+      s.edges.push_back(m.schedule_exact_at(end, off));
     }
-    const char* pattern = find_pattern(*p);
-    if (pattern != nullptr) send_morse_pattern(station, pattern, speed);
+    at = end;
+  }
+  s.ends_us = at;
+}
+
+bool morse_sounding(Station& station) {
+  Sounding& s = station.part<Sounding>();
+  return s.ends_us > station.machine().now_us();
+}
+
+void finish_morse(Station& station) {
+  Sounding& s = station.part<Sounding>();
+  if (morse_sounding(station)) station.machine().wait_until(s.ends_us);
+}
+
+void stop_morse(Station& station) {
+  Sounding& s = station.part<Sounding>();
+  s.cancel();
+  s.ends_us = 0;
+  if (s.tone) {
+    s.tone = false;
+    tone_off(station);
   }
 }

@@ -21,7 +21,7 @@ void set_num_lock(Station& station, bool on) {
 }
 
 void announce(Station& station, const char* text) {
-  if (station.settings.morse_feedback) send_morse(station, text, kMorseSpeed);
+  if (station.settings.morse_feedback) start_morse(station, text, kMorseSpeed);
 }
 
 }  // namespace dialog

@@ -29,10 +29,12 @@ void listen(Station& station, const char* text, int speed) {
 MorseListener::MorseListener() {
   g_listener = this;
   announce_morse = &listen;
+  feedback_morse = &listen;
 }
 
 MorseListener::~MorseListener() {
   announce_morse = &send_morse;
+  feedback_morse = &start_morse;
   g_listener = nullptr;
 }
 

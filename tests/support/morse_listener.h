@@ -1,6 +1,7 @@
 // Listens in send_morse's place for the alarms, the schedule and the macro
-// picker: each text with its speed, the moment it was sent and the message
-// bar as it stood then. While installed, nothing sounds and no time passes
+// picker, and in start_morse's for the plain lines' feedback: each text
+// with its speed, the moment it was sent and the message bar as it stood
+// then. While installed, nothing sounds and no time passes
 // unless `during` makes it.
 #pragma once
 #include <cstdint>
