@@ -223,6 +223,97 @@ TEST_F(ControlPortTest, ProtocolTable) {
   EXPECT_FALSE(control::finished(station(), id));
 }
 
+// VFO mode, as rigctld -m 1 (Hamlib 4.5.4) answers it: every command that
+// acts on a VFO takes the VFO first, the extended answers name it (the one
+// in use, "currVFO", for a command that takes none), and \chk_vfo says 1.
+// A new session starts outside it. Where the dummy radio knows a VFO it was
+// never switched to, this control answers RPRT -11: the radio tells the
+// VFO not in use only by being switched to it.
+TEST_F(ControlPortTest, VfoModeTable) {
+  const Exchange table[] = {
+      {"\\chk_vfo", "0\n"},
+      {"\\set_vfo_opt 1", "RPRT 0\n"},
+      {"\\chk_vfo", "1\n"},
+      {"+\\chk_vfo", "ChkVFO: 1\n"},
+      {"f VFOA", "14250000\n"},
+      {"f currVFO", "14250000\n"},
+      {"+f VFOA", "get_freq: VFOA\nFrequency: 14250000\nRPRT 0\n"},
+      {"+f main", "get_freq: Main\nFrequency: 14250000\nRPRT 0\n"},
+      {"v", "VFOA\n"},
+      {"+v", "get_vfo: currVFO\nVFO: VFOA\nRPRT 0\n"},
+      {"m currVFO", "USB\n2400\n"},
+      {"+m VFOA", "get_mode: VFOA\nMode: USB\nPassband: 2400\nRPRT 0\n"},
+      {"F VFOA 7050000", "RPRT 0\n"},
+      {"+F currVFO 7050000", "set_freq: currVFO 7050000\nRPRT 0\n"},
+      {"+M VFOA LSB 0", "set_mode: VFOA LSB 0\nRPRT 0\n"},
+      {"+M VFOA ?", "set_mode: VFOA ?\nAM CW USB LSB FM \nRPRT 0\n"},
+      {"f VFOA m VFOA", "7050000\nLSB\n2400\n"},
+      {"t VFOA", "0\n"},
+      {"+t currVFO", "get_ptt: currVFO\nPTT: 0\nRPRT 0\n"},
+      {"T VFOA 1", "RPRT -11\n"},
+      {"s VFOA", "0\nVFOA\n"},
+      {";s currVFO", "get_split_vfo: currVFO;Split: 0;TX VFO: VFOA;RPRT 0\n"},
+      {"i currVFO", "7050000\n"},
+      {"x currVFO", "LSB\n2400\n"},
+      {"l VFOA RFPOWER", "RPRT -11\n"},
+      {"+l VFOA RFPOWER", "get_level: VFOA RFPOWER\nRPRT -11\n"},
+      {"\\get_vfo_info VFOA", "7050000\nLSB\n2400\n0\n0\n"},
+      {"+\\get_vfo_info VFOA",
+       "get_vfo_info: currVFO VFOA\nFreq: 7050000\nMode: LSB\nWidth: 2400\nSplit: 0\nSatMode: 0\nRPRT 0\n"},
+      // VFO B, never in use yet: not known without switching to it.
+      {"f VFOB", "RPRT -11\n"},
+      {"\\get_vfo_info VFOB", "RPRT -11\n"},
+      {"F VFOB 7000000", "RPRT -11\n"},
+      // Once it has been in use, what it showed then.
+      {"V VFOB", "RPRT 0\n"},
+      {"F currVFO 21305000", "RPRT 0\n"},
+      {"f currVFO", "21305000\n"},
+      {"V VFOA", "RPRT 0\n"},
+      {"f VFOA", "7050000\n"},
+      {"f VFOB", "21305000\n"},
+      {"\\get_vfo_info VFOB", "21305000\nLSB\n2400\n0\n0\n"},
+      {"_", "Tovril IC-271\n"},
+      {"+_", "get_info: currVFO\nInfo: Tovril IC-271\nRPRT 0\n"},
+      {"\\get_powerstat", "1\n"},
+      {"\\get_lock_mode", "0\n"},
+      {"E VFOA 12", "RPRT 0\n"},
+      {"e currVFO", "12\n"},
+      {"V VFOA", "RPRT 0\n"},
+      // A VFO the protocol has no name for, or none given.
+      {"f VFOC", "RPRT -1\n"},
+      {"+f VFOC", "get_freq: None\nRPRT -1\n"},
+      {"f", "RPRT -1\n"},
+      {"+\\set_vfo_opt 0", "set_vfo_opt: currVFO 0\nRPRT 0\n"},
+      {"\\chk_vfo", "0\n"},
+      {"f", "7050000\n"},
+      // The mode chosen holds for the rest of its line.
+      {"\\set_vfo_opt 1 f VFOA", "RPRT 0\n7050000\n"},
+      {"\\set_vfo_opt 2", "RPRT -1\n"},
+      {"\\chk_vfo", "1\n"},
+      {"\\set_vfo_opt 0 f", "RPRT 0\n7050000\n"},
+  };
+  SessionId id = connect();
+  run_loop(1000);
+  for (const Exchange& e : table) {
+    EXPECT_EQ(ask(id, e.line), e.answer) << "line: " << e.line;
+  }
+  EXPECT_EQ(ask(id, "\\set_vfo_opt 1"), "RPRT 0\n");
+  SessionId next = connect();
+  EXPECT_EQ(ask(next, "\\chk_vfo\nf"), "0\n7050000\n") << "a new session starts outside VFO mode";
+}
+
+// The VFO list ends with a control character before its line's end, as the
+// protocol's own server writes it: NUL plain, 0x01 extended.
+TEST_F(ControlPortTest, TheVfoListIsWrittenAsTheProtocolsServerWritesIt) {
+  SessionId id = connect();
+  run_loop(1000);
+  EXPECT_EQ(ask(id, "\\get_vfo_list"), std::string("VFOA VFOB MEM currVFO \0\n", 24));
+  EXPECT_EQ(ask(id, "+\\get_vfo_list"), "get_vfo_list:\nVFOs: VFOA VFOB MEM currVFO \x01\nRPRT 0\n");
+  EXPECT_EQ(ask(id, ";\\get_vfo_list"), "get_vfo_list:;VFOs: VFOA VFOB MEM currVFO \x01\nRPRT 0\n");
+  EXPECT_EQ(ask(id, "\\set_vfo_opt 1\n+\\get_vfo_list"),
+            "RPRT 0\nget_vfo_list: currVFO\nVFOs: VFOA VFOB MEM currVFO \x01\nRPRT 0\n");
+}
+
 TEST_F(ControlPortTest, QuitEndsTheSessionAfterItsAnswer) {
   for (const char* quit : {"q", "Q", "\\quit"}) {
     SessionId id = connect();
@@ -634,6 +725,144 @@ INSTANTIATE_TEST_SUITE_P(Lines, PttControl,
                          ::testing::Values(PttLine{"rts", serial_option::kRts}, PttLine{"dtr", serial_option::kDtr}),
                          [](const ::testing::TestParamInfo<PttLine>& info) { return std::string(info.param.name); });
 
+// ---- split: the transmit frequency tuned around the keying, where the
+// program keys the transmitter
+
+// The radio's PTT line and frequency, sampled every 100 us of the station's
+// clock: each change of the pair, in order.
+class SplitTest : public ControlPortTest, public ::testing::WithParamInterface<Model> {
+ protected:
+  SplitTest() {
+    serial_ptt_line(station()) = serial_option::kRts;
+    use_radio(GetParam().name);
+  }
+  ~SplitTest() override { stop_sampling(); }
+
+ public:
+  struct Sample {
+    bool keyed;
+    uint64_t hz;
+    bool operator==(const Sample&) const = default;
+  };
+
+ protected:
+  void start_sampling() {
+    samples_.clear();
+    sample();
+  }
+  void stop_sampling() {
+    if (sampler_ != 0) machine().cancel(sampler_);
+    sampler_ = 0;
+  }
+  std::vector<Sample> samples_;
+
+ private:
+  void sample() {
+    Sample now{radio().rts(), radio().frequency_hz()};
+    if (samples_.empty() || !(samples_.back() == now)) samples_.push_back(now);
+    sampler_ = machine().schedule_in(100, [this] { sample(); });
+  }
+  pc::EventId sampler_ = 0;
+};
+
+std::ostream& operator<<(std::ostream& os, const std::vector<SplitTest::Sample>& samples) {
+  for (const auto& s : samples) os << (s.keyed ? "TX " : "RX ") << s.hz << "; ";
+  return os;
+}
+
+// Gpredict's duplex loop in VFO mode (gtk-rig-ctrl.c: setup_split, then
+// exec_rx_cycle and exec_duplex_tx_cycle every cycle): the uplink it gives
+// with I is where the radio transmits, tuned before the line goes up and
+// back to the downlink after it drops.
+TEST_P(SplitTest, GpredictsDuplexLoopTunesTheUplinkAtKeyDown) {
+  SessionId id = connect();
+  run_loop(1000);
+  EXPECT_EQ(ask(id, "\\set_vfo_opt 1"), "RPRT 0\n");
+  EXPECT_EQ(ask(id, "\\chk_vfo"), "1\n");
+  EXPECT_EQ(ask(id, "S VFOA 1 VFOB"), "RPRT 0\n");
+  long long down = 0, up = 0;
+  for (int cycle = 0; cycle < 5; ++cycle) {
+    down = 145800000 + 3000 - 110 * cycle;
+    up = 435100000 - 9000 + 330 * cycle;
+    char line[64];
+    EXPECT_EQ(ask(id, "f currVFO"), (cycle == 0 ? "14250000" : std::to_string(down + 110)) + "\n");
+    std::snprintf(line, sizeof line, "F currVFO %10.0f", static_cast<double>(down));
+    EXPECT_EQ(ask(id, line), "RPRT 0\n") << line;
+    EXPECT_EQ(ask(id, "f currVFO"), std::to_string(down) + "\n");
+    std::snprintf(line, sizeof line, "I VFOA %10.0f", static_cast<double>(up));
+    EXPECT_EQ(ask(id, line), "RPRT 0\n") << line;
+    EXPECT_EQ(ask(id, "i currVFO"), std::to_string(up) + "\n");
+    EXPECT_FALSE(radio().rts()) << "nothing keyed";
+    EXPECT_EQ(radio().frequency_hz(), static_cast<uint64_t>(down)) << "the uplink is not tuned before key-down";
+    run_loop(1000);
+  }
+  EXPECT_EQ(ask(id, "s currVFO"), "1\nVFOB\n");
+  take_heard();
+  start_sampling();
+  EXPECT_EQ(ask(id, "T currVFO 1"), "RPRT 0\n");
+  const std::vector<uint8_t> key_down = take_heard();
+  EXPECT_EQ(ask(id, "f currVFO"), std::to_string(down) + "\n") << "the receive frequency while transmitting";
+  EXPECT_EQ(ask(id, "i currVFO"), std::to_string(up) + "\n");
+  EXPECT_EQ(ask(id, "T currVFO 0"), "RPRT 0\n");
+  stop_sampling();
+  const std::vector<Sample> expected = {{false, static_cast<uint64_t>(down)},
+                                        {false, static_cast<uint64_t>(up)},
+                                        {true, static_cast<uint64_t>(up)},
+                                        {false, static_cast<uint64_t>(up)},
+                                        {false, static_cast<uint64_t>(down)}};
+  EXPECT_EQ(samples_, expected) << samples_;
+  EXPECT_FALSE(key_down.empty()) << "the uplink's set is on the wire at key-down";
+  EXPECT_EQ(ask(id, "f currVFO"), std::to_string(down) + "\n");
+}
+
+// A transmitter unkeyed without T 0 (its client gone, its time-out) goes
+// back to the receive frequency at the next pass of the main loop.
+TEST_P(SplitTest, AnUnkeyingByTheClientsGoingReturnsToReceive) {
+  SessionId keyer = connect();
+  SessionId other = connect();
+  run_loop(1000);
+  EXPECT_EQ(ask(other, "S 1 VFOB\nI 14255000\nX CW 500"), "RPRT 0\nRPRT 0\nRPRT 0\n");
+  EXPECT_EQ(ask(other, "s\ni\nx"), "1\nVFOB\n14255000\nCW\n500\n");
+  EXPECT_EQ(ask(keyer, "T 1"), "RPRT 0\n");
+  EXPECT_EQ(radio().frequency_hz(), 14255000u);
+  EXPECT_EQ(radio().mode(), sim::Mode::cw);
+  EXPECT_EQ(ask(other, "f\nm"), "14250000\nUSB\n2400\n") << "the receive values while transmitting";
+  control::close_session(station(), keyer);
+  EXPECT_FALSE(radio().rts());
+  run_loop(500);
+  EXPECT_EQ(radio().frequency_hz(), 14250000u);
+  EXPECT_EQ(radio().mode(), sim::Mode::usb);
+  EXPECT_EQ(ask(other, "S 0 VFOA\ns"), "RPRT 0\n0\nVFOA\n");
+  EXPECT_EQ(ask(other, "T 1"), "RPRT 0\n");
+  EXPECT_EQ(radio().frequency_hz(), 14250000u) << "split off: no retune";
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoVfos, SplitTest, ::testing::Values(Model{"IC-271"}, Model{"TS-440"}),
+                         [](const ::testing::TestParamInfo<Model>& info) {
+                           std::string n = info.param.name;
+                           for (char& c : n) {
+                             if (c == '-') c = '_';
+                           }
+                           return n;
+                         });
+
+// Without a PTT line, or on a receiver with one VFO, split is not to be had.
+TEST_F(ControlPortTest, SplitStaysRefusedWithoutAPttLineOrASecondVfo) {
+  const struct {
+    const char* model;
+    uint16_t ptt_line;
+  } cases[] = {{"IC-271", 0}, {"IC-R7000", serial_option::kRts}};
+  for (const auto& c : cases) {
+    serial_ptt_line(station()) = c.ptt_line;
+    use_radio(c.model);
+    SessionId id = connect();
+    run_loop(1000);
+    EXPECT_EQ(ask(id, "S 1 VFOB\nI 14075000\nX USB 2400\nS 0 VFOA\ns"), "RPRT -11\nRPRT -11\nRPRT -11\nRPRT 0\n0\nVFOA\n")
+        << c.model;
+    control::close_session(station(), id);
+  }
+}
+
 // ---- sharing adds no traffic and waits on nobody
 
 TEST_F(ControlPortTest, GetsAddNoTrafficToTheRadioLine) {
@@ -945,25 +1174,35 @@ TEST_F(ControlPortTest, TheStateDumpDescribesTheRadioInUse) {
 }
 
 // The capability lines of the readable dump: what a client may set and get,
-// with "set PTT" only where a line keys the transmitter.
+// with "set PTT" only where a line keys the transmitter, and the split sets
+// only where that line keys a radio with two VFOs.
 TEST_F(ControlPortTest, TheCapsDumpNamesWhatCanBeSetAndGot) {
   const struct {
+    const char* model;
     uint16_t ptt_line;
     const char* set_ptt;
-  } cases[] = {{0, "N"}, {serial_option::kRts, "Y"}, {serial_option::kDtr, "Y"}};
+    const char* set_split;
+  } cases[] = {{"IC-271", 0, "N", "N"},
+               {"IC-271", serial_option::kRts, "Y", "Y"},
+               {"IC-271", serial_option::kDtr, "Y", "Y"},
+               {"IC-R7000", serial_option::kRts, "Y", "N"}};
   for (const auto& c : cases) {
+    use_radio(c.model);
     serial_ptt_line(station()) = c.ptt_line;
     std::string can;
     std::istringstream dump(control::dump_caps(station()));
     for (std::string line; std::getline(dump, line);) {
       if (line.rfind("Can ", 0) == 0) can += line + "\n";
     }
+    const std::string split = c.set_split;
     EXPECT_EQ(can, std::string("Can set Frequency:\tY\nCan get Frequency:\tY\nCan set Mode:\tY\nCan get Mode:\tY\n"
                                "Can set VFO:\tY\nCan get VFO:\tY\nCan set PTT:\t") +
-                       c.set_ptt +
-                       "\nCan get PTT:\tY\nCan set Split VFO:\tN\nCan get Split VFO:\tY\nCan get level:\tN\n"
+                       c.set_ptt + "\nCan get PTT:\tY\nCan set Split Freq:\t" + split +
+                       "\nCan get Split Freq:\tY\nCan set Split Mode:\t" + split +
+                       "\nCan get Split Mode:\tY\nCan set Split VFO:\t" + split +
+                       "\nCan get Split VFO:\tY\nCan get level:\tN\n"
                        "Can set Mem:\tY\nCan get Mem:\tY\nCan get Info:\tY\n")
-        << "PTT line " << c.ptt_line;
+        << c.model << " PTT line " << c.ptt_line;
   }
 }
 

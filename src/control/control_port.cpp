@@ -7,6 +7,7 @@
 
 #include "control/handover_run.h"
 #include "control/rig_protocol.h"
+#include "control/rig_rows.h"
 #include "pc/machine.h"
 #include "radio/port_watch.h"
 #include "radio/ptt.h"
@@ -42,6 +43,7 @@ struct Session {
   bool closing = false;      // ends once `out` is sent
   bool input_ended = false;  // ends once its requests are answered and sent
   bool setting = false;      // one of its sets (or its handed-over run) is under way
+  bool vfo_mode = false;     // \set_vfo_opt 1: its commands name their VFO first
   uint64_t waiting_since_us = 0;
   uint64_t heard_us = 0;  // when its client connected or last sent anything
   // A batch run handed over: its commands, complete at the empty line.
@@ -190,6 +192,8 @@ void submit(Station& station, SessionId id, Request request, uint64_t tag) {
   if (s == nullptr || s->protocol != Protocol::values) return;
   s->heard_us = now_us(station);
   request.session = id;
+  request.vfo_mode = s->vfo_mode;
+  if (std::optional<bool> chosen = vfo_mode_chosen(request)) s->vfo_mode = *chosen;
   if (s->closing || s->pending.size() >= kMaxPending) {
     Reply refused;
     refused.status = kInvalid;
@@ -246,7 +250,7 @@ void receive(Station& station, SessionId id, std::string_view bytes) {
           return;
         }
         const size_t before = s->pending.size();
-        parse_line(s->partial, s->pending);
+        parse_line(s->partial, s->pending, s->vfo_mode);
         for (size_t i = before; i < s->pending.size(); ++i) s->pending[i].session = id;
       }
       s->partial.clear();
@@ -389,16 +393,20 @@ void start_serving(Station& station) {
 
 void serve_control_port(Station& station) {
   start_serving(station);
+  return_to_receive(station);
   serve_sessions(station, true);
 }
 
 void serve_control_port_in_window(Station& station) {
   start_serving(station);
+  return_to_receive(station);
   serve_without_poll(station, true);
 }
 
 void serve_control_port_beside_program(Station& station) {
-  if (port(station).served) serve_without_poll(station, false);
+  if (!port(station).served) return;
+  return_to_receive(station);
+  serve_without_poll(station, false);
 }
 
 }  // namespace control

@@ -26,6 +26,11 @@ int acknowledged(Station& station) {
   return kRefused;
 }
 
+// The radio's sends counted when the last set began or was acknowledged.
+struct AcknowledgedSends {
+  uint32_t sends = 0;
+};
+
 const RigCommand* find_command(std::string_view token) {
   if (token.size() == 1) {
     for (const RigCommand& c : rig_commands()) {
@@ -67,6 +72,14 @@ bool is_http_version(std::string_view text) {
 
 }  // namespace
 
+int acknowledge_sends(Station& station) {
+  uint32_t& mark = station.part<AcknowledgedSends>().sends;
+  if (radio_sends(station) == mark) return kOk;
+  const int status = acknowledged(station);
+  mark = radio_sends(station);
+  return status;
+}
+
 bool is_http_line(std::string_view line) {
   const size_t first = line.find(' ');
   const size_t last = line.rfind(' ');
@@ -78,6 +91,17 @@ bool is_http_line(std::string_view line) {
 }
 
 void parse_line(std::string_view line, std::deque<Request>& into) {
+  bool vfo_mode = false;
+  parse_line(line, into, vfo_mode);
+}
+
+std::optional<bool> vfo_mode_chosen(const Request& r) {
+  if (r.command == nullptr || r.command->kind != Kind::session || r.args.size() != 1) return {};
+  if (r.args[0] != "0" && r.args[0] != "1") return {};
+  return r.args[0] == "1";
+}
+
+void parse_line(std::string_view line, std::deque<Request>& into, bool& vfo_mode) {
   std::vector<std::string_view> tokens;
   size_t i = 0;
   while (i < line.size()) {
@@ -102,6 +126,7 @@ void parse_line(std::string_view line, std::deque<Request>& into) {
     do {
       Request r;
       r.separator = separator;
+      r.vfo_mode = vfo_mode;
       separator = 0;
       std::string_view rest;
       if (long_form || token.size() < 2) {
@@ -119,9 +144,11 @@ void parse_line(std::string_view line, std::deque<Request>& into) {
         r.args.emplace_back(rest);
         token = {};
       }
-      while (static_cast<int>(r.args.size()) < r.command->args && token.empty() && t < tokens.size()) {
+      const int wanted = r.command->args + (r.vfo_mode && r.command->on_vfo == OnVfo::yes ? 1 : 0);
+      while (static_cast<int>(r.args.size()) < wanted && token.empty() && t < tokens.size()) {
         r.args.emplace_back(tokens[t++]);
       }
+      if (std::optional<bool> chosen = vfo_mode_chosen(r)) vfo_mode = *chosen;
       into.push_back(std::move(r));
     } while (!token.empty());
   }
@@ -133,6 +160,13 @@ bool is_set(const Request& r) { return r.command != nullptr && r.command->kind =
 
 bool is_quit(const Request& r) { return r.command != nullptr && r.command->kind == Kind::quit; }
 
+namespace {
+
+// Whether the request's first argument is the VFO it acts on.
+bool names_vfo(const Request& r) { return r.vfo_mode && r.command->on_vfo == OnVfo::yes; }
+
+}  // namespace
+
 Reply evaluate(Station& station, const Request& r) {
   Reply reply;
   if (r.command == nullptr) {
@@ -141,18 +175,23 @@ Reply evaluate(Station& station, const Request& r) {
   }
   const RigCommand& c = *r.command;
   if (c.kind == Kind::quit) return reply;
-  if (static_cast<int>(r.args.size()) < c.required_args) {
+  Asked asked{r, r.args};
+  if (names_vfo(r) && !asked.args.empty()) {
+    asked.vfo = asked.args.front();
+    asked.args.erase(asked.args.begin());
+  }
+  note_vfo_in_use(station);
+  if (static_cast<int>(r.args.size()) < c.required_args + (names_vfo(r) ? 1 : 0) ||
+      named_vfo(station, asked.vfo) == nullptr) {
     reply.status = kInvalid;
   } else if (c.reads == Reads::radio && !reading_has_frequency(station)) {
     // The radio did not answer the last poll (or its port is gone): what
     // the display showed before is no longer known to be true.
     reply.status = kTimeout;
   } else {
-    const uint32_t sends = radio_sends(station);
-    reply = c.run(station, r);
-    if (c.kind == Kind::set && reply.status == kOk && radio_sends(station) != sends) {
-      reply.status = acknowledged(station);
-    }
+    station.part<AcknowledgedSends>().sends = radio_sends(station);
+    reply = c.run(station, asked);
+    if (c.kind == Kind::set && reply.status == kOk) reply.status = acknowledge_sends(station);
   }
   return reply;
 }
@@ -180,9 +219,18 @@ void answer(Station& station, const Request& r, std::string& out) {
   if (sep != 0) {
     out += c.name;
     out += ':';
+    // In VFO mode the VFO is named first, the one in use ("currVFO") for a
+    // command that takes none.
+    size_t a = 0;
+    if (r.vfo_mode) {
+      out += ' ';
+      out += names_vfo(r) && !r.args.empty() ? echoed_vfo(r.args[a++]) : "currVFO";
+    }
     // A list asked for ("M ? 0") names only the question.
-    const size_t echoed = !r.args.empty() && r.args[0] == "?" ? 1 : r.args.size();
-    for (size_t a = 0; a < echoed; ++a) out += " " + r.args[a];
+    for (; a < r.args.size(); ++a) {
+      out += " " + r.args[a];
+      if (r.args[a] == "?") break;
+    }
     out += sep;
   }
   out += reply.body;

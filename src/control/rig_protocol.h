@@ -46,11 +46,20 @@ struct Request {
   std::vector<std::string> args;
   char separator = 0;  // 0: plain answers; else extended, records end with it
   int session = -1;    // the session that asked
+  // Asked in VFO mode (\set_vfo_opt 1): a command that acts on a VFO has
+  // the VFO's name ("VFOA", "currVFO") for its first argument.
+  bool vfo_mode = false;
 };
 
 // Splits one line (without its end) into requests. An unknown command ends
-// the line: its arguments cannot be told from the next command.
+// the line: its arguments cannot be told from the next command. `vfo_mode`
+// is the session's: the requests after a \set_vfo_opt are read in the
+// mode it chose, on the same line and after it.
+void parse_line(std::string_view line, std::deque<Request>& into, bool& vfo_mode);
 void parse_line(std::string_view line, std::deque<Request>& into);
+// The mode a \set_vfo_opt request chooses ("0" or "1"), or none for no
+// such request or another argument.
+std::optional<bool> vfo_mode_chosen(const Request& request);
 
 // Whether a line is HTTP's, which no client of this protocol sends: a
 // request line ("POST / HTTP/1.1": a method, a target and the version) or

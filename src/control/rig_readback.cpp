@@ -1,9 +1,12 @@
 // Reading back what the status poll read: the frequency, mode, VFO and
 // channel of the Reading as the protocol's answers.
+#include <strings.h>
+
 #include <cstdint>
 #include <cstdio>
 
 #include "control/rig_rows.h"
+#include "radio/radio.h"
 #include "state/radio_state.h"
 #include "state/station.h"
 
@@ -18,28 +21,51 @@ int nibbles_value(uint16_t nibbles) {
   return value;
 }
 
-// What the reading holds, or nothing when it holds no frequency or no mode
-// the protocol names (a radio that did not answer).
-struct Shown {
-  long long hz = -1;
-  const ModeRead* mode = nullptr;
+// What the Reading last showed of VFO A and B while each was in use.
+struct SeenVfos {
+  VfoValues a, b;
 };
 
-Shown shown(Station& station) {
-  const Reading& r = station.radio.reading;
-  return {reading_has_frequency(station) ? static_cast<long long>(r.frequency.hz()) : -1, mode_read(r.mode, r.narrow)};
+VfoValues* seen(Station& station, std::string_view vfo) {
+  SeenVfos& s = station.part<SeenVfos>();
+  if (vfo == "VFOA") return &s.a;
+  if (vfo == "VFOB") return &s.b;
+  return nullptr;
 }
 
-Reply get_freq_as(Station& station, const char* label) {
-  Shown s = shown(station);
-  if (s.hz < 0) return {kTimeout, {}};
-  return {kOk, {{label, std::to_string(s.hz)}}};
+// The VFO names of the protocol (its own spelling first) and which VFO
+// each is here: A, B, the memory, the one in use, or split's transmitting
+// one (the one in use with split off).
+enum class Names { a, b, memory, in_use, transmitting };
+struct VfoName {
+  const char* name;
+  Names names;
+};
+constexpr VfoName kVfoNames[] = {
+    {"VFOA", Names::a},         {"VFOB", Names::b},      {"Main", Names::a},         {"Sub", Names::b},
+    {"MainA", Names::a},        {"MainB", Names::b},     {"MEM", Names::memory},     {"currVFO", Names::in_use},
+    {"VFO", Names::in_use},     {"RX", Names::in_use},   {"TX", Names::transmitting},
+};
+
+const VfoName* find_vfo_name(std::string_view name) {
+  for (const VfoName& v : kVfoNames) {
+    if (name.size() == std::string_view(v.name).size() && strncasecmp(name.data(), v.name, name.size()) == 0) {
+      return &v;
+    }
+  }
+  return nullptr;
 }
 
-Reply get_mode_as(Station& station, const char* mode_label, const char* passband_label) {
-  Shown s = shown(station);
-  if (s.mode == nullptr) return {kTimeout, {}};
-  return {kOk, {{mode_label, s.mode->name}, {passband_label, std::to_string(s.mode->passband_hz)}}};
+Reply get_freq_as(Station& station, const char* vfo, const char* label) {
+  const VfoValues v = vfo_values(station, vfo);
+  if (v.hz < 0) return {std::string_view(vfo) == current_vfo(station) ? kTimeout : kNotAvailable, {}};
+  return {kOk, {{label, std::to_string(v.hz)}}};
+}
+
+Reply get_mode_as(Station& station, const char* vfo, const char* mode_label, const char* passband_label) {
+  const VfoValues v = vfo_values(station, vfo);
+  if (v.mode == nullptr) return {std::string_view(vfo) == current_vfo(station) ? kTimeout : kNotAvailable, {}};
+  return {kOk, {{mode_label, v.mode->name}, {passband_label, std::to_string(v.mode->passband_hz)}}};
 }
 
 // The "name=value" block of the rig information, with the CRC-32 of what
@@ -84,39 +110,91 @@ int current_channel(Station& station) {
 // were not decimal ones.
 bool reading_has_frequency(Station& station) { return station.radio.reading.frequency.hz() > 0; }
 
-Reply get_freq(Station& station, const Request&) { return get_freq_as(station, "Frequency"); }
-Reply get_mode(Station& station, const Request&) { return get_mode_as(station, "Mode", "Passband"); }
-// With split off the transmitter uses the receive frequency and mode.
-Reply get_split_freq(Station& station, const Request&) { return get_freq_as(station, "TX Frequency"); }
-Reply get_split_mode(Station& station, const Request&) { return get_mode_as(station, "TX Mode", "TX Passband"); }
-Reply get_split_vfo(Station& station, const Request&) {
-  return {kOk, {{"Split", "0"}, {"TX VFO", current_vfo(station)}}};
+VfoValues reading_values(Station& station) {
+  const Reading& r = station.radio.reading;
+  return {reading_has_frequency(station) ? static_cast<long long>(r.frequency.hz()) : -1, mode_read(r.mode, r.narrow)};
 }
-Reply get_vfo(Station& station, const Request&) { return {kOk, {{"VFO", current_vfo(station)}}}; }
-Reply get_mem(Station& station, const Request&) {
+
+const char* named_vfo(Station& station, std::string_view name) {
+  const VfoName* v = find_vfo_name(name);
+  if (v == nullptr) return nullptr;
+  switch (v->names) {
+    case Names::a: return "VFOA";
+    case Names::b: return "VFOB";
+    case Names::memory: return "MEM";
+    case Names::in_use: break;
+    case Names::transmitting:
+      if (split_on(station)) return split_vfo(station);
+      break;
+  }
+  return current_vfo(station);
+}
+
+const char* echoed_vfo(std::string_view name) {
+  const VfoName* v = find_vfo_name(name);
+  return v != nullptr ? v->name : "None";
+}
+
+void note_vfo_in_use(Station& station) {
+  VfoValues receive;
+  if (texts_await_poll(station) || !reading_has_frequency(station) || tuned_for_transmit(station, receive)) return;
+  if (VfoValues* s = seen(station, current_vfo(station))) *s = reading_values(station);
+}
+
+VfoValues vfo_values(Station& station, const char* vfo) {
+  VfoValues v;
+  if (std::string_view(vfo) == current_vfo(station)) {
+    return tuned_for_transmit(station, v) ? v : reading_values(station);
+  }
+  if (split_values(station, vfo, v)) return v;
+  if (VfoValues* s = seen(station, vfo)) return *s;
+  return v;
+}
+
+Reply get_freq(Station& station, const Asked& a) {
+  return get_freq_as(station, named_vfo(station, a.vfo), "Frequency");
+}
+Reply get_mode(Station& station, const Asked& a) {
+  return get_mode_as(station, named_vfo(station, a.vfo), "Mode", "Passband");
+}
+Reply get_vfo(Station& station, const Asked&) { return {kOk, {{"VFO", current_vfo(station)}}}; }
+Reply get_mem(Station& station, const Asked&) {
   return {kOk, {{"Memory#", std::to_string(current_channel(station))}}};
 }
 
-// What the display shows is the VFO in use: a client that asks about
-// another is told what there is.
-Reply get_vfo_info(Station& station, const Request&) {
-  Shown s = shown(station);
-  if (s.hz < 0 || s.mode == nullptr) return {kTimeout, {}};
+// The list ends with a character of its own before the line's end, as the
+// protocol's own server writes it: NUL in the plain answer, 0x01 in the
+// extended one.
+Reply get_vfo_list(Station& station, const Asked& a) {
+  std::string list = vfo_list(station);
+  list.pop_back();
+  const bool extended = a.request.separator != 0;
+  return {kOk, {}, {}, (extended ? "VFOs: " : "") + list + static_cast<char>(extended ? 1 : 0) + "\n"};
+}
+
+// The VFO asked: the one in use from the Reading, the other from what the
+// program knows of it (vfo_values), RPRT -11 where it knows nothing.
+Reply get_vfo_info(Station& station, const Asked& a) {
+  const char* vfo = named_vfo(station, a.args[0]);
+  if (vfo == nullptr) return {kInvalid, {}};
+  const VfoValues v = vfo_values(station, vfo);
+  if (v.hz < 0 || v.mode == nullptr) return {std::string_view(vfo) == current_vfo(station) ? kTimeout : kNotAvailable, {}};
   return {kOk,
-          {{"Freq", std::to_string(s.hz)},
-           {"Mode", s.mode->name},
-           {"Width", std::to_string(s.mode->passband_hz)},
-           {"Split", "0"},
+          {{"Freq", std::to_string(v.hz)},
+           {"Mode", v.mode->name},
+           {"Width", std::to_string(v.mode->passband_hz)},
+           {"Split", split_on(station) ? "1" : "0"},
            {"SatMode", "0"}}};
 }
 
-Reply get_rig_info(Station& station, const Request&) {
-  Shown s = shown(station);
+Reply get_rig_info(Station& station, const Asked&) {
+  const VfoValues s = vfo_values(station, current_vfo(station));
   if (s.hz < 0 || s.mode == nullptr) return {kTimeout, {}};
   char block[256];
   std::snprintf(block, sizeof block,
-                "VFO=Main Freq=%lld Mode=%s Width=%d RX=1 TX=1\nSplit=0 SatMode=0\nRig=%s\nApp=Tovril\nVersion=%s\n",
-                s.hz, s.mode->name, s.mode->passband_hz, model_name(station), TOVRIL_VERSION);
+                "VFO=Main Freq=%lld Mode=%s Width=%d RX=1 TX=1\nSplit=%d SatMode=0\nRig=%s\nApp=Tovril\nVersion=%s\n",
+                s.hz, s.mode->name, s.mode->passband_hz, split_on(station) ? 1 : 0, model_name(station),
+                TOVRIL_VERSION);
   char crc[32];
   std::snprintf(crc, sizeof crc, "CRC=0x%08x\n\n", static_cast<unsigned>(crc32(block)));
   return {kOk, {}, {}, std::string(block) + crc};
