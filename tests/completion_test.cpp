@@ -103,6 +103,7 @@ TEST_F(Completion, OptionValuesAreTheOptionsOwn) {
       {"--lines=AL", {"all"}},
       {"FREQ=14.250.00 --lines=t", {"terse"}},
       {"--trace=", {}},
+      {"--cat-port=", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(complete(c.line), c.offered) << c.line;
 }

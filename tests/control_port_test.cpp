@@ -42,24 +42,7 @@ class ControlPortTest : public SimRadioTest {
   // Runs the main loop until `done` holds, checked whenever a session has
   // new output, so that the loop stops between two passes and never inside
   // a poll or a command; at most `ms`.
-  void run_until(std::function<bool()> done, uint64_t ms) {
-    struct Done {};
-    static std::function<bool()> check;
-    check = std::move(done);
-    void (*saved)(bool) = control::output_hook.get();
-    control::output_hook = [](bool between_passes) {
-      if (between_passes && check()) throw Done{};
-    };
-    machine().set_time_limit(machine().now_us() + ms * 1000);
-    try {
-      run_main_loop(station());
-    } catch (const Done&) {
-    } catch (const pc::TimeLimitReached&) {
-      ADD_FAILURE() << "the main loop did not get there in time";
-    }
-    control::output_hook = saved;
-    machine().set_time_limit(machine().now_us() + 3600ULL * 1000000ULL);
-  }
+  void run_until(std::function<bool()> done, uint64_t ms) { run_main_loop_until(std::move(done), ms); }
   // Runs the main loop for `ms` of station time, to the end of the pass
   // then under way.
   void run_loop(uint64_t ms) {

@@ -16,6 +16,7 @@
 #include "host/network/network.h"
 #include "host/operator/tell_operator.h"
 #include "host/options/options.h"
+#include "host/serial/cat_port.h"
 #include "host/serial/serial_binding.h"
 #include "host/serial/serial_trace.h"
 #include "host/sound/audio.h"
@@ -147,8 +148,8 @@ int run(int argc, char** argv) {
   }
 
   // Without a radio command the run is the operating display: with nothing
-  // to show it on, it would run unseen for ever. Serving the control port,
-  // it runs headless (a service) and the clients see it.
+  // to show it on, it would run unseen for ever. Serving the control port
+  // or a CAT port, it runs headless (a service) and the clients see it.
   bool batch = options.report_status;
   for (const std::string& c : options.commands) batch = batch || is_radio_command(c.c_str());
   // A terminal that cannot place the cursor still takes lines.
@@ -157,7 +158,7 @@ int run(int argc, char** argv) {
   if (!batch && !options.lines) {
     std::string why;
     headless = !display_can_start(why);
-    if (headless && !options.listen) {
+    if (headless && !options.listen && options.cat_ports.empty()) {
       std::fprintf(stderr, "tovril: %s\n", why.c_str());
       return 1;
     }
@@ -198,7 +199,14 @@ int run(int argc, char** argv) {
     Handoff handoff(station, serial, trace.get(), options.verbose);
     std::unique_ptr<ControlListener> control_port;
     if (options.listen) control_port = start_control_port(station, *parse_listen_address(options.listen_address));
-    status = options.listen && control_port == nullptr
+    std::vector<std::unique_ptr<CatPort>> cat_ports;
+    bool cat_ports_made = true;
+    for (const std::string& path : options.cat_ports) {
+      if (!cat_ports_made) break;
+      cat_ports.push_back(start_cat_port(station, path));
+      cat_ports_made = cat_ports.back() != nullptr;
+    }
+    status = (options.listen && control_port == nullptr) || !cat_ports_made
                  ? 1
                  : program_main(station, options.commands, RunOptions{.host = {.flush_clients = &after_pass,
                                                                       .start_serving = &Handoff::start_serving,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "control/control_port.h"
+#include "core/main_loop.h"
 #include "state/catalogue.h"
 #include "state/family_table.h"
 #include "state/radio_state.h"
@@ -45,6 +47,30 @@ std::vector<uint8_t> SimRadioTest::take_heard() {
   std::vector<uint8_t> h = radio_->heard();
   radio_->clear_heard();
   return h;
+}
+
+void SimRadioTest::run_main_loop_until(std::function<bool()> done, uint64_t ms,
+                                       std::function<void(bool between_passes)> on_output) {
+  struct Done {};
+  static std::function<bool()> check;
+  static std::function<void(bool)> each;
+  check = std::move(done);
+  each = std::move(on_output);
+  void (*saved)(bool) = control::output_hook.get();
+  control::output_hook = [](bool between_passes) {
+    if (each) each(between_passes);
+    if (between_passes && check()) throw Done{};
+  };
+  machine().set_time_limit(machine().now_us() + ms * 1000);
+  try {
+    run_main_loop(station());
+  } catch (const Done&) {
+  } catch (const pc::TimeLimitReached&) {
+    ADD_FAILURE() << "the main loop did not get there in time";
+  }
+  control::output_hook = saved;
+  each = nullptr;
+  machine().set_time_limit(machine().now_us() + 3600ULL * 1000000ULL);
 }
 
 }  // namespace testing_support

@@ -139,6 +139,17 @@ const HostOption kOptions[] = {
        return kGoOn;
      },
      true},
+    {"--cat-port", nullptr, "PATH", nullptr,
+     "serve the radio as a TS-2000 on a serial port of its own:\n"
+     "                         a pseudo-terminal linked at PATH (again for more)",
+     [](HostOptions& o, const std::string& value, const std::string&) {
+       if (value.empty()) return usage_error("--cat-port needs a path: --cat-port=PATH");
+       for (const std::string& p : o.cat_ports) {
+         if (p == value) return usage_error("--cat-port=" + value + " is given twice");
+       }
+       o.cat_ports.push_back(value);
+       return kGoOn;
+     }},
     {"--lines", nullptr, "terse|normal|all", nullptr,
      "plain lines for a screen reader or braille display\n"
      "                         instead of the full-screen display",

@@ -22,6 +22,7 @@ struct HostOptions {
   bool confirm = true;                // --no-verify clears it
   bool listen = false;                // --listen[=ADDR:PORT]
   std::string listen_address;         // what followed "--listen=", checked
+  std::vector<std::string> cat_ports;  // --cat-port=PATH, each time given
   std::optional<LineVerbosity> lines;  // --lines[=terse|normal|all]
   uint16_t baud_divisor = 0;          // --baud=N, TOVRIL_BAUD: 115200 / N; 0 for the model's
   int civ_address = -1;               // --civ-address=HEX, TOVRIL_CIV_ADDRESS; -1 for the model's
