@@ -67,7 +67,8 @@ TEST_P(DepsScript, NamesWhatItsCallerNeeds) {
   for (const std::string& p : c.unwanted) EXPECT_FALSE(packages.count(p)) << p;
 }
 
-const std::set<std::string> kProgram{"cmake", "ninja-build", "g++", "libncurses-dev", "libsdl2-dev", "libboost-dev"};
+const std::set<std::string> kProgram{"cmake",       "ninja-build",  "g++",           "libncurses-dev",
+                                     "libsdl2-dev", "libboost-dev", "libreadline-dev"};
 const std::set<std::string> kTests{"libgtest-dev", "tmux", "groff-base", "libhamlib-utils", "python3-hamlib"};
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,7 @@
-// The built program with --lines on a terminal of its own (a pty in its
-// cooked mode, as the shell leaves it) against the simulated IC-271: what
-// the terminal shows, typed lines and their echo included, holds exactly
-// the program's lines and not one escape byte.
+// The built program with --lines on a terminal of its own (a pty, readline
+// editing) and through pipes, against the simulated IC-271 and TS-440:
+// what the terminal shows, typed lines and their echo included, holds the
+// program's lines whole and not one escape byte.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 
+#include "support/run_binary.h"
 #include "support/terminal_run.h"
 
 namespace {
@@ -20,9 +22,9 @@ namespace fs = std::filesystem;
 
 // Reads the terminal's master side into `seen` until it holds `text`, the
 // program's side closes, or 10 s pass; whether `text` came. (No NUL byte
-// comes: looking for one reads to the end.)
-bool read_until(int master, const std::string& text, std::string& seen) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+// comes: looking for one reads to the end.) `limit_ms` instead of 10 s.
+bool read_until(int master, const std::string& text, std::string& seen, int limit_ms = 10000) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
   char buffer[4096];
   while (seen.find(text) == std::string::npos) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -74,22 +76,75 @@ std::string run_lines(const std::string& name, std::map<std::string, std::string
   return transcript;
 }
 
-TEST(LinesBinary, TypedCommandsAndAStepKeyGetTheirLinesAndNoEscapeByte) {
-  std::string transcript = run_lines("lines", {}, [](Typist& typist, int master) {
-    typist.type(master, "FREQ=7.050.00", "\n7.050.00\r\n");
-    typist.type(master, "mode=xx", "AM FM CW LSB USB\r\n\a");
-    // The Up key as the terminal sends it.
-    typist.type(master, "\x1b[A", "\n7.050.10\r\n");
-  }, 1);
-  // The echo of the typed lines is the terminal's: an ESC echoed as ^[.
-  EXPECT_EQ(transcript,
-            "IC-271 on COM1\r\n14.250.00 USB\r\n"
-            "FREQ=7.050.00\r\n7.050.00\r\n"
-            "mode=xx\r\nError: Unknown mode XX: AM FM CW LSB USB\r\n\a"
-            "^[[A\r\n7.050.10\r\n"
-            "quit\r\n");
-  EXPECT_EQ(transcript.find('\x1b'), std::string::npos);
+struct Family {
+  const char* name;
+  const char* model;
+  const char* status;  // the first status line
+};
+std::ostream& operator<<(std::ostream& os, const Family& f) { return os << f.name; }
+
+class LinesFamilyBinary : public ::testing::TestWithParam<Family> {};
+
+// On a terminal, readline edits the line and writes no escape byte: every
+// line typed gets its one line back, a line the program writes while text
+// is half typed stands on a line of its own with the typed text shown
+// again after it, nothing comes while nothing changes, and Ctrl-D ends the
+// program as "quit" does (status 1: a line failed).
+TEST_P(LinesFamilyBinary, OnATerminalEveryLineIsAnsweredAndHalfTypedTextStaysWhole) {
+  const Family& f = GetParam();
+  fs::path dir = fs::temp_directory_path() / ("tovril-lines-" + std::string(f.name) + std::to_string(getpid()));
+  fs::create_directories(dir);
+  Typist typist;
+  bool idle_quiet = false;
+  testing_support::TerminalRun run = testing_support::run_on_terminal(
+      {"--lines", std::string("RADIO=") + f.model}, dir, {{"TOVRIL_COM1", "sim"}, {"TOVRIL_AUDIO", "none"}},
+      std::string(f.status) + "\r\n", [&](pid_t, int master) {
+        typist.type(master, "FREQ=7.050.00", "\n7.050.00\r\n");
+        typist.type(master, "mode=xx", "AM FM CW LSB USB\r\n");
+        // Half a line typed, then PgUp: its line, then the half line again.
+        const std::string half = "FREQ=7.0\x1b[5~";
+        typist.all_came = typist.all_came && write(master, half.data(), half.size()) == static_cast<ssize_t>(half.size());
+        typist.all_came = typist.all_came && read_until(master, "\r        \r7.050.50\r\nFREQ=7.0", typist.seen);
+        // Ctrl-U takes the half line back.
+        typist.type(master, "\x15status", "\n7.050.50 USB");
+        const size_t before = typist.seen.size();
+        idle_quiet = !read_until(master, "\n", typist.seen, 1500) || typist.seen.size() == before;
+        idle_quiet = idle_quiet && typist.seen.size() - before <= std::string(" VFO-A\r\n").size();
+        typist.all_came = typist.all_came && write(master, "\x04", 1) == 1;
+        read_until(master, std::string(1, '\0'), typist.seen);
+      });
+  fs::remove_all(dir);
+  const std::string transcript = run.screen + typist.seen;
+  EXPECT_TRUE(typist.all_came) << transcript;
+  EXPECT_TRUE(idle_quiet) << transcript;
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 1) << transcript;
+  EXPECT_EQ(transcript.find('\x1b'), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("\nError: Unknown mode XX: AM FM CW LSB USB\r\n"), std::string::npos) << transcript;
 }
+
+// Through pipes: plain lines in, plain lines out, nothing on standard
+// error; each line answered, nothing written while the input waits, the
+// change of the last line said before the end, status 1 after an error.
+TEST_P(LinesFamilyBinary, ThroughPipesEachLineIsAnsweredAndNothingElseIsWritten) {
+  const Family& f = GetParam();
+  fs::path dir = fs::temp_directory_path() / ("tovril-pipes-" + std::string(f.name) + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string input =
+      "(printf 'FREQ=7.050.00\\n'; sleep 1; printf 'MODE=CW\\nmode=xx\\nmorse speed 30\\n'; sleep 1.5; "
+      "printf 'up 2\\n')";
+  testing_support::BinaryResult r = testing_support::run_shell(
+      "cd " + dir.string() + " && " + input + " | TOVRIL_COM1=sim TOVRIL_AUDIO=none " + TOVRIL_BINARY +
+      " --lines RADIO=" + f.model + " 2>err.txt; echo \"exit=$?\"; cat err.txt");
+  fs::remove_all(dir);
+  EXPECT_EQ(r.output, std::string(f.model) + " on COM1\n" + f.status + "\n7.050.00\nCW\n" +
+                          "Error: Unknown mode XX: AM FM CW LSB USB\nMorse speed 30\n7.050.20\nexit=1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, LinesFamilyBinary,
+                         ::testing::Values(Family{"Civ", "IC-271", "14.250.00 USB"},
+                                           Family{"Kenwood", "TS-440", "14.250.00 USB VFO-A"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // While a program run by EXEC has the terminal, the lines typed are that
 // program's: the plain lines read none of them meanwhile (the machine goes

@@ -191,7 +191,7 @@ int run(int argc, char** argv) {
     std::unique_ptr<pc::Display> display = options.lines ? std::make_unique<HeadlessDisplay>() : make_display(machine);
     machine.set_display(display.get());
     std::unique_ptr<LineTerminal> line_terminal;
-    if (options.lines && !batch) line_terminal = std::make_unique<LineTerminal>(machine);
+    if (options.lines && !batch) line_terminal = std::make_unique<LineTerminal>(machine, out);
     SerialBindings serial(station, {}, trace.get());
     // A batch run sounds nothing: it leaves the sound card alone (and says
     // nothing of it) unless a binding is asked for.

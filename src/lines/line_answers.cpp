@@ -94,7 +94,8 @@ void answer_radio_change(Station& station, const StatusWords& before, Setting se
     say_error(station, (std::string(why) + ", " + setting_name(setting) + " not set").c_str());
     return;
   }
-  say(station, changed_words(before, status_words(station), setting));
+  // A radio that had not answered before: all of it is news.
+  say(station, before.frequency.empty() ? status_line(station) : changed_words(before, status_words(station), setting));
   status_said_now(station);
   follow_in_morse(station);
 }

@@ -337,6 +337,7 @@ void run_line_front_end(Station& station, LineVerbosity verbosity, void (*after_
   for (;;) {
     std::optional<std::string> line = wait_for_line(station, IdleWork::alarms_poll_and_status, after_pass);
     if (!line) end_of_input(station, after_pass);
+    say_first_status(station);
     run_operator_line(station, *line);
   }
 }

@@ -114,6 +114,13 @@ void status_said_at_next_poll(Station& station) {
   g.said_after = status_polls_asked(station);
 }
 
+void say_first_status(Station& station) {
+  if (station.part<Tracker>().started || *radio_port_notice(station) != '\0') return;
+  poll_radio_status(station);
+  finish_status_poll(station);
+  update_status_lines(station);
+}
+
 bool status_change_due(Station& station) { return !station.part<Tracker>().pending.empty(); }
 
 void update_status_lines(Station& station) {

@@ -30,6 +30,9 @@ void status_said_now(Station& station);
 // macro's name in the channel column, which the next poll replaces with
 // what the radio reports): that poll's status is taken as said.
 void status_said_at_next_poll(Station& station);
+// A line of the operator's came before the first status line: the radio
+// is read, and its status said first (or its silence, as the poll says it).
+void say_first_status(Station& station);
 // Whether a change read from the radio waits to settle before it is said.
 bool status_change_due(Station& station);
 

@@ -1,21 +1,181 @@
 #include "host/terminal/line_terminal.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include <readline/history.h>
+#include <readline/readline.h>
 
 namespace host {
 
-LineTerminal::LineTerminal(pc::Machine& machine, int fd) : machine_(machine), fd_(fd) { machine_.add_source(this); }
+namespace {
 
-LineTerminal::~LineTerminal() { machine_.remove_source(this); }
+// Readline is one per process: the terminal whose lines it hands back.
+LineTerminal* g_editing = nullptr;
+
+void on_line(char* line) {
+  if (g_editing != nullptr) g_editing->take_line(line);
+}
+
+// PgUp and PgDn as the terminal sends them: each a line of its own at
+// once, which the front end steps with as the main screen's key does.
+pc::LineInput* g_steps = nullptr;
+
+struct StepBinding {
+  const char* sequence;
+  rl_command_func_t* command;
+};
+
+int page_up(int, int) {
+  if (g_steps != nullptr) g_steps->push("\x1b[5~");
+  return 0;
+}
+int page_down(int, int) {
+  if (g_steps != nullptr) g_steps->push("\x1b[6~");
+  return 0;
+}
+
+const StepBinding kStepBindings[] = {{"\x1b[5~", page_up}, {"\x1b[6~", page_down}};
+
+// Whether a byte waits on `fd` now.
+bool byte_waiting(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP)) != 0;
+}
+
+}  // namespace
+
+// The bell as the lines ring it, and the terminal handed to a program run
+// by EXEC as the shell left it, taken back for editing afterwards.
+class LineTerminal::EditingDisplay final : public pc::Display {
+ public:
+  explicit EditingDisplay(pc::Display* inner) : inner_(inner) {}
+  void present(const pc::Video& video) override {
+    if (inner_ != nullptr) inner_->present(video);
+  }
+  void bell() override {
+    if (inner_ != nullptr) inner_->bell();
+  }
+  void suspend() override { rl_deprep_terminal(); }
+  void resume() override { rl_prep_terminal(0); }
+  pc::Display* inner() const { return inner_; }
+
+ private:
+  pc::Display* inner_;
+};
+
+LineTerminal::LineTerminal(pc::Machine& machine, pc::OutputSink& out, int fd)
+    : machine_(machine), out_(out), fd_(fd) {
+  machine_.add_source(this);
+  machine_.dos().set_output(this);
+  if (isatty(fd_) != 1 || g_editing != nullptr) return;
+  g_editing = this;
+  g_steps = &machine_.line_input();
+  editing_ = std::make_unique<EditingDisplay>(machine_.display());
+  machine_.set_display(editing_.get());
+  // No escape sequence: the terminal is taken as one that can only move
+  // back and start a line again. The program's own signal handlers stay;
+  // the environment's LINES and COLUMNS are left alone.
+  rl_terminal_name = "dumb";
+  rl_catch_signals = 0;
+  rl_catch_sigwinch = 0;
+  rl_change_environment = 0;
+  rl_readline_name = "tovril";
+  rl_instream = fdopen(dup(fd_), "r");
+  // The echo goes to the terminal the keys come from, whatever standard
+  // output is (a log file, a pipe).
+  const char* name = ttyname(fd_);
+  int echo = name != nullptr ? ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
+  rl_outstream = echo >= 0 ? fdopen(echo, "w") : stdout;
+  own_echo_ = echo >= 0;
+  shares_terminal_ = isatty(STDOUT_FILENO) == 1;
+  rl_initialize();
+  rl_variable_bind("enable-bracketed-paste", "off");
+  rl_variable_bind("enable-meta-key", "off");
+  rl_variable_bind("bell-style", "none");
+  for (const StepBinding& b : kStepBindings) rl_bind_keyseq(b.sequence, b.command);
+  using_history();
+  rl_callback_handler_install("", &on_line);
+}
+
+LineTerminal::~LineTerminal() {
+  if (editing_ != nullptr) {
+    if (open_) rl_callback_handler_remove();
+    if (machine_.display() == editing_.get()) machine_.set_display(editing_->inner());
+    if (rl_instream != nullptr) std::fclose(rl_instream);
+    rl_instream = nullptr;
+    if (own_echo_) std::fclose(rl_outstream);
+    rl_outstream = nullptr;
+    g_editing = nullptr;
+    g_steps = nullptr;
+  }
+  if (machine_.dos().output() == this) machine_.dos().set_output(&out_);
+  machine_.remove_source(this);
+}
+
+void LineTerminal::write(std::string_view text) {
+  // Nothing typed, or the lines go elsewhere than the terminal: the line
+  // goes out as it is, and nothing more.
+  if (editing_ == nullptr || !open_ || !shares_terminal_ || rl_end == 0) {
+    out_.write(text);
+    return;
+  }
+  // The typed text goes under blanks, as many as it took.
+  std::fputs(("\r" + std::string(static_cast<size_t>(rl_end), ' ') + "\r").c_str(), rl_outstream);
+  std::fflush(rl_outstream);
+  out_.write(text);
+  rl_forced_update_display();
+  std::fflush(rl_outstream);
+}
+
+void LineTerminal::take_line(char* line) {
+  if (line == nullptr) {
+    rl_callback_handler_remove();
+    close_input();
+    return;
+  }
+  std::string text = line;
+  std::free(line);
+  if (!text.empty()) add_history(text.c_str());
+  if (text.size() > pc::LineInput::kLineLimit) text.resize(pc::LineInput::kLineLimit);
+  machine_.line_input().push(text);
+}
 
 void LineTerminal::end_line() {
   machine_.line_input().push(partial_);
   partial_.clear();
 }
 
+void LineTerminal::close_input() {
+  machine_.line_input().close();
+  open_ = false;
+}
+
 void LineTerminal::on_ready() {
+  if (editing_ == nullptr) {
+    read_plain();
+    return;
+  }
+  // Each byte there to readline, which calls back with a whole line; a
+  // terminal that hung up is the end of the input.
+  pollfd p{fd_, POLLIN, 0};
+  if (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) == 0 && (p.revents & (POLLHUP | POLLERR)) != 0) {
+    rl_callback_handler_remove();
+    close_input();
+    return;
+  }
+  do {
+    rl_callback_read_char();
+  } while (open_ && byte_waiting(fd_));
+  std::fflush(rl_outstream);
+}
+
+void LineTerminal::read_plain() {
   char buffer[4096];
   // Ready means a read does not block: it is not made non-blocking, which
   // would change the shell's own standard input too.
@@ -23,8 +183,7 @@ void LineTerminal::on_ready() {
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) {
     if (!partial_.empty()) end_line();
-    machine_.line_input().close();
-    open_ = false;
+    close_input();
     return;
   }
   for (ssize_t i = 0; i < n; ++i) {
