@@ -2,6 +2,8 @@
 // built program: what it offers is the program's own tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -106,6 +108,19 @@ TEST_F(Completion, OptionValuesAreTheOptionsOwn) {
       {"--cat-port=", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(complete(c.line), c.offered) << c.line;
+}
+
+// The words the plain lines complete with Tab: their own words and phrases,
+// then the command language's keywords.
+TEST(CompletionWords, TheLinesKindHoldsTheLinesWordsAndTheCommands) {
+  testing_support::BinaryResult r = testing_support::run_shell(std::string(TOVRIL_BINARY) + " --completion-words=lines");
+  ASSERT_EQ(r.status, 0);
+  std::vector<std::string> words;
+  std::istringstream lines(r.output);
+  for (std::string l; std::getline(lines, l);) words.push_back(l);
+  for (const char* w : {"status", "time", "up", "run", "quit", "morse on", "morse speed ", "morse follow on", "id on",
+                        "wwv off", "FREQ=", "VFO=B"})
+    EXPECT_NE(std::find(words.begin(), words.end(), w), words.end()) << w;
 }
 
 }  // namespace

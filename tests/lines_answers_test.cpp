@@ -226,6 +226,15 @@ TEST_P(LinesFamilyTest, AtTheEndOfTheInputTheChangeDueIsSaidAndAFailureIsTheStat
   EXPECT_EQ(lines[0].substr(0, 12), "7.030.00 USB");
 }
 
+// A macro's answer ends with its name, as the channel column shows it
+// after F6, whatever the family reports of its VFO afterwards.
+TEST_P(LinesFamilyTest, RunSaysTheMacrosNameInEveryFamily) {
+  write_file("NET.TVX", "FREQ=7.040.00\n");
+  line_at(2s, "run net");
+  EXPECT_EQ(run_lines(6s), std::nullopt);
+  EXPECT_EQ(said_from(2000000), std::vector<std::string>{"7.040.00 USB NET"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, LinesFamilyTest,
                          ::testing::Values(Family{"Civ", "IC-271"}, Family{"Kenwood", "TS-440"}),
                          [](const auto& info) { return std::string(info.param.name); });

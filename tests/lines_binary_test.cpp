@@ -101,6 +101,8 @@ TEST_P(LinesFamilyBinary, OnATerminalEveryLineIsAnsweredAndHalfTypedTextStaysWho
       std::string(f.status) + "\r\n", [&](pid_t, int master) {
         typist.type(master, "FREQ=7.050.00", "\n7.050.00\r\n");
         typist.type(master, "mode=xx", "AM FM CW LSB USB\r\n");
+        // Tab completes the phrase.
+        typist.type(master, "morse sp\t30", "\nMorse speed 30\r\n");
         // Half a line typed, then PgUp: its line, then the half line again.
         const std::string half = "FREQ=7.0\x1b[5~";
         typist.all_came = typist.all_came && write(master, half.data(), half.size()) == static_cast<ssize_t>(half.size());
@@ -139,6 +141,18 @@ TEST_P(LinesFamilyBinary, ThroughPipesEachLineIsAnsweredAndNothingElseIsWritten)
   fs::remove_all(dir);
   EXPECT_EQ(r.output, std::string(f.model) + " on COM1\n" + f.status + "\n7.050.00\nCW\n" +
                           "Error: Unknown mode XX: AM FM CW LSB USB\nMorse speed 30\n7.050.20\nexit=1\n");
+}
+
+// A device that is not there at start: one line says so, in the port's
+// own words, and nothing goes to standard error.
+TEST(LinesBinary, AMissingDeviceIsOneLineAndNothingOnStandardError) {
+  fs::path dir = fs::temp_directory_path() / ("tovril-missing-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  testing_support::BinaryResult r = testing_support::run_shell(
+      "cd " + dir.string() + " && sleep 1.5 | TOVRIL_COM1=/dev/ttyNOPE TOVRIL_AUDIO=none " + TOVRIL_BINARY +
+      " --lines 2>err.txt; echo \"exit=$?\"; cat err.txt");
+  fs::remove_all(dir);
+  EXPECT_EQ(r.output, "IC-271 on COM1 ttyNOPE\nttyNOPE: not found\nexit=0\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, LinesFamilyBinary,

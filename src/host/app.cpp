@@ -173,7 +173,10 @@ int run(int argc, char** argv) {
   machine.video().set_mode(options.mono ? 7 : 3);
   HeldStream out(machine, stdout);
   HeldStream errors(machine, stderr);
-  set_operator_output(&errors);
+  // The plain lines say the port's troubles themselves, each once, as
+  // lines: standard error carries nothing meanwhile.
+  pc::NullSink quiet;
+  set_operator_output(options.lines && !batch ? static_cast<pc::OutputSink*>(&quiet) : &errors);
   ShellRunner runner(station, &control::serve_control_port_beside_program);
   machine.dos().set_output(&out);
   machine.dos().set_error_output(&errors);

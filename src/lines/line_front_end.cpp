@@ -325,6 +325,19 @@ void run_operator_line(Station& station, const std::string& typed) {
   run_command(station, line);
 }
 
+std::vector<std::string> line_words() {
+  std::vector<std::string> words;
+  for (const Word& w : kWords) {
+    // Each setting's word stands with its phrases.
+    const bool setting = std::find_if(std::begin(kSettingPhrases), std::end(kSettingPhrases), [&w](const char* p) {
+                           return std::strcmp(p, w.word) == 0;
+                         }) != std::end(kSettingPhrases);
+    if (!setting) words.push_back(w.word);
+  }
+  for (const char* phrase : kSettingPhrases) words.push_back(phrase);
+  return words;
+}
+
 void run_line_front_end(Station& station, LineVerbosity verbosity, void (*after_pass)(Station& station)) {
   set_line_verbosity(station, verbosity);
   // Its operator reads every error as a line, the radio commands' own

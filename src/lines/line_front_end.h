@@ -11,6 +11,9 @@
 // steps as those keys do on the main screen, once per sequence.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "lines/line_output.h"
 
 class Station;
@@ -23,3 +26,8 @@ class Station;
 // Runs one line of the operator's, as the front end does with each line
 // it reads.
 void run_operator_line(Station& station, const std::string& line);
+
+// What a line can begin with, for the completion: the words ("status",
+// "run ") and the settings' phrases ("morse speed "), the command
+// language's keywords apart.
+std::vector<std::string> line_words();

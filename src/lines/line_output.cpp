@@ -9,6 +9,9 @@
 #include "state/station.h"
 
 namespace {
+// The command layer's report of a serial port that did not open.
+constexpr char kPortNotOpen[] = "Can't open com_port";
+
 struct LineOutput {
   LineVerbosity verbosity = LineVerbosity::normal;
   uint64_t said = 0;
@@ -41,6 +44,9 @@ void say(Station& station, const std::string& text) {
 
 void say_error(Station& station, const char* message) {
   LineOutput& out = station.part<LineOutput>();
+  // A port that did not open at start-up is told once, as the port's own
+  // notice ("ttyUSB0: not found"), when the lines begin.
+  if (!out.in_line && std::strcmp(message, kPortNotOpen) == 0) return;
   if (out.in_line) out.failed = true;
   say(station, kErrorWord + error_words(station, message));
   beep(station, 1);

@@ -64,6 +64,10 @@ constexpr char kMorseUsage[] = "morse on, off, speed 10-40, follow on";
 
 }  // namespace
 
+const char* const kSettingPhrases[12] = {"morse on",  "morse off", "morse speed ", "morse follow on",
+                                         "morse follow off", "morse", "id on", "id off", "wwv on", "wwv off",
+                                         "id", "wwv"};
+
 void morse_words(Station& station, const char* argument) {
   const std::string text = argument;
   const size_t blank = text.find(' ');

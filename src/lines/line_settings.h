@@ -10,6 +10,9 @@
 
 class Station;
 
+// The whole lines these words take, for the completion ("morse speed ").
+extern const char* const kSettingPhrases[12];
+
 void morse_words(Station& station, const char* argument);
 void id_words(Station& station, const char* argument);
 void wwv_words(Station& station, const char* argument);

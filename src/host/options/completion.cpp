@@ -4,13 +4,14 @@
 #include <string_view>
 
 #include "command/interpreter.h"
+#include "lines/line_front_end.h"
 #include "host/options/options.h"
 #include "radio/modes.h"
 #include "state/catalogue.h"
 
 namespace host {
 
-const char* const kCompletionKinds[6] = {"options", "commands", "models", "modes", "ports", "colours"};
+const char* const kCompletionKinds[7] = {"options", "commands", "models", "modes", "ports", "colours", "lines"};
 
 namespace {
 
@@ -43,6 +44,9 @@ bool completion_words(const std::string& kind, std::vector<std::string>& words) 
     for (const HostOption& o : host_options()) add_option(words, o);
   } else if (kind == "commands") {
     for (const char* k : command_keywords()) words.push_back(std::string(k) + (std::strchr(k, '=') ? "" : "="));
+  } else if (kind == "lines") {
+    words = line_words();
+    completion_words("commands", words);
   } else if (kind == "models") {
     for (const RadioModel& m : radio_models) words.push_back(m.name);
   } else if (kind == "modes") {

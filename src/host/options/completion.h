@@ -8,10 +8,11 @@
 namespace host {
 
 // The kinds, in the order --help names them.
-extern const char* const kCompletionKinds[6];
+extern const char* const kCompletionKinds[7];
 
 // The words of a kind: options ("--trace=" where a value follows),
-// commands ("FREQ=", "VFO=A"), models, modes, ports, colours, or an
+// commands ("FREQ=", "VFO=A"), models, modes, ports, colours, the plain
+// lines' words and the commands ("status", "morse speed ", "FREQ="), or an
 // option's name ("--lines") for its values where it has a few; false for a
 // kind there is not.
 bool completion_words(const std::string& kind, std::vector<std::string>& words);

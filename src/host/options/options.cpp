@@ -62,7 +62,7 @@ int take_civ_address(HostOptions& o, const std::string& value, const std::string
 int print_completion_words(HostOptions&, const std::string& kind, const std::string&) {
   std::vector<std::string> words;
   if (!completion_words(kind, words)) {
-    std::fprintf(stderr, "tovril: --completion-words=%s: options, commands, models, modes, ports or colours\n",
+    std::fprintf(stderr, "tovril: --completion-words=%s: options, commands, models, modes, ports, colours or lines\n",
                  kind.c_str());
     return 2;
   }
@@ -83,7 +83,7 @@ const HostOption kOptions[] = {
      [](HostOptions&, const std::string&, const std::string&) { return print_port_list(stdout); }},
     {"--completion-words", nullptr, "KIND", nullptr,
      "list the words the shell completes, one a line: options,\n"
-     "                         commands, models, modes, ports or colours",
+     "                         commands, models, modes, ports, colours or lines",
      &print_completion_words},
     {"--mono", nullptr, nullptr, nullptr, "monochrome display (video mode 7)",
      [](HostOptions& o, const std::string&, const std::string&) {

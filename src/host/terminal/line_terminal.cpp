@@ -7,9 +7,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
 
 #include <readline/history.h>
 #include <readline/readline.h>
+
+#include "host/options/completion.h"
 
 namespace host {
 
@@ -41,6 +47,24 @@ int page_down(int, int) {
 }
 
 const StepBinding kStepBindings[] = {{"\x1b[5~", page_up}, {"\x1b[6~", page_down}};
+
+// Tab completes the line from its beginning: the plain lines' words and
+// phrases and the command language's keywords, letter case aside.
+char* next_completion(const char* text, int state) {
+  static std::vector<std::string> words;
+  static size_t next = 0;
+  if (state == 0) {
+    words.clear();
+    completion_words("lines", words);
+    next = 0;
+  }
+  const size_t n = std::strlen(text);
+  while (next < words.size()) {
+    const std::string& w = words[next++];
+    if (strncasecmp(w.c_str(), text, n) == 0) return strdup(w.c_str());
+  }
+  return nullptr;
+}
 
 // Whether a byte waits on `fd` now.
 bool byte_waiting(int fd) {
@@ -99,6 +123,11 @@ LineTerminal::LineTerminal(pc::Machine& machine, pc::OutputSink& out, int fd)
   rl_variable_bind("enable-meta-key", "off");
   rl_variable_bind("bell-style", "none");
   for (const StepBinding& b : kStepBindings) rl_bind_keyseq(b.sequence, b.command);
+  rl_completion_entry_function = &next_completion;
+  // The whole line is the word completed, its blanks ("morse speed ") in it.
+  rl_completer_word_break_characters = const_cast<char*>("\n");
+  rl_completion_append_character = '\0';
+  rl_variable_bind("completion-ignore-case", "on");
   using_history();
   rl_callback_handler_install("", &on_line);
 }
