@@ -109,7 +109,8 @@ void show_macro_name(Station& station, const char* name) {
 }
 
 void run_listed_macro(Station& station, const char* name) {
-  if (station.settings.morse_feedback != 0) announce_morse(station, name, kMorseSpeed);
+  // The name sounds while the macro runs.
+  if (station.settings.morse_feedback != 0) feedback_morse(station, name, kMorseSpeed);
   char file_name[kNameWidth + 4 + 1];
   std::snprintf(file_name, sizeof file_name, "%.*s.tvx", static_cast<int>(std::strcspn(name, " ")), name);
   run_macro_file(station, file_name);
