@@ -13,7 +13,8 @@ command -v dpkg-query >/dev/null || exit 0
 
 # libboost-dev: Boost.Beast, the HTTP of the web front ends (headers only).
 # libreadline-dev: GNU readline, the line editing of the plain lines.
-packages=(cmake ninja-build g++ libncurses-dev libsdl2-dev libboost-dev libreadline-dev)
+# libpugixml-dev: the XML of the XML-RPC port and the radio broadcast.
+packages=(cmake ninja-build g++ libncurses-dev libsdl2-dev libboost-dev libreadline-dev libpugixml-dev)
 for flag in "$@"; do
   case "$flag" in
     # GoogleTest and tmux: the tests and the runs on a real terminal.

@@ -68,7 +68,7 @@ TEST_P(DepsScript, NamesWhatItsCallerNeeds) {
 }
 
 const std::set<std::string> kProgram{"cmake",       "ninja-build",  "g++",           "libncurses-dev",
-                                     "libsdl2-dev", "libboost-dev", "libreadline-dev"};
+                                     "libsdl2-dev", "libboost-dev", "libreadline-dev", "libpugixml-dev"};
 const std::set<std::string> kTests{"libgtest-dev", "tmux", "groff-base", "libhamlib-utils", "python3-hamlib"};
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,8 +12,10 @@
 #include "command/interpreter.h"
 #include "control/control_port.h"
 #include "core/startup.h"
+#include "host/network/flrig_server.h"
 #include "host/network/handoff.h"
 #include "host/network/network.h"
+#include "host/network/radio_info.h"
 #include "host/operator/tell_operator.h"
 #include "host/options/options.h"
 #include "host/serial/cat_port.h"
@@ -158,7 +160,7 @@ int run(int argc, char** argv) {
   if (!batch && !options.lines) {
     std::string why;
     headless = !display_can_start(why);
-    if (headless && !options.listen && options.cat_ports.empty()) {
+    if (headless && !options.listen && options.cat_ports.empty() && !options.flrig && !options.radio_info) {
       std::fprintf(stderr, "tovril: %s\n", why.c_str());
       return 1;
     }
@@ -209,7 +211,15 @@ int run(int argc, char** argv) {
       cat_ports.push_back(start_cat_port(station, path));
       cat_ports_made = cat_ports.back() != nullptr;
     }
-    status = (options.listen && control_port == nullptr) || !cat_ports_made
+    std::unique_ptr<FlrigServer> flrig_port;
+    if (options.flrig) flrig_port = start_flrig_port(station, *parse_listen_address(options.flrig_address, kFlrigAddress));
+    std::unique_ptr<RadioInfoSender> radio_info;
+    if (options.radio_info)
+      radio_info = start_radio_info(station, *parse_listen_address(options.radio_info_address, kRadioInfoAddress));
+    // A front end asked for that cannot start ends the run before it begins.
+    const bool started = (!options.listen || control_port != nullptr) && cat_ports_made &&
+                         (!options.flrig || flrig_port != nullptr) && (!options.radio_info || radio_info != nullptr);
+    status = !started
                  ? 1
                  : program_main(station, options.commands, RunOptions{.host = {.flush_clients = &after_pass,
                                                                       .start_serving = &Handoff::start_serving,

@@ -145,7 +145,9 @@ class HttpServer::Connection final : public pc::HostSource {
     }
     ::close(fd_);
     fd_ = -1;
+    ConnectionId id = id_;
     free_place();
+    if (server_.closed_) server_.closed_(id);
   }
 
   // Ends a connection whose time is up: a head that did not come in
@@ -311,6 +313,7 @@ HttpServer::HttpServer(Station& station, int fd, int port, HttpLimits limits, Ha
 HttpServer::~HttpServer() {
   stop_watching_passes(this);
   machine_.remove_source(this);
+  closed_ = nullptr;  // the front end goes first: nothing is told of its end
   places_.clear();
   ::close(fd_);
 }

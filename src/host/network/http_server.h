@@ -69,6 +69,11 @@ class HttpServer final : public pc::HostSource, public PassWatcher {
   };
   std::optional<TakenOver> take_over(ConnectionId id);
   void close(ConnectionId id);
+  // Told when a connection ends, however it ends (the peer went, a time
+  // ran out, close()), but not when the handler took it over; a front end
+  // that keeps something per connection lets it go here.
+  using Closed = std::function<void(ConnectionId)>;
+  void on_closed(Closed closed) { closed_ = std::move(closed); }
 
   // Connections open now (taken over ones not counted).
   size_t connections() const;
@@ -90,6 +95,7 @@ class HttpServer final : public pc::HostSource, public PassWatcher {
   int port_;
   HttpLimits limits_;
   Handler handler_;
+  Closed closed_;
   ConnectionId next_id_ = 1;
   // Out of descriptors: the listener rests a while rather than wake every
   // wait for a connection it cannot take.

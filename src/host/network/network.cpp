@@ -15,7 +15,6 @@
 
 #include "control/control_port.h"
 #include "host/network/tcp_listen.h"
-#include "host/operator/tell_operator.h"
 #include "state/station.h"
 
 namespace host {
@@ -37,8 +36,10 @@ bool all_digits(const std::string& s) {
 
 }  // namespace
 
-std::optional<ListenAddress> parse_listen_address(const std::string& text) {
-  ListenAddress a;
+std::optional<ListenAddress> parse_listen_address(const std::string& text) { return parse_listen_address(text, {}); }
+
+std::optional<ListenAddress> parse_listen_address(const std::string& text, const ListenAddress& defaults) {
+  ListenAddress a = defaults;
   if (text.empty()) return a;
   std::string host = text, port;
   if (text[0] == '[') {
@@ -271,14 +272,7 @@ void ControlListener::on_ready() {
 std::unique_ptr<ControlListener> start_control_port(Station& station, const ListenAddress& address) {
   std::string problem;
   std::unique_ptr<ControlListener> listener = ControlListener::open(station, address, problem);
-  if (listener == nullptr) {
-    tell_operator("tovril: cannot listen on " + shown_address(address.host, address.port) + ": " + problem + "\n");
-    return nullptr;
-  }
-  if (!is_loopback_host(address.host)) {
-    tell_operator("tovril: listening on " + shown_address(address.host, address.port) +
-                  ": the protocol has no authentication; anyone who reaches this address can tune the radio\n");
-  }
+  if (!tell_listening(listener != nullptr, "", address.host, address.port, problem)) return nullptr;
   return listener;
 }
 

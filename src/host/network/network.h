@@ -23,6 +23,8 @@ struct ListenAddress {
 // "--listen" (nothing after it), or the ADDR:PORT, ADDR, :PORT or [v6]:PORT
 // after "--listen="; nullopt for a text that is none of these.
 std::optional<ListenAddress> parse_listen_address(const std::string& text);
+// The same with the address and port taken when the text leaves them out.
+std::optional<ListenAddress> parse_listen_address(const std::string& text, const ListenAddress& defaults);
 
 class ControlListener final : public pc::HostSource, public PassWatcher {
  public:

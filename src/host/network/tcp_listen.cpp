@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/operator/tell_operator.h"
+
 namespace host {
 
 int open_tcp_listener(const std::string& host, int port, int& bound_port, std::string& problem) {
@@ -60,6 +62,20 @@ bool is_loopback_host(const std::string& host) {
 std::string shown_address(const std::string& host, int port) {
   bool v6 = host.find(':') != std::string::npos;
   return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+bool tell_listening(bool listening, const std::string& prefix, const std::string& host, int port,
+                    const std::string& problem) {
+  const std::string shown = shown_address(host, port);
+  if (!listening) {
+    tell_operator("tovril: " + prefix + "cannot listen on " + shown + ": " + problem + "\n");
+    return false;
+  }
+  if (!is_loopback_host(host)) {
+    tell_operator("tovril: " + prefix + "listening on " + shown +
+                  ": the protocol has no authentication; anyone who reaches this address can tune the radio\n");
+  }
+  return true;
 }
 
 }  // namespace host

@@ -17,4 +17,10 @@ bool is_loopback_host(const std::string& host);
 // "127.0.0.1:4532", "[::1]:4532": the address as the operator reads it.
 std::string shown_address(const std::string& host, int port);
 
+// Tells the operator of a port the program listens on for a protocol
+// without authentication: why it cannot listen (false), or that it listens
+// beyond loopback. `prefix` names the port in the lines ("--flrig: ").
+bool tell_listening(bool listening, const std::string& prefix, const std::string& host, int port,
+                    const std::string& problem);
+
 }  // namespace host

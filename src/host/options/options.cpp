@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/network/flrig_server.h"
 #include "host/network/network.h"
+#include "host/network/radio_info.h"
+#include "host/network/tcp_listen.h"
 #include "host/options/completion.h"
 #include "host/options/model_list.h"
 #include "host/serial/port_list.h"
@@ -56,6 +59,20 @@ int take_civ_address(HostOptions& o, const std::string& value, const std::string
     return 2;
   }
   o.civ_address = static_cast<int>(address);
+  return kGoOn;
+}
+
+// An address and port to serve at or send to (--listen, --flrig,
+// --radio-info): checked here, kept as the operator wrote it.
+int take_address(const std::string& value, const std::string& as, const ListenAddress& defaults, bool& given,
+                 std::string& kept) {
+  if (!parse_listen_address(value, defaults)) {
+    std::fprintf(stderr, "tovril: %s=%s: not an address and port such as %s\n", as.c_str(), value.c_str(),
+                 shown_address(defaults.host, defaults.port).c_str());
+    return 2;
+  }
+  given = true;
+  kept = value;
   return kGoOn;
 }
 
@@ -128,15 +145,24 @@ const HostOption kOptions[] = {
      "share the radio on TCP with loggers (rig model\n"
      "                         \"NET rigctl\"), at 127.0.0.1:4532 unless told; the\n"
      "                         protocol has no authentication",
-     [](HostOptions& o, const std::string& value, const std::string&) {
-       if (!parse_listen_address(value)) {
-         std::fprintf(stderr, "tovril: --listen=%s: not an address and port such as 127.0.0.1:4532\n",
-                      value.c_str());
-         return 2;
-       }
-       o.listen = true;
-       o.listen_address = value;
-       return kGoOn;
+     [](HostOptions& o, const std::string& value, const std::string& as) {
+       return take_address(value, as, ListenAddress{}, o.listen, o.listen_address);
+     },
+     true},
+    {"--flrig", nullptr, "ADDR:PORT", nullptr,
+     "share the radio on XML-RPC as flrig does (fldigi,\n"
+     "                         WSJT-X's rig \"FLRig\"), at 127.0.0.1:12345 unless\n"
+     "                         told; the protocol has no authentication",
+     [](HostOptions& o, const std::string& value, const std::string& as) {
+       return take_address(value, as, kFlrigAddress, o.flrig, o.flrig_address);
+     },
+     true},
+    {"--radio-info", nullptr, "ADDR:PORT", nullptr,
+     "send the radio's frequency and mode as the UDP\n"
+     "                         RadioInfo of contest loggers, to 127.0.0.1:12060\n"
+     "                         unless told (a broadcast address too)",
+     [](HostOptions& o, const std::string& value, const std::string& as) {
+       return take_address(value, as, kRadioInfoAddress, o.radio_info, o.radio_info_address);
      },
      true},
     {"--cat-port", nullptr, "PATH", nullptr,

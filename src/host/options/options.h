@@ -23,6 +23,10 @@ struct HostOptions {
   bool listen = false;                // --listen[=ADDR:PORT]
   std::string listen_address;         // what followed "--listen=", checked
   std::vector<std::string> cat_ports;  // --cat-port=PATH, each time given
+  bool flrig = false;                 // --flrig[=ADDR:PORT]
+  std::string flrig_address;          // what followed "--flrig=", checked
+  bool radio_info = false;            // --radio-info[=ADDR:PORT]
+  std::string radio_info_address;     // what followed "--radio-info=", checked
   std::optional<LineVerbosity> lines;  // --lines[=terse|normal|all]
   uint16_t baud_divisor = 0;          // --baud=N, TOVRIL_BAUD: 115200 / N; 0 for the model's
   int civ_address = -1;               // --civ-address=HEX, TOVRIL_CIV_ADDRESS; -1 for the model's
