@@ -16,6 +16,7 @@
 #include "core/main_loop.h"
 #include "core/startup.h"
 #include "radio/radio.h"
+#include "screen/screen.h"
 #include "state/morse_setting.h"
 #include "state/settings.h"
 #include "state/station.h"
@@ -336,6 +337,39 @@ TEST_F(LinesAnswersTest, TheMorseSoundsWhileTheLinesAndThePollGoOn) {
             ".---- ....- .-.-.- ..--- ..... ----- .-.-.- ----- -----");
   int polls_meanwhile = 0;
   for (uint64_t e : poll_ends_) polls_meanwhile += e > second.front().t_us && e < second.back().t_us;
+  EXPECT_GE(polls_meanwhile, 10) << "the poll went on while the Morse sounded";
+}
+
+// In the plain lines the identification sounds on its own timeline: its
+// line comes, the poll and the lines go on while its Morse sounds, with
+// its elements as exact as ever.
+TEST_F(LinesAnswersTest, TheIdentificationSoundsWhileThePollAndTheLinesGoOn) {
+  use_radio("TS-440");
+  set_text(station().settings.callsign, "W1AW");
+  station().settings.id_timer = 1;
+  machine().dos().set_wall_clock(1797768000 - 2);  // 11:59:58
+  testing_support::SpeakerLog log;
+  machine().speaker().set_output(&log);
+  line_at(3500ms, "status");
+  watch_polls(1s, 8s);
+  EXPECT_EQ(run_lines(8s), std::nullopt);
+  machine().speaker().set_output(nullptr);
+  ASSERT_FALSE(log.changes.empty());
+  EXPECT_EQ(testing_support::morse_heard(log.changes, 55, 1193182.0 / 1634), ".-- .---- .- .--");
+  const uint64_t first = log.changes.front().t_us, last = log.changes.back().t_us;
+  ASSERT_LT(first, typed_[0]);
+  ASSERT_GT(last, typed_[0]) << "the line came while the Morse sounded";
+  const TimedLine* id = first_from(first - 1000000);
+  ASSERT_NE(id, nullptr);
+  EXPECT_EQ(id->text, "Station ID W1AW");
+  const TimedLine* status = first_from(typed_[0]);
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->text.substr(0, 13), "14.250.00 USB");
+  // The line waits for the end of the exchange under way at most (an IF
+  // read), not for the Morse.
+  EXPECT_LT(status->at_us - typed_[0], 200000u);
+  int polls_meanwhile = 0;
+  for (uint64_t e : poll_ends_) polls_meanwhile += e > first && e < last;
   EXPECT_GE(polls_meanwhile, 10) << "the poll went on while the Morse sounded";
 }
 

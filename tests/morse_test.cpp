@@ -79,7 +79,7 @@ TEST_F(MorseTest, AStartedMessageSoundsOnItsOwnTimelineWithTheSameEdges) {
   EXPECT_EQ(morse_heard(log.changes, 55, kToneHz), "... --- ...");
 }
 
-TEST_F(MorseTest, ANewMessageReplacesOneStillSoundingAndStopSilences) {
+TEST_F(MorseTest, ANewMessageReplacesOneStillSoundingStopSilencesAndABlockingSendWaits) {
   machine().wait_us(1000);
   start_us = machine().now_us();
   start_morse(station(), "SOS", 20);
@@ -97,12 +97,13 @@ TEST_F(MorseTest, ANewMessageReplacesOneStillSoundingAndStopSilences) {
   EXPECT_FALSE(morse_sounding(station()));
   machine().wait_us(2000000);
   EXPECT_EQ(log.changes.size(), 2u) << "stopped: the rest of T never comes";
-  // A blocking send replaces a started message too.
-  start_morse(station(), "SOS", 20);
+  // A blocking send waits for a started message to end.
   log.changes.clear();
-  EXPECT_EQ(send("E"), ".");
-  machine().wait_us(2000000);
-  EXPECT_EQ(log.changes.size(), 3u) << "the started SOS stopped, E's two edges";
+  start_us = machine().now_us();
+  start_morse(station(), "SOS", 20);
+  send_morse(station(), "E", 20);
+  EXPECT_EQ(morse_heard(log.changes, 55, kToneHz), "... --- ... .");
+  EXPECT_EQ(machine().now_us() - start_us, 1815000u + 275000u) << "SOS whole, then E";
 }
 
 TEST_F(MorseTest, TextRulesBlankUnderscoreLowerCaseAndCharactersOutsideTheTable) {

@@ -41,6 +41,7 @@ void install_program_hooks(const HostHooks& host, bool line_front_end) {
     operator_reports.unknown_command = &say_unknown_command;
     alarm_display.show = &say_alarm;
     alarm_display.clear = [](Station&) {};
+    alarm_morse = &start_morse;
     // A change is timed from the exchange that read it.
     screen_hooks.poll_radio_status = [](Station& station) { poll_radio_status(station, {&update_status_lines}); };
   } else {
@@ -54,6 +55,7 @@ void install_program_hooks(const HostHooks& host, bool line_front_end) {
     operator_reports.unknown_command = &show_unknown_command;
     alarm_display.show = [](Station& station, const char* banner, const char*) { show_message(station, banner); };
     alarm_display.clear = &blank_message_bar;
+    alarm_morse = &send_morse;
   }
   screen_hooks.serve_clients = &control::serve_control_port_in_window;
   // A key, a typed line of the plain-line front end, a client's set.

@@ -14,6 +14,7 @@
 #include "state/station.h"
 
 MorseSender announce_morse = &send_morse;
+MorseSender alarm_morse = &send_morse;
 AlarmDisplay alarm_display;
 
 namespace {
@@ -70,10 +71,34 @@ bool due(bool matches, const Moment& now, int64_t& fired) {
   return true;
 }
 
-// Every banner fills the bar: it is shown from column 23.
+// The banner of an identification or WWV warning: blanked once its Morse
+// has ended, at the first pass after it.
+struct BannerUp {
+  bool up = false;
+};
+
+void clear_banner_after_morse(Station& station) {
+  BannerUp& banner = station.part<BannerUp>();
+  if (!banner.up || morse_sounding(station)) return;
+  banner.up = false;
+  alarm_display.clear(station);
+}
+
+// Every banner fills the bar: it is shown from column 23. The schedule's
+// entries wait for their Morse (a key typed meanwhile cancels the macro).
 void announce(Station& station, const char* banner, const char* line, const char* morse) {
+  station.part<BannerUp>().up = false;
   alarm_display.show(station, banner, line);
   announce_morse(station, morse, kMorseSpeed);
+}
+
+// The identification and the WWV warning: through alarm_morse, and the
+// banner blanked once their Morse has ended (at once after send_morse).
+void announce_meanwhile(Station& station, const char* banner, const char* line, const char* morse) {
+  alarm_display.show(station, banner, line);
+  alarm_morse(station, morse, kMorseSpeed);
+  station.part<BannerUp>().up = true;
+  clear_banner_after_morse(station);
 }
 
 bool entry_matches(const ScheduleEntry& e, const Moment& now) {
@@ -105,17 +130,16 @@ int station_hour(Station& station, int pc_hour) { return ((pc_hour + station.set
 
 void check_alarms(Station& station) {
   if (setup_active(station)) return;
+  clear_banner_after_morse(station);
   const Moment now = read_moment(station);
   Fired& fired = station.part<Fired>();
   if (due(station.settings.id_timer != 0 && now.minute % 10 == 0, now, fired.identification)) {
     char line[sizeof "Station ID " + sizeof station.settings.callsign];
     std::snprintf(line, sizeof line, "Station ID %s", station.settings.callsign);
-    announce(station, kIdentificationBanner, line, station.settings.callsign);
-    alarm_display.clear(station);
+    announce_meanwhile(station, kIdentificationBanner, line, station.settings.callsign);
   }
   if (due(station.settings.wwv_report != 0 && now.minute >= 15 && now.minute <= 17, now, fired.wwv)) {
-    announce(station, kWwvBanner, "WWV propagation report", "WWV");
-    alarm_display.clear(station);
+    announce_meanwhile(station, kWwvBanner, "WWV propagation report", "WWV");
   }
   const Schedule& table = schedule(station);
   for (int i = 0; i < table.count; ++i) {

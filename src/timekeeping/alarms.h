@@ -9,15 +9,24 @@
 
 class Station;
 
-// Fires the alarms and schedule entries due at this second; returns when
-// their announcements and any macro run have ended. Does nothing while the
-// setup menu is open. Each event fires at most once in a minute it matches.
+// Fires the alarms and schedule entries due at this second. The
+// identification and the WWV warning may sound on after it returns
+// (alarm_morse), their banner blanked at the first check after their
+// Morse; a schedule entry returns when its announcement and its macro have
+// ended. Does nothing
+// while the setup menu is open. Each event fires at most once in a minute
+// it matches.
 void check_alarms(Station& station);
 
-// The Morse of the alarms, the schedule and the macro picker goes through
-// here: send_morse, or a listener a test puts in its place.
+// The Morse of the schedule's entries goes through here: send_morse (which
+// waits for it), or a listener a test puts in its place.
 using MorseSender = void (*)(Station& station, const char* text, int speed);
 extern MorseSender announce_morse;
+// The Morse of the identification and the WWV warning: send_morse on the
+// main screen, whose message bar holds the banner whole while it sounds;
+// start_morse in the plain lines, where the station goes on meanwhile (set
+// at start-up); or a listener.
+extern MorseSender alarm_morse;
 
 // What an event shows while it is announced: `banner` on the main screen's
 // message bar, blanked by `clear` once its Morse (and its macro) ended, or

@@ -80,7 +80,8 @@ std::vector<Element> text_elements(const char* text, int speed) {
 }
 
 void send_blocking(Station& station, const std::vector<Element>& elements) {
-  stop_morse(station);
+  // A message sounding on its own timeline is heard whole first.
+  finish_morse(station);
   for (const Element& e : elements) {
     if (e.tone) tone_on(station, kMorseToneHz);
     wait_ms(station, e.ms);

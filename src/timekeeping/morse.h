@@ -44,8 +44,9 @@ void send_morse(Station& station, const char* text, int speed);
 
 // Sends `text` as send_morse does, on its own timeline: the first tone
 // starts now and the rest follow as events of the machine's clock while
-// the caller goes on. A message still sounding (from either way of
-// sending) is cut off first: the newest message is the one heard.
+// the caller goes on. A message start_morse began that is still sounding
+// is cut off first: the newest message is the one heard. send_morse waits
+// for such a message to end before it sends.
 void start_morse(Station& station, const char* text, int speed);
 // Whether a message start_morse began is still sounding (its last gap
 // included).

@@ -12,6 +12,10 @@ namespace testing_support {
 namespace {
 
 MorseListener* g_listener = nullptr;
+// The senders the listener took the place of.
+MorseSender g_announce = nullptr;
+MorseSender g_alarm = nullptr;
+MorseStarter g_feedback = nullptr;
 
 void listen(Station& station, const char* text, int speed) {
   SentMorse s{text, speed, station.machine().now_us(), "", true};
@@ -28,13 +32,18 @@ void listen(Station& station, const char* text, int speed) {
 
 MorseListener::MorseListener() {
   g_listener = this;
+  g_announce = announce_morse;
+  g_alarm = alarm_morse;
+  g_feedback = feedback_morse;
   announce_morse = &listen;
+  alarm_morse = &listen;
   feedback_morse = &listen;
 }
 
 MorseListener::~MorseListener() {
-  announce_morse = &send_morse;
-  feedback_morse = &start_morse;
+  announce_morse = g_announce;
+  alarm_morse = g_alarm;
+  feedback_morse = g_feedback;
   g_listener = nullptr;
 }
 
