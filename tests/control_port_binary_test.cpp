@@ -311,14 +311,18 @@ class ClientReplay : public ControlPortBinaryTest {
     return testing_support::run_shell("/usr/bin/python3 " TOVRIL_SOURCE_DIR "/tests/clients/hamlib_clients.py " +
                                       sequence + " 127.0.0.1:" + std::to_string(port_) + " 2>&1");
   }
+  // Runs it, which must succeed and print `printed`.
+  void expect_client(const std::string& sequence, const std::string& printed) {
+    auto r = libhamlib_client(sequence);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, printed) << sequence;
+  }
 };
 
 TEST_F(ClientReplay, WsjtxStartsPollsSetsChangesModeAndCloses) {
   if (!have_python_hamlib()) GTEST_SKIP() << "python3-hamlib (Hamlib for /usr/bin/python3) is not installed";
   start();
-  auto r = libhamlib_client("wsjtx");
-  EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(r.output, "resolution 5\nfrequency 14074000\nresolution 5\nfrequency 14075000\n");
+  expect_client("wsjtx", "resolution 5\nfrequency 14074000\nresolution 5\nfrequency 14075000\n");
   EXPECT_EQ(answer_once_settled(port_, "f\nm\n", "14075000\nUSB\n2400\n"), "14075000\nUSB\n2400\n");
   EXPECT_EQ(program_->stop(), 128 + 15);
 }
@@ -326,10 +330,64 @@ TEST_F(ClientReplay, WsjtxStartsPollsSetsChangesModeAndCloses) {
 TEST_F(ClientReplay, FldigiTunesByTheHertzInADataMode) {
   if (!have_python_hamlib()) GTEST_SKIP() << "python3-hamlib (Hamlib for /usr/bin/python3) is not installed";
   start("TS-440");
-  auto r = libhamlib_client("fldigi");
-  EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(r.output, "frequency 7070160\n");
+  expect_client("fldigi", "frequency 7070160\n");
   EXPECT_EQ(answer_once_settled(port_, "f\nm\n", "7070160\nUSB\n2400\n"), "7070160\nUSB\n2400\n");
+  EXPECT_EQ(program_->stop(), 128 + 15);
+}
+
+// WSJT-X with "Split Operation: Rig" and CAT PTT, on a radio the program
+// keys: split on, the transmit frequency given, keyed on it and back.
+TEST_F(ClientReplay, WsjtxSplitTransmitsOnItsTransmitFrequency) {
+  if (!have_python_hamlib()) GTEST_SKIP() << "python3-hamlib (Hamlib for /usr/bin/python3) is not installed";
+  start("IC-271", {"--ptt=rts"});
+  expect_client("wsjtx_split", "split 1\ntransmit 14075500\nfrequency 14250000\n");
+  EXPECT_EQ(answer_once_settled(port_, "f\ns\n", "14250000\n0\nVFOA\n"), "14250000\n0\nVFOA\n");
+  EXPECT_EQ(program_->stop(), 128 + 15);
+}
+
+// JTDX and QLog through libhamlib, each sequence's calls all answered.
+TEST_F(ClientReplay, JtdxAndQlogRunWithNoError) {
+  if (!have_python_hamlib()) GTEST_SKIP() << "python3-hamlib (Hamlib for /usr/bin/python3) is not installed";
+  start("TS-440", {"--ptt=rts"});
+  expect_client("jtdx", "frequency 7074000\n");
+  expect_client("qlog", "frequency 21074000\n");
+  EXPECT_EQ(program_->stop(), 128 + 15);
+}
+
+// libhamlib's own client in VFO mode (\set_vfo_opt 1, then the VFO named in
+// every call), as not1mm opens the port.
+TEST_F(ClientReplay, LibhamlibInVfoModeGetsEveryAnswer) {
+  if (!have_python_hamlib()) GTEST_SKIP() << "python3-hamlib (Hamlib for /usr/bin/python3) is not installed";
+  start("IC-271", {"--ptt=rts"});
+  expect_client("vfo_mode", "frequency 14250000 14074000\nkeyed 1\n");
+  EXPECT_EQ(program_->stop(), 128 + 15);
+}
+
+// not1mm's opening on a socket of its own: +\set_vfo_opt 1, then each call
+// asks the VFO in use and names it, every answer read up to its RPRT.
+TEST_F(ClientReplay, Not1mmsOpeningIsAnsweredInStep) {
+  start("IC-271", {"--ptt=rts"});
+  TcpClient not1mm(port_);
+  const std::pair<const char*, const char*> exchanges[] = {
+      {"+\\set_vfo_opt 1\n", "set_vfo_opt: 1\nRPRT 0\n"},
+      {"+v\n", "get_vfo: currVFO\nVFO: VFOA\nRPRT 0\n"},
+      {"+f VFOA\n", "get_freq: VFOA\nFrequency: 14250000\nRPRT 0\n"},
+      {"+v\n", "get_vfo: currVFO\nVFO: VFOA\nRPRT 0\n"},
+      {"+m VFOA\n", "get_mode: VFOA\nMode: USB\nPassband: 2400\nRPRT 0\n"},
+      {"+t VFOA\n", "get_ptt: VFOA\nPTT: 0\nRPRT 0\n"},
+      {"+l VFOA RFPOWER\n", "get_level: VFOA RFPOWER\nRPRT -11\n"},
+      {"+F VFOA 14074000\n", "set_freq: VFOA 14074000\nRPRT 0\n"},
+      {"+M VFOA USB 0\n", "set_mode: VFOA USB 0\nRPRT 0\n"},
+      {"+f VFOA\n", "get_freq: VFOA\nFrequency: 14074000\nRPRT 0\n"},
+      {"+\\chk_vfo\n", "ChkVFO: 1\n"},
+  };
+  for (const auto& [line, answer] : exchanges) {
+    ASSERT_TRUE(not1mm.send(line));
+    EXPECT_EQ(not1mm.read(std::string(answer).size()), answer) << line;
+  }
+  TcpClient other(port_);
+  ASSERT_TRUE(other.send("\\chk_vfo\nf\n"));
+  EXPECT_EQ(other.read(11), "0\n14074000\n") << "another connection is outside VFO mode";
   EXPECT_EQ(program_->stop(), 128 + 15);
 }
 

@@ -3,6 +3,7 @@
 // clock.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -589,6 +590,122 @@ TEST_F(ControlPortTest, LinesSentBeforeTheClientEndedAreCarriedOut) {
   EXPECT_EQ(radio().frequency_hz(), 7050000u);
   EXPECT_EQ(radio().mode(), sim::Mode::cw);
 }
+
+// ---- the recorded clients (tests/clients/*.txt), replayed against every
+// family: each answer complete and in step with its command
+
+// One line a client sends and the lines it is answered with: each as the
+// fixture writes it ("{n}" a number), or, after "<*", any lines up to one.
+struct Expected {
+  bool any_before = false;
+  std::string line;
+};
+struct Sent {
+  std::string line;
+  std::vector<Expected> answer;
+};
+using Connection = std::vector<Sent>;
+
+std::vector<Connection> read_client_fixture(const std::string& name) {
+  std::ifstream in(std::string(TOVRIL_SOURCE_DIR) + "/tests/clients/" + name + ".txt");
+  EXPECT_TRUE(in) << name;
+  std::vector<Connection> connections;
+  for (std::string line; std::getline(in, line);) {
+    if (line == "--") {
+      connections.emplace_back();
+    } else if (line.rfind("> ", 0) == 0) {
+      connections.back().push_back({line.substr(2), {}});
+    } else if (line.rfind("<* ", 0) == 0) {
+      connections.back().back().answer.push_back({true, line.substr(3)});
+    } else if (line.rfind("< ", 0) == 0) {
+      connections.back().back().answer.push_back({false, line.substr(2)});
+    } else {
+      EXPECT_TRUE(line.empty() || line[0] == '#') << name << ": " << line;
+    }
+  }
+  return connections;
+}
+
+// Whether a line is the fixture's, "{n}" standing for a run of digits.
+bool matches(std::string_view line, std::string_view pattern) {
+  constexpr std::string_view kNumber = "{n}";
+  const size_t at = pattern.find(kNumber);
+  if (at == std::string_view::npos) return line == pattern;
+  if (line.substr(0, at) != pattern.substr(0, at)) return false;
+  size_t digits = at;
+  while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
+  return digits > at && matches(line.substr(digits), pattern.substr(at + kNumber.size()));
+}
+
+// What is wrong with an answer: empty when it is the one expected, line
+// for line.
+std::string answer_fault(const std::string& got, const std::vector<Expected>& expected) {
+  if (!got.empty() && got.back() != '\n') return "an answer without its line's end";
+  std::vector<std::string> lines;
+  std::istringstream split(got);
+  for (std::string l; std::getline(split, l);) lines.push_back(l);
+  size_t n = 0;
+  for (const Expected& e : expected) {
+    while (e.any_before && n < lines.size() && !matches(lines[n], e.line)) ++n;
+    if (n == lines.size()) return "no line \"" + e.line + "\"";
+    if (!matches(lines[n], e.line)) return "\"" + lines[n] + "\" for \"" + e.line + "\"";
+    ++n;
+  }
+  if (n != lines.size()) return "a line more: \"" + lines[n] + "\"";
+  return {};
+}
+
+struct ClientOnFamily {
+  const char* client;
+  const char* model;
+};
+std::ostream& operator<<(std::ostream& os, const ClientOnFamily& c) { return os << c.client << " " << c.model; }
+
+class RecordedClient : public ControlPortTest, public ::testing::WithParamInterface<ClientOnFamily> {
+ protected:
+  RecordedClient() {
+    serial_ptt_line(station()) = serial_option::kRts;
+    use_radio(GetParam().model);
+  }
+};
+
+TEST_P(RecordedClient, RunsWithEveryAnswerInStep) {
+  run_loop(4500);
+  int connection = 0;
+  for (const Connection& c : read_client_fixture(GetParam().client)) {
+    SessionId id = connect();
+    ++connection;
+    for (const Sent& s : c) {
+      const std::string got = ask(id, s.line);
+      const std::string fault = answer_fault(got, s.answer);
+      EXPECT_EQ(fault, "") << "connection " << connection << ", line \"" << s.line << "\" answered:\n" << got;
+      if (!fault.empty()) return;
+    }
+    control::close_session(station(), id);
+  }
+  EXPECT_FALSE(radio().rts()) << "every client that keyed unkeyed";
+}
+
+constexpr const char* kRecordedClients[] = {"wsjtx", "wsjtx_split", "jtdx",   "fldigi",     "qlog",
+                                            "gpredict", "cqrlog", "not1mm", "waveloggate"};
+constexpr const char* kFamilies[] = {"IC-271", "TS-440", "FT-757", "FT-990"};
+
+std::vector<ClientOnFamily> clients_on_families() {
+  std::vector<ClientOnFamily> all;
+  for (const char* client : kRecordedClients) {
+    for (const char* model : kFamilies) all.push_back({client, model});
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEveryFamily, RecordedClient, ::testing::ValuesIn(clients_on_families()),
+                         [](const ::testing::TestParamInfo<ClientOnFamily>& info) {
+                           std::string n = std::string(info.param.client) + "_" + info.param.model;
+                           for (char& c : n) {
+                             if (c == '-') c = '_';
+                           }
+                           return n;
+                         });
 
 // ---- PTT on a modem control line of the radio's port, seen as the lines
 // the radio's side of the UART gets
