@@ -15,6 +15,7 @@
 
 #include "core/main_loop.h"
 #include "core/startup.h"
+#include "pc/uart.h"
 #include "radio/radio.h"
 #include "screen/screen.h"
 #include "state/morse_setting.h"
@@ -111,14 +112,6 @@ class LinesAnswersTest : public testing_support::SimRadioTest {
     }
     return nullptr;
   }
-  // The end of the first poll seen after `t_us`, by the look each
-  // millisecond.
-  uint64_t poll_end_after(uint64_t t_us) const {
-    for (uint64_t e : poll_ends_) {
-      if (e > t_us) return e;
-    }
-    return UINT64_MAX;
-  }
 
   TimedOutput out_{machine()};
   std::vector<uint64_t> typed_;
@@ -132,9 +125,37 @@ struct Family {
 };
 std::ostream& operator<<(std::ostream& os, const Family& f) { return os << f.name; }
 
+// Notes when each byte from the radio arrives, on its way to the UART.
+class ByteTimes final : public pc::LineReceiver {
+ public:
+  ByteTimes(pc::Machine& machine, pc::LineReceiver& uart) : machine_(machine), uart_(uart) {}
+  void receive(uint8_t byte) override {
+    at_us.push_back(machine_.now_us());
+    uart_.receive(byte);
+  }
+  void receive_framing_error() override { uart_.receive_framing_error(); }
+  // The last byte that came at or before `t_us`; 0 for none.
+  uint64_t last_before(uint64_t t_us) const {
+    uint64_t last = 0;
+    for (uint64_t t : at_us) {
+      if (t <= t_us) last = t;
+    }
+    return last;
+  }
+  std::vector<uint64_t> at_us;
+
+ private:
+  pc::Machine& machine_;
+  pc::LineReceiver& uart_;
+};
+
 class LinesFamilyTest : public LinesAnswersTest, public ::testing::WithParamInterface<Family> {
  protected:
-  LinesFamilyTest() { use_radio(GetParam().model); }
+  LinesFamilyTest() {
+    use_radio(GetParam().model);
+    radio().attach(&bytes_);
+  }
+  ByteTimes bytes_{machine(), machine().com(0)};
 };
 
 struct Answer {
@@ -177,10 +198,11 @@ TEST_P(LinesFamilyTest, EveryLineGetsOneAnswerAtOnceAfterTheRadioIsReadBack) {
     EXPECT_LE(answer->text.size(), 41u) << answer->text;
     EXPECT_LT(answer->at_us - typed_[i], 1000000u) << answers[i].line;
     if (!answers[i].read_back) continue;
-    // The poll that read the radio back ended as the answer came (the
-    // look after it comes a millisecond later at most).
-    const uint64_t read_back = poll_end_after(answer->at_us - 1);
-    EXPECT_LE(read_back, answer->at_us + 1000) << answers[i].line;
+    // Said within 300 ms of the radio's last byte before it: its answer
+    // to the set, or the reply that read it back.
+    const uint64_t confirmed = bytes_.last_before(answer->at_us);
+    EXPECT_GT(confirmed, typed_[i]) << answers[i].line;
+    EXPECT_LE(answer->at_us - confirmed, 300000u) << answers[i].line;
   }
 }
 

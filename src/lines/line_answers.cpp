@@ -4,6 +4,7 @@
 
 #include "lines/line_output.h"
 #include "lines/line_status.h"
+#include "radio/family.h"
 #include "radio/radio.h"
 #include "state/morse_setting.h"
 #include "state/radio_state.h"
@@ -82,9 +83,12 @@ StatusWords status_words(Station& station) {
 
 void answer_radio_change(Station& station, const StatusWords& before, Setting setting) {
   Presence answer = acknowledge_command(station);
-  if (answer == Presence::answered) {
-    // The confirming exchange: the radio read back, whatever the family
-    // acknowledges; a radio that stays silent leaves no frequency.
+  // The confirming exchange: a CI-V radio's FB to a frequency or mode,
+  // which the texts already show as sent; else the radio read back (a
+  // family that acknowledges nothing, another VFO or channel), where a
+  // radio that stays silent leaves no frequency.
+  const bool acknowledged = family_ops(station.settings.radio_code).acknowledge != nullptr;
+  if (answer == Presence::answered && (!acknowledged || texts_await_poll(station) || before.frequency.empty())) {
     poll_radio_status(station);
     finish_status_poll(station);
     if (status_line(station).empty()) answer = Presence::no_reply;

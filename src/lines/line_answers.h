@@ -1,6 +1,6 @@
 // The answer to an operator's line that set the radio: said at once, once
-// the radio has been read back after the set (the confirming exchange),
-// with no settling time; only what changed ("CW", "VFO B", "Memo 12",
+// the radio has confirmed the set (the confirming exchange: a CI-V radio's
+// FB, else the radio read back), with no settling time; only what changed ("CW", "VFO B", "Memo 12",
 // "7.074.00"), or what did not happen ("Error: no reply, frequency not
 // set"). And the plain lines' Morse: the feedback and the radio followed.
 #pragma once
@@ -18,7 +18,8 @@ struct StatusWords {
 StatusWords status_words(Station& station);
 
 // After the radio command of the operator's line (which said nothing, so
-// named a value): the radio's answer to it, a status poll, and one line.
+// named a value): the radio's answer to it, a status poll where that does
+// not tell the new texts, and one line.
 void answer_radio_change(Station& station, const StatusWords& before, Setting setting);
 
 // With the Morse feedback on: `text` in Morse at the plain lines' speed,
