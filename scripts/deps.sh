@@ -11,17 +11,23 @@ set -euo pipefail
 # these names, so the build itself says what is missing.
 command -v dpkg-query >/dev/null || exit 0
 
-# libboost-dev: Boost.Beast, the HTTP of the web front ends (headers only).
+# libboost-dev: Boost.Beast, the HTTP of the web front ends and the browser
+# page's WebSocket (headers only).
 # libreadline-dev: GNU readline, the line editing of the plain lines.
 # libpugixml-dev: the XML of the XML-RPC port and the radio broadcast.
-packages=(cmake ninja-build g++ libncurses-dev libsdl2-dev libboost-dev libreadline-dev libpugixml-dev)
+# nlohmann-json3-dev: the JSON of the browser page's messages.
+packages=(cmake ninja-build g++ libncurses-dev libsdl2-dev libboost-dev libreadline-dev libpugixml-dev
+          nlohmann-json3-dev)
 for flag in "$@"; do
   case "$flag" in
     # GoogleTest and tmux: the tests and the runs on a real terminal.
     # groff-base: the test that checks the manual page renders cleanly.
     # libhamlib-utils: rigctl, the client the control port is tested against;
     # python3-hamlib: libhamlib itself, driven as the clients that use it do.
-    --tests) packages+=(libgtest-dev tmux groff-base libhamlib-utils python3-hamlib) ;;
+    # chromium, chromium-driver, python3-selenium: the browser page in a
+    # headless browser.
+    --tests) packages+=(libgtest-dev tmux groff-base libhamlib-utils python3-hamlib chromium chromium-driver
+                        python3-selenium) ;;
     # dpkg-dev (dpkg-shlibdeps) and file: CPack's Debian packager finds the
     # runtime libraries' packages with them; lintian checks the package.
     --package) packages+=(dpkg-dev file lintian) ;;

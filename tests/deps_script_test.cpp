@@ -67,13 +67,15 @@ TEST_P(DepsScript, NamesWhatItsCallerNeeds) {
   for (const std::string& p : c.unwanted) EXPECT_FALSE(packages.count(p)) << p;
 }
 
-const std::set<std::string> kProgram{"cmake",       "ninja-build",  "g++",           "libncurses-dev",
-                                     "libsdl2-dev", "libboost-dev", "libreadline-dev", "libpugixml-dev"};
-const std::set<std::string> kTests{"libgtest-dev", "tmux", "groff-base", "libhamlib-utils", "python3-hamlib"};
+const std::set<std::string> kProgram{"cmake",          "ninja-build",       "g++",           "libncurses-dev",
+                                     "libsdl2-dev",    "libboost-dev",      "libreadline-dev", "libpugixml-dev",
+                                     "nlohmann-json3-dev"};
+const std::set<std::string> kTests{"libgtest-dev",   "tmux",     "groff-base",      "libhamlib-utils",
+                                   "python3-hamlib", "chromium", "chromium-driver", "python3-selenium"};
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, DepsScript,
-    ::testing::Values(DepsCase{"Program", "", kProgram, {"libgtest-dev", "tmux", "clang", "lintian", "pkg-config"}},
+    ::testing::Values(DepsCase{"Program", "", kProgram, {"libgtest-dev", "tmux", "clang", "lintian", "pkg-config", "chromium"}},
                       DepsCase{"Tests", "--tests", kTests, {"clang", "lintian"}},
                       DepsCase{"Fuzz", "--fuzz", {"clang", "libclang-rt-dev", "cmake"}, {"libgtest-dev"}},
                       DepsCase{"Package", "--package", {"dpkg-dev", "file", "lintian"}, {"libgtest-dev", "clang"}},

@@ -1,7 +1,10 @@
 // The program's wiring: the lower layers call up only through these hooks,
 // and every one of them is set here.
+#include <string>
+
 #include "command/interpreter.h"
 #include "control/control_port.h"
+#include "control/web_commands.h"
 #include "core/startup.h"
 #include "lines/line_output.h"
 #include "lines/line_status.h"
@@ -11,6 +14,7 @@
 #include "screen/message_bar.h"
 #include "state/station.h"
 #include "timekeeping/alarms.h"
+#include "timekeeping/macros.h"
 #include "timekeeping/morse.h"
 #include "ui/main_screen.h"
 
@@ -66,4 +70,9 @@ void install_program_hooks(const HostHooks& host, bool line_front_end) {
   control::serving_hook = host.start_serving != nullptr ? host.start_serving : &no_serving;
   batch_handoff_hook = host.hand_over != nullptr ? host.hand_over : &no_hand_over;
   network_clients_hook = host.listening ? &control::rig_clients : &not_listening;
+  // The browser page's macro runs as a scheduled one does.
+  control::run_macro_hook = [](Station& station, const char* name) {
+    run_macro_file(station, (std::string(name) + ".TVX").c_str());
+    show_macro_name(station, name);
+  };
 }

@@ -16,6 +16,7 @@
 #include "host/network/handoff.h"
 #include "host/network/network.h"
 #include "host/network/radio_info.h"
+#include "host/network/web_front.h"
 #include "host/operator/tell_operator.h"
 #include "host/options/options.h"
 #include "host/serial/cat_port.h"
@@ -151,7 +152,8 @@ int run(int argc, char** argv) {
 
   // Without a radio command the run is the operating display: with nothing
   // to show it on, it would run unseen for ever. Serving the control port
-  // or a CAT port, it runs headless (a service) and the clients see it.
+  // a CAT port or the browser page, it runs headless (a service) and the
+  // clients see it.
   bool batch = options.report_status;
   for (const std::string& c : options.commands) batch = batch || is_radio_command(c.c_str());
   // A terminal that cannot place the cursor still takes lines.
@@ -160,7 +162,8 @@ int run(int argc, char** argv) {
   if (!batch && !options.lines) {
     std::string why;
     headless = !display_can_start(why);
-    if (headless && !options.listen && options.cat_ports.empty() && !options.flrig && !options.radio_info) {
+    if (headless && !options.listen && options.cat_ports.empty() && !options.flrig && !options.radio_info &&
+        !options.http) {
       std::fprintf(stderr, "tovril: %s\n", why.c_str());
       return 1;
     }
@@ -216,9 +219,11 @@ int run(int argc, char** argv) {
     std::unique_ptr<RadioInfoSender> radio_info;
     if (options.radio_info)
       radio_info = start_radio_info(station, *parse_listen_address(options.radio_info_address, kRadioInfoAddress));
+    std::unique_ptr<web::WebFrontEnd> page;
+    if (options.http) page = web::start_web_page(station, *web::parse_http_address(options.http_address));
     // A front end asked for that cannot start ends the run before it begins.
     const bool started = (!options.listen || control_port != nullptr) && cat_ports_made &&
-                         (!options.flrig || flrig_port != nullptr) && (!options.radio_info || radio_info != nullptr);
+                         (!options.flrig || flrig_port != nullptr) && (!options.radio_info || radio_info != nullptr) && (!options.http || page != nullptr);
     status = !started
                  ? 1
                  : program_main(station, options.commands, RunOptions{.host = {.flush_clients = &after_pass,

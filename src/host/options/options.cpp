@@ -7,6 +7,7 @@
 #include "host/network/network.h"
 #include "host/network/radio_info.h"
 #include "host/network/tcp_listen.h"
+#include "host/network/web_front.h"
 #include "host/options/completion.h"
 #include "host/options/model_list.h"
 #include "host/serial/port_list.h"
@@ -176,6 +177,18 @@ const HostOption kOptions[] = {
        o.cat_ports.push_back(value);
        return kGoOn;
      }},
+    {"--http", nullptr, "ADDR:PORT", nullptr,
+     "show the radio on a browser page, at 127.0.0.1:8744\n"
+     "                         unless told; beyond the loopback with a token\n"
+     "                         (TOVRIL_HTTP_TOKEN, or one made and printed)",
+     [](HostOptions& o, const std::string& value, const std::string& as) {
+       // Port 0 too (the system's choice): the address told at start names it.
+       if (!web::parse_http_address(value)) return take_address(value, as, web::kHttpAddress, o.http, o.http_address);
+       o.http = true;
+       o.http_address = value;
+       return kGoOn;
+     },
+     true},
     {"--lines", nullptr, "terse|normal|all", nullptr,
      "plain lines for a screen reader or braille display\n"
      "                         instead of the full-screen display",

@@ -27,6 +27,8 @@ struct HostOptions {
   std::string flrig_address;          // what followed "--flrig=", checked
   bool radio_info = false;            // --radio-info[=ADDR:PORT]
   std::string radio_info_address;     // what followed "--radio-info=", checked
+  bool http = false;                  // --http[=ADDR:PORT]: the browser page
+  std::string http_address;           // what followed "--http=", checked
   std::optional<LineVerbosity> lines;  // --lines[=terse|normal|all]
   uint16_t baud_divisor = 0;          // --baud=N, TOVRIL_BAUD: 115200 / N; 0 for the model's
   int civ_address = -1;               // --civ-address=HEX, TOVRIL_CIV_ADDRESS; -1 for the model's
