@@ -30,6 +30,7 @@
 #include "host/network/network.h"
 #include "host/system/real_clock.h"
 #include "bench_machine.h"
+#include "radio_bench.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
 #include "radio/radio.h"
@@ -40,47 +41,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The simulated radio, with the moment each byte reached it.
-class TimedLine final : public pc::SerialBackend, public pc::LineReceiver {
- public:
-  explicit TimedLine(std::unique_ptr<sim::SimRadio> radio) : radio_(std::move(radio)) { radio_->attach(this); }
-  void transmit(uint8_t byte) override {
-    heard.push_back({Clock::now(), byte});
-    radio_->transmit(byte);
-  }
-  void set_format(const pc::LineFormat& f) override { radio_->set_format(f); }
-  void set_lines(bool dtr, bool rts) override { radio_->set_lines(dtr, rts); }
-  void receive(uint8_t byte) override {
-    if (receiver() != nullptr) receiver()->receive(byte);
-  }
-  void receive_framing_error() override {
-    if (receiver() != nullptr) receiver()->receive_framing_error();
-  }
-  struct Byte {
-    Clock::time_point at;
-    uint8_t value;
-  };
-  std::vector<Byte> heard;
-
- private:
-  std::unique_ptr<sim::SimRadio> radio_;
-};
-
-int connect_to(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    close(fd);
-    return -1;
-  }
-  int on = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  return fd;
-}
 
 // Sends a line and reads until `lines` answer lines have come; false when
 // the program has gone.
@@ -105,16 +65,11 @@ struct Result {
 };
 
 Result run(double seconds, int getters) {
-  BenchMachine bench(std::make_unique<pc::RealClock>());
-  pc::Machine& machine = bench.machine;
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tovril-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  machine.dos().set_directory(dir);
-  TimedLine line(sim::make_sim_radio(machine, bench.station.settings.radio_code));
-  machine.com(0).set_backend(&line);
+  RadioBench radio;
+  Station& station = radio.bench.station;
   std::string problem;
   std::unique_ptr<host::ControlListener> listener =
-      host::ControlListener::open(bench.station, host::ListenAddress{"127.0.0.1", 0}, problem);
+      host::ControlListener::open(station, host::ListenAddress{"127.0.0.1", 0}, problem);
   if (listener == nullptr) {
     std::fprintf(stderr, "cannot listen: %s\n", problem.c_str());
     std::exit(1);
@@ -155,22 +110,13 @@ Result run(double seconds, int getters) {
       if (fd >= 0) close(fd);
     });
   }
-  std::thread timer([&] {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    stop = true;
-    machine.note_signal(SIGTERM);
-  });
-
-  auto t0 = Clock::now();
-  program_main(bench.station, {});
-  result.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  result.polls = status_polls_asked(bench.station);
-  timer.join();
+  result.seconds = radio.run_for(seconds, stop);
+  result.polls = status_polls_asked(station);
   listener.reset();  // the clients see their connections close
   for (std::thread& t : threads) t.join();
 
   // CI-V frames on the line: FE FE 20 E0 and the command byte.
-  const std::vector<TimedLine::Byte>& h = line.heard;
+  const std::vector<TimedLine::Byte>& h = radio.line.heard;
   std::vector<Clock::time_point> set_frames;
   for (size_t i = 0; i + 4 < h.size(); ++i) {
     if (h[i].value != 0xFE || h[i + 1].value != 0xFE || h[i + 2].value != 0x20 || h[i + 3].value != 0xE0) continue;
@@ -184,8 +130,6 @@ Result run(double seconds, int getters) {
       result.set_ms.push_back(std::chrono::duration<double, std::milli>(*first - sent).count());
     }
   }
-  machine.com(0).set_backend(nullptr);
-  std::filesystem::remove_all(dir);
   return result;
 }
 

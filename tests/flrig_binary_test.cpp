@@ -59,16 +59,16 @@ class FlrigBinaryTest : public testing_support::ProgramTest {
 class RigctlFlrigBackend : public FlrigBinaryTest, public ::testing::WithParamInterface<const char*> {};
 
 // Frequency, mode, VFO, split and PTT, set and read back, with no error.
-// Split is answered as for a radio without it: these radios do not
-// transmit on the other VFO under control, and Hamlib keeps the split it
-// set.
+// Split's transmit frequency is VFO B's, as flrig has it; keyed, the
+// radio transmits there and the receive frequency is still read.
 TEST_P(RigctlFlrigBackend, SetsAndReadsTheRadio) {
   if (!have("rigctl")) GTEST_SKIP() << "rigctl (libhamlib-utils) is not installed";
   start({"--ptt=rts", std::string("RADIO=") + GetParam()});
-  testing_support::BinaryResult r =
-      rigctl("F 14100000 f M LSB 0 m V VFOB v F 7100000 f V VFOA f S 1 VFOB s S 0 VFOB s T 1 t T 0 t");
+  testing_support::BinaryResult r = rigctl(
+      "F 14100000 f M LSB 0 m V VFOB v F 7100000 f V VFOA f S 1 VFOB s I 14120000 i T 1 t f T 0 t S 0 VFOB s");
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(r.output, "14100000\nLSB\n0\nVFOB\n7100000\n14100000\n1\nVFOB\n0\nVFOB\n1\n0\n");
+  EXPECT_EQ(r.output,
+            "14100000\nLSB\n0\nVFOB\n7100000\n14100000\n1\nVFOB\n14120000\n1\n14100000\n0\n0\nVFOB\n");
   // The radio itself holds what was set, read by the next polls.
   r = rigctl("V VFOB f V VFOA f m");
   EXPECT_EQ(r.output, "7100000\n14100000\nLSB\n0\n");

@@ -108,10 +108,12 @@ TEST_P(FlrigEveryFamily, CallsAndAnswers) {
       {"rig.get_AB", {}, text("B")},
       {"rig.set_AB", {text("A")}, kNothing},
       {"rig.get_vfoA", {}, text("14070000")},
-      // What these radios have no command for, as flrig has it for a
-      // radio without it.
+      // Without a PTT line the program keys no transmitter: split and PTT
+      // are answered as flrig answers for a radio without them; nor do
+      // these radios have the rest.
       {"rig.get_split", {}, number(0)},
       {"rig.set_split", {number(1)}, kNothing},
+      {"rig.get_split", {}, number(0)},
       {"rig.get_ptt", {}, number(0)},
       {"rig.set_ptt", {number(1)}, kNothing},
       {"rig.get_ptt", {}, number(0)},
@@ -148,6 +150,39 @@ TEST_P(FlrigEveryFamily, AGetWaitsForTheNewsOfAVfoChosen) {
   EXPECT_TRUE(waited);
   EXPECT_EQ(call("rig.get_modes", {}, &waited).value.items.front(), text("AM"));
   EXPECT_FALSE(waited);
+}
+
+// Split as the text protocol has it where the program keys the
+// transmitter: VFO B's frequency is the transmit one, held by the program
+// (nothing sent), tuned to while keyed and left again after.
+TEST_P(FlrigEveryFamily, SplitTransmitsOnTheFrequencyOfVfoB) {
+  serial_ptt_line(station()) = serial_option::kRts;
+  use_radio(GetParam().model);
+  run_loop(4500);
+  const Step table[] = {
+      {"rig.get_split", {}, number(0)},
+      {"rig.set_split", {number(1)}, kNothing},
+      {"rig.get_split", {}, number(1)},
+      {"rig.set_vfoB", {hz(14080000)}, kNothing},
+      {"rig.get_vfoB", {}, text("14080000")},
+      {"rig.get_vfoA", {}, text("14250000")},
+      {"rig.get_AB", {}, text("A")},
+  };
+  for (const Step& s : table) {
+    Result r = call(s.method, s.params);
+    EXPECT_FALSE(r.fault) << s.method << ": " << r.fault_string;
+    EXPECT_EQ(r.value, s.answer) << s.method;
+  }
+  EXPECT_EQ(radio().frequency_hz(), 14250000u) << "the transmit frequency is only held";
+  EXPECT_EQ(call("rig.set_ptt", {number(1)}).value, kNothing);
+  EXPECT_TRUE(radio().rts());
+  EXPECT_EQ(radio().frequency_hz(), 14080000u) << "keyed on the transmit frequency";
+  EXPECT_EQ(call("rig.get_vfo").value, text("14250000")) << "the receive frequency, as the text protocol reads it";
+  EXPECT_EQ(call("rig.set_ptt", {number(0)}).value, kNothing);
+  EXPECT_FALSE(radio().rts());
+  EXPECT_EQ(radio().frequency_hz(), 14250000u) << "back on the receive frequency";
+  call("rig.set_split", {number(0)});
+  EXPECT_EQ(call("rig.get_split").value, number(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, FlrigEveryFamily,

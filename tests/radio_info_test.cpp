@@ -106,16 +106,24 @@ TEST_F(RadioInfoTest, WhileNothingChangesItIsRepeatedEveryFiveSeconds) {
   }
 }
 
-TEST_F(RadioInfoTest, TheTransmitterKeyedAndASilentRadioAreTold) {
+TEST_F(RadioInfoTest, SplitTheTransmitterKeyedAndASilentRadioAreTold) {
   serial_ptt_line(station()) = serial_option::kRts;
   use_radio("TS-440");
   open_sender();
   run_loop(2000);
   take();
+  ASSERT_TRUE(set("set_split_vfo", {"1", "VFOB"}));
+  ASSERT_TRUE(set("set_split_freq", {"14080000"}));
+  std::vector<std::string> split = take();
+  ASSERT_FALSE(split.empty());
+  EXPECT_EQ(field(split.back(), "IsSplit"), "True");
+  EXPECT_EQ(field(split.back(), "Freq"), "1425000");
+  EXPECT_EQ(field(split.back(), "TXFreq"), "1408000");
   ASSERT_TRUE(set("set_ptt", {"1"}));
   std::vector<std::string> keyed = take();
   ASSERT_FALSE(keyed.empty());
   EXPECT_EQ(field(keyed.back(), "IsTransmitting"), "True");
+  EXPECT_EQ(field(keyed.back(), "Freq"), "1425000") << "the receive frequency while tuned for transmitting";
   run_loop(500);
   take();
   radio().faults.silent = true;

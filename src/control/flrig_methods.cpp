@@ -24,32 +24,60 @@ Request request(const char* command, std::vector<std::string> args = {}) {
 
 Result no_frequency() { return Result::failure(kTimeout, "the radio does not answer"); }
 
+// What the program knows of a VFO, as the text protocol's gets tell it:
+// the one in use from the Reading (its receive values while split has the
+// radio tuned for transmitting), split's transmitting VFO its transmit
+// values, another the values it had when last in use. Of a VFO never seen
+// a client is told what there is: the VFO in use, whose frequency is the
+// transmitter's while split is off.
+VfoValues values_of(Station& station, const char* vfo) {
+  VfoValues v = vfo_values(station, vfo);
+  if (split_on(station)) split_values(station, vfo, v);
+  VfoValues in_use = vfo_values(station, current_vfo(station));
+  if (v.hz < 0) v.hz = in_use.hz;
+  if (v.mode == nullptr) v.mode = in_use.mode;
+  return v;
+}
+
+const char* vfo_name(Vfo vfo) { return vfo == Vfo::a ? "VFOA" : "VFOB"; }
+
+// The VFO a get asks about: the one in use, or VFO A or B.
+template <int V>
+const char* asked_vfo(Station& station) {
+  if constexpr (V < 0) {
+    return current_vfo(station);
+  } else {
+    return vfo_name(static_cast<Vfo>(V));
+  }
+}
+constexpr int kInUse = -1;
+constexpr int kA = static_cast<int>(Vfo::a);
+constexpr int kB = static_cast<int>(Vfo::b);
+
+template <int V>
 Result frequency(Station& station, const Params&) {
-  if (!reading_has_frequency(station)) return no_frequency();
-  return Result::of(Value::of_string(std::to_string(station.radio.reading.frequency.hz())));
+  VfoValues v = values_of(station, asked_vfo<V>(station));
+  if (v.hz < 0) return no_frequency();
+  return Result::of(Value::of_string(std::to_string(v.hz)));
 }
 
-const ModeRead* mode_now(Station& station) {
-  const Reading& r = station.radio.reading;
-  return mode_read(r.mode, r.narrow);
-}
-
+template <int V>
 Result mode(Station& station, const Params&) {
-  const ModeRead* m = mode_now(station);
-  if (m == nullptr) return no_frequency();
-  return Result::of(Value::of_string(m->name));
+  VfoValues v = values_of(station, asked_vfo<V>(station));
+  if (v.mode == nullptr) return no_frequency();
+  return Result::of(Value::of_string(v.mode->name));
 }
 
 // flrig's sideband: L for the lower, U for every other mode.
 Result sideband(Station& station, const Params&) {
-  const ModeRead* m = mode_now(station);
-  if (m == nullptr) return no_frequency();
-  return Result::of(Value::of_string(m->mode == ReportedMode::lsb ? "L" : "U"));
+  VfoValues v = values_of(station, current_vfo(station));
+  if (v.mode == nullptr) return no_frequency();
+  return Result::of(Value::of_string(v.mode->mode == ReportedMode::lsb ? "L" : "U"));
 }
 
-bool on_vfo_b(Station& station) { return station.radio.reading.channel.kind == Channel::Kind::vfo_b; }
-
-Result vfo_in_use(Station& station, const Params&) { return Result::of(Value::of_string(on_vfo_b(station) ? "B" : "A")); }
+Result vfo_in_use(Station& station, const Params&) {
+  return Result::of(Value::of_string(std::string_view(current_vfo(station)) == "VFOB" ? "B" : "A"));
+}
 
 // The modes the program sets, then those the poll may read besides.
 Result modes(Station&, const Params&) {
@@ -115,15 +143,26 @@ std::optional<std::string> hz_param(const Params& p) {
   return std::to_string(std::llround(*hz));
 }
 
-// A set on one VFO: on the other one while it is in use, that VFO is
-// chosen for it and the one in use again after it, as flrig does for a
-// radio that cannot set the VFO it is not on.
+// A set on one VFO while the other is in use: split's transmitting VFO
+// takes it as its transmit value (the text protocol's I and X, nothing
+// sent); another is chosen for the set and the one in use chosen again
+// after it, as flrig does for a radio that cannot set the VFO it is not on.
+struct SplitSet {
+  const char* set;
+  const char* split_set;
+};
+constexpr SplitSet kSplitSets[] = {{"set_freq", "set_split_freq"}, {"set_mode", "set_split_mode"}};
+
 std::vector<Request> on_vfo(Station& station, Vfo vfo, Request set) {
-  const Channel::Kind other = vfo == Vfo::a ? Channel::Kind::vfo_b : Channel::Kind::vfo_a;
-  if (station.radio.reading.channel.kind != other) return {std::move(set)};
-  const char* target = vfo == Vfo::a ? "VFOA" : "VFOB";
-  const char* back = vfo == Vfo::a ? "VFOB" : "VFOA";
-  return {request("set_vfo", {target}), std::move(set), request("set_vfo", {back})};
+  const std::string_view target = vfo_name(vfo);
+  const std::string_view in_use = current_vfo(station);
+  if (in_use == target || in_use == "MEM") return {std::move(set)};
+  if (split_on(station) && target == split_vfo(station)) {
+    for (const SplitSet& s : kSplitSets) {
+      if (set.command == find_rig_command(s.set)) return {request(s.split_set, std::move(set.args))};
+    }
+  }
+  return {request("set_vfo", {std::string(target)}), std::move(set), request("set_vfo", {std::string(in_use)})};
 }
 
 Requests set_frequency(Station&, const Params& p) {
@@ -199,13 +238,13 @@ struct Method {
 const Method kMethods[] = {
     {"main.get_version",        Reads::nothing, &version,        nullptr},
     {"rig.get_xcvr",            Reads::nothing, &transceiver,    nullptr},
-    {"rig.get_vfo",             Reads::radio,   &frequency,      nullptr},
-    {"rig.get_vfoA",            Reads::radio,   &frequency,      nullptr},
-    {"rig.get_vfoB",            Reads::radio,   &frequency,      nullptr},
+    {"rig.get_vfo",             Reads::radio,   &frequency<kInUse>, nullptr},
+    {"rig.get_vfoA",            Reads::radio,   &frequency<kA>,  nullptr},
+    {"rig.get_vfoB",            Reads::radio,   &frequency<kB>,  nullptr},
     {"rig.get_AB",              Reads::radio,   &vfo_in_use,     nullptr},
-    {"rig.get_mode",            Reads::radio,   &mode,           nullptr},
-    {"rig.get_modeA",           Reads::radio,   &mode,           nullptr},
-    {"rig.get_modeB",           Reads::radio,   &mode,           nullptr},
+    {"rig.get_mode",            Reads::radio,   &mode<kInUse>,   nullptr},
+    {"rig.get_modeA",           Reads::radio,   &mode<kA>,       nullptr},
+    {"rig.get_modeB",           Reads::radio,   &mode<kB>,       nullptr},
     {"rig.get_modes",           Reads::nothing, &modes,          nullptr},
     {"rig.get_sideband",        Reads::radio,   &sideband,       nullptr},
     {"rig.get_bw",              Reads::nothing, &no_bandwidth,   nullptr},

@@ -1,8 +1,5 @@
 #include "control/radio_info.h"
 
-#include <cstdlib>
-#include <string_view>
-
 #include "control/rig_rows.h"
 #include "radio/ptt.h"
 #include "state/station.h"
@@ -10,16 +7,6 @@
 namespace control {
 
 namespace {
-
-// A value of the control port's get, by its label.
-std::string value_of(Station& station, const char* command, std::string_view label) {
-  Reply reply = evaluate(station, Request{find_rig_command(command), {}});
-  if (reply.status != kOk) return {};
-  for (const auto& [l, v] : reply.values) {
-    if (label == l) return v;
-  }
-  return {};
-}
 
 // The loggers name a data mode by its sideband, as the radio has it.
 struct LoggerMode {
@@ -42,13 +29,19 @@ RadioInfo radio_info(Station& station) {
   RadioInfo info;
   const Reading& r = station.radio.reading;
   info.connected = reading_has_frequency(station);
-  if (info.connected) info.rx_hz = r.frequency.hz();
+  // The receive frequency, also while split has the radio tuned for
+  // transmitting.
+  const VfoValues receive = vfo_values(station, current_vfo(station));
+  if (info.connected && receive.hz >= 0) info.rx_hz = static_cast<uint32_t>(receive.hz);
   info.mode = logger_mode(r);
-  // Split as the control port's own gets tell it, so that one
-  // implementation serves every front end.
-  info.split = value_of(station, "get_split_vfo", "Split") == "1";
+  // Split as the control port has it: its transmit frequency, where a
+  // client gave one, is the transmitter's.
+  info.split = split_on(station);
   info.tx_hz = info.rx_hz;
-  if (info.split) info.tx_hz = static_cast<uint32_t>(std::strtoul(value_of(station, "get_split_freq", "TX Frequency").c_str(), nullptr, 10));
+  VfoValues transmit;
+  if (info.split && split_values(station, split_vfo(station), transmit) && transmit.hz >= 0) {
+    info.tx_hz = static_cast<uint32_t>(transmit.hz);
+  }
   info.transmitting = transmitting(station);
   info.radio_name = model_name(station);
   info.operator_call = station.settings.callsign;
