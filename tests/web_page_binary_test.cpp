@@ -4,6 +4,12 @@
 // foreign page.
 #include <gtest/gtest.h>
 
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -29,14 +35,15 @@ class WebPageBinaryTest : public testing_support::ProgramTest {
   // Starts the program with the page at `address` (its port the system's
   // choice) and the control port on a free one; waits for the page's
   // address on standard error.
-  void start(const std::string& address, std::map<std::string, std::string> env = {}) {
+  void start(const std::string& address, std::map<std::string, std::string> env = {},
+             const std::vector<std::string>& options = {}) {
     listen_port_ = testing_support::free_tcp_port();
     ASSERT_GT(listen_port_, 0);
     env["TOVRIL_COM1"] = "sim";
-    program_ = std::make_unique<BackgroundTovril>(
-        std::vector<std::string>{"--http=" + address + ":0", "--listen=127.0.0.1:" + std::to_string(listen_port_),
-                                 "--trace=trace", "RADIO=IC-735"},
-        dir(), env);
+    std::vector<std::string> args{"--http=" + address + ":0", "--listen=127.0.0.1:" + std::to_string(listen_port_),
+                                  "--trace=trace", "RADIO=IC-735"};
+    args.insert(args.begin(), options.begin(), options.end());
+    program_ = std::make_unique<BackgroundTovril>(args, dir(), env);
     const std::regex told("the browser page is at http://[^ ]*:([0-9]+)/(\\?token=([0-9a-f]+))?");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::smatch m;
@@ -78,6 +85,16 @@ class WebPageBinaryTest : public testing_support::ProgramTest {
     return first_line(c, "\n");
   }
   std::string trace() const { return read_file("trace"); }
+  // Waits until the trace holds `text` after `from` (its offset), up to
+  // 60 s; where it was found, or npos.
+  size_t wait_in_trace(const std::string& text, size_t from = 0) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      const size_t at = trace().find(text, from);
+      if (at != std::string::npos || std::chrono::steady_clock::now() > deadline) return at;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
 
   std::unique_ptr<BackgroundTovril> program_;
   int page_port_ = 0;
@@ -146,6 +163,67 @@ TEST_F(WebPageBinaryTest, AForeignPagesWebSocketIsRefused) {
             "HTTP/1.1 403 Forbidden");
   EXPECT_EQ(status_of("GET /ws HTTP/1.1\r\n" + std::string(kUpgrade) + "Origin: " + own + "\r\n"),
             "HTTP/1.1 101 Switching Protocols");
+}
+
+// A page as a browser has it: a WebSocket of its own origin, by Beast's
+// client.
+class PageClient {
+ public:
+  explicit PageClient(int port) : ws_(io_) {
+    namespace websocket = boost::beast::websocket;
+    boost::asio::ip::tcp::resolver resolver(io_);
+    boost::asio::connect(ws_.next_layer(), resolver.resolve("127.0.0.1", std::to_string(port)));
+    const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+    ws_.set_option(websocket::stream_base::decorator(
+        [origin](websocket::request_type& r) { r.set(boost::beast::http::field::origin, origin); }));
+    ws_.handshake("127.0.0.1:" + std::to_string(port), "/ws");
+  }
+  void send(const std::string& message) { ws_.write(boost::asio::buffer(message)); }
+  // Reads the page's messages until one holds `text` (the clock's second
+  // brings one at least every second); false after 60 of them without.
+  bool read_until(const std::string& text) {
+    for (int i = 0; i < 60; ++i) {
+      boost::beast::flat_buffer buffer;
+      ws_.read(buffer);
+      if (boost::beast::buffers_to_string(buffer.data()).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  void close() { ws_.close(boost::beast::websocket::close_code::normal); }
+
+ private:
+  boost::asio::io_context io_;
+  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws_;
+};
+
+TEST_F(WebPageBinaryTest, PagesAtOnceEachSeeWhatAnotherSets) {
+  start("127.0.0.1");
+  PageClient first(page_port_), second(page_port_);
+  ASSERT_TRUE(second.read_until(R"("hz":14250000)"));
+  first.send(R"({"type":"frequency","text":"7.070.00"})");
+  EXPECT_TRUE(first.read_until(R"({"control":"frequency-entry","error":"","type":"answer"})"));
+  EXPECT_TRUE(second.read_until(R"("hz":7070000)"));
+  EXPECT_NE(trace().find("TX  FE FE 04 E0 05 00 00 07 07 FD"), std::string::npos);
+}
+
+TEST_F(WebPageBinaryTest, PttFromThePageDropsWithoutItsHeartbeatOrItsPage) {
+  start("127.0.0.1", {}, {"--ptt=rts"});
+  ASSERT_NE(wait_in_trace("RTS off"), std::string::npos);
+  // Pressed, then no heartbeat: off 2 s later.
+  PageClient page(page_port_);
+  page.send(R"({"type":"ptt","on":true})");
+  const size_t keyed = wait_in_trace("RTS on");
+  ASSERT_NE(keyed, std::string::npos) << trace();
+  const auto pressed = std::chrono::steady_clock::now();
+  ASSERT_NE(wait_in_trace("RTS off", keyed), std::string::npos) << trace();
+  EXPECT_GE(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(1900));
+  // Pressed again, and the page goes: off with it.
+  page.send(R"({"type":"ptt","on":true})");
+  const size_t again = wait_in_trace("RTS on", keyed + 1);
+  ASSERT_NE(again, std::string::npos) << trace();
+  page.close();
+  ASSERT_NE(wait_in_trace("RTS off", again), std::string::npos) << trace();
+  EXPECT_TRUE(program_->running());
 }
 
 }  // namespace
