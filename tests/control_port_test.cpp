@@ -286,6 +286,30 @@ TEST_F(ControlPortTest, VfoModeTable) {
   EXPECT_EQ(ask(next, "\\chk_vfo\nf"), "0\n7050000\n") << "a new session starts outside VFO mode";
 }
 
+// Any punctuation mark but those of the language's own forms asks for the
+// extended answer with records ended by it, as the protocol's own server
+// reads it (rigctld -m 1's answers, values aside).
+TEST_F(ControlPortTest, EveryPunctuationMarkAsksForTheExtendedAnswer) {
+  const Exchange table[] = {
+      {":f", "get_freq::Frequency: 14250000:RPRT 0\n"},
+      {"*f", "get_freq:*Frequency: 14250000*RPRT 0\n"},
+      {"-f", "get_freq:-Frequency: 14250000-RPRT 0\n"},
+      {"!s", "get_split_vfo:!Split: 0!TX VFO: VFOA!RPRT 0\n"},
+      {"~\\get_freq", "get_freq:~Frequency: 14250000~RPRT 0\n"},
+      {"@m", "get_mode:@Mode: USB@Passband: 2400@RPRT 0\n"},
+      {".v", "get_vfo:.VFO: VFOA.RPRT 0\n"},
+      {"=f", "get_freq:=Frequency: 14250000=RPRT 0\n"},
+      {"/F 14250000", "set_freq: 14250000/RPRT 0\n"},
+      {"(f", "RPRT -11\n"},
+      {"#f", "RPRT -11\n"},
+  };
+  SessionId id = connect();
+  run_loop(1000);
+  for (const Exchange& e : table) {
+    EXPECT_EQ(ask(id, e.line), e.answer) << "line: " << e.line;
+  }
+}
+
 // The VFO list ends with a control character before its line's end, as the
 // protocol's own server writes it: NUL plain, 0x01 extended.
 TEST_F(ControlPortTest, TheVfoListIsWrittenAsTheProtocolsServerWritesIt) {
@@ -916,8 +940,8 @@ TEST_P(SplitTest, GpredictsDuplexLoopTunesTheUplinkAtKeyDown) {
 }
 
 // A transmitter unkeyed without T 0 (its client gone, its time-out) goes
-// back to the receive frequency at the next pass of the main loop.
-TEST_P(SplitTest, AnUnkeyingByTheClientsGoingReturnsToReceive) {
+// back to the receive frequency and mode at the next pass of the main loop.
+TEST_P(SplitTest, AnUnkeyingWithoutTZeroReturnsToReceive) {
   SessionId keyer = connect();
   SessionId other = connect();
   run_loop(1000);
@@ -930,6 +954,14 @@ TEST_P(SplitTest, AnUnkeyingByTheClientsGoingReturnsToReceive) {
   control::close_session(station(), keyer);
   EXPECT_FALSE(radio().rts());
   run_loop(500);
+  EXPECT_EQ(radio().frequency_hz(), 14250000u);
+  EXPECT_EQ(radio().mode(), sim::Mode::usb);
+  // The transmit time-out.
+  set_transmit_timeout(station(), 2'000'000);
+  EXPECT_EQ(ask(other, "T 1"), "RPRT 0\n");
+  EXPECT_EQ(radio().frequency_hz(), 14255000u);
+  run_loop(2500);
+  EXPECT_FALSE(radio().rts());
   EXPECT_EQ(radio().frequency_hz(), 14250000u);
   EXPECT_EQ(radio().mode(), sim::Mode::usb);
   EXPECT_EQ(ask(other, "S 0 VFOA\ns"), "RPRT 0\n0\nVFOA\n");

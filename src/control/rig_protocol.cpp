@@ -42,7 +42,14 @@ const RigCommand* find_command(std::string_view token) {
   return find_rig_command(token.substr(1));
 }
 
-bool is_extended_mark(char c) { return c == '+' || c == ';' || c == '|' || c == ','; }
+// '+' asks for the extended answer with records ended by line ends; any
+// other punctuation mark (';', '|', ',', ':'...) for records ended by that
+// mark, but the backslash of the long forms, the '_' of get_info and the
+// marks the protocol's own server passes over ('#', '(', ')').
+bool is_extended_mark(char c) {
+  constexpr std::string_view kNotMarks = "\\_#()";
+  return std::ispunct(static_cast<unsigned char>(c)) && kNotMarks.find(c) == std::string_view::npos;
+}
 
 // The characters of an HTTP token: a method, a header field's name.
 bool is_token(std::string_view text) {
