@@ -209,14 +209,19 @@ TEST_F(FlrigMethodsTest, FaultsForUnknownMethodsBadParametersAndTheRadio) {
       {"rig.set_vfoA", {text("fourteen")}, control::flrig::kFaultBadParams},
       {"rig.set_vfoA", {hz(-1)}, control::flrig::kFaultBadParams},
       {"rig.set_ptt", {array({})}, control::flrig::kFaultBadParams},
-      {"rig.set_vfoA", {hz(5)}, control::kInvalid},
-      {"rig.set_mode", {text("WFM")}, control::kInvalid},
   };
   for (const Case& c : cases) {
     Result r = call(c.method, c.params);
     EXPECT_TRUE(r.fault) << c.method;
     EXPECT_EQ(r.fault_code, c.code) << c.method;
   }
+  // What the radio cannot take is answered as flrig answers it: nothing
+  // set, and no fault, which would have a client such as not1mm think the
+  // radio gone.
+  EXPECT_EQ(call("rig.set_mode", {text("WFM")}), Result::of(kNothing));
+  EXPECT_EQ(call("rig.set_vfoA", {hz(5)}), Result::of(kNothing));
+  EXPECT_EQ(call("rig.get_vfoA").value, text("14250000"));
+  EXPECT_EQ(call("rig.shutdown"), Result::of(number(0))) << "the program goes on";
   // Hamlib's backend takes an answer that says "unknown" for a method the
   // server does not have.
   EXPECT_NE(call("rig.no_such_method").fault_string.find("unknown"), std::string::npos);

@@ -259,6 +259,11 @@ const Method kMethods[] = {
     {"rig.get_pwrmeter_scale",  Reads::nothing, &zero,           nullptr},
     {"rig.get_power",           Reads::nothing, &zero,           nullptr},
     {"rig.get_agc_labels",      Reads::nothing, &no_labels,      nullptr},
+    {"rig.get_notch",           Reads::nothing, &zero,           nullptr},
+    {"rig.get_micgain",         Reads::nothing, &zero,           nullptr},
+    {"rig.get_rfgain",          Reads::nothing, &zero,           nullptr},
+    {"rig.get_volume",          Reads::nothing, &zero,           nullptr},
+    {"rig.cwio_get_wpm",        Reads::nothing, &zero,           nullptr},
     {"system.listMethods",      Reads::nothing, &list_methods,   nullptr},
     {"main.set_frequency",      Reads::nothing, nullptr, &set_frequency},
     {"rig.set_frequency",       Reads::nothing, nullptr, &set_frequency,         Taken::one},
@@ -291,6 +296,18 @@ const Method kMethods[] = {
     {"rig.set_power",           Reads::nothing, nullptr, &nothing_to_send,       Taken::zero},
     {"rig.tune",                Reads::nothing, nullptr, &nothing_to_send,       Taken::zero},
     {"rig.cat_string",          Reads::nothing, nullptr, &nothing_to_send,       Taken::zero},
+    {"rig.cat_priority",        Reads::nothing, nullptr, &nothing_to_send,       Taken::zero},
+    {"rig.set_notch",           Reads::nothing, nullptr, &nothing_to_send,       Taken::zero},
+    {"rig.set_micgain",         Reads::nothing, nullptr, &nothing_to_send,       Taken::zero},
+    {"rig.set_rfgain",          Reads::nothing, nullptr, &nothing_to_send,       Taken::zero},
+    {"rig.set_volume",          Reads::nothing, nullptr, &nothing_to_send,       Taken::zero},
+    // flrig's own keyer and FSK, which these radios' lines do not have.
+    {"rig.cwio_text",           Reads::nothing, nullptr, &nothing_to_send,       Taken::zero},
+    {"rig.cwio_send",           Reads::nothing, nullptr, &nothing_to_send,       Taken::zero},
+    {"rig.cwio_set_wpm",        Reads::nothing, nullptr, &nothing_to_send,       Taken::zero},
+    {"rig.fskio_text",          Reads::nothing, nullptr, &nothing_to_send,       Taken::zero},
+    // flrig ends itself on this; the program, which others share, does not.
+    {"rig.shutdown",            Reads::nothing, nullptr, &nothing_to_send,       Taken::zero},
 };
 // clang-format on
 
@@ -313,9 +330,10 @@ Result taken(Taken t) {
   return Result::of(Value{});
 }
 
-// How a control port's answer ends a set: taken, or a radio without it
-// (split on, PTT without a line) as flrig answers one, or a fault where the
-// radio refused it, did not answer, or cannot take the value.
+// How a control port's answer ends a set: taken; a fault where the radio
+// refused it or did not answer; or, for what the radio cannot do (split on
+// or PTT without a line, a mode or frequency it does not have), flrig's
+// answer for a radio without it.
 struct Failure {
   int status;
   const char* text;
@@ -323,7 +341,6 @@ struct Failure {
 constexpr Failure kFailures[] = {
     {kRefused, "the radio refused it"},
     {kTimeout, "the radio did not answer"},
-    {kInvalid, "not a value the radio takes"},
 };
 
 }  // namespace
@@ -389,6 +406,9 @@ Result finish_call(Station& station, const Plan& plan, std::span<const Answer> a
     }
   }
   if (m->get != nullptr) return m->get(station, plan.call.params);
+  for (const Answer& a : answers) {
+    if (a.reply.status == kInvalid) return Result::of(Value{});
+  }
   return taken(m->taken);
 }
 
