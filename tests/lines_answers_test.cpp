@@ -210,8 +210,9 @@ TEST_P(LinesFamilyTest, ASetToASilentRadioSaysWhatWasNotDoneWithin3s) {
   at(1500ms, [this] { radio().faults.silent = true; });
   line_at(2s, "FREQ=7.000.00");
   line_at(6s, "MODE=FM");
-  EXPECT_EQ(run_lines(10s), std::nullopt);
-  ASSERT_EQ(typed_.size(), 2u);
+  line_at(10s, "up");
+  EXPECT_EQ(run_lines(14s), std::nullopt);
+  ASSERT_EQ(typed_.size(), 3u);
   const TimedLine* freq = first_from(typed_[0]);
   ASSERT_NE(freq, nullptr);
   EXPECT_EQ(freq->text, "Error: no reply, frequency not set");
@@ -220,6 +221,7 @@ TEST_P(LinesFamilyTest, ASetToASilentRadioSaysWhatWasNotDoneWithin3s) {
   ASSERT_NE(mode, nullptr);
   EXPECT_EQ(mode->text, "Error: no reply, mode not set");
   EXPECT_LT(mode->at_us - typed_[1], 3000000u);
+  EXPECT_EQ(said_from(typed_[2]), std::vector<std::string>{"Error: No frequency read to step from"});
 }
 
 // The knob turned through four values 300 ms apart: only the last is said,
@@ -393,6 +395,15 @@ TEST_F(LinesAnswersTest, TheIdentificationSoundsWhileThePollAndTheLinesGoOn) {
   int polls_meanwhile = 0;
   for (uint64_t e : poll_ends_) polls_meanwhile += e > first && e < last;
   EXPECT_GE(polls_meanwhile, 10) << "the poll went on while the Morse sounded";
+}
+
+// The end of the input is "quit": the end-of-work sign goes out first.
+TEST_F(LinesAnswersTest, TheEndOfTheInputSendsTheEndOfWorkSign) {
+  station().settings.morse_feedback = 1;
+  testing_support::MorseListener listener;
+  at(2s, [this] { machine().line_input().close(); });
+  EXPECT_EQ(run_lines(6s), 0);
+  EXPECT_EQ(listener.texts(), std::vector<std::string>{"*"});
 }
 
 TEST_F(LinesAnswersTest, FollowingTheRadioSendsEachNewFrequencyAndModeAtTheSpeedSet) {

@@ -46,7 +46,7 @@ const char* const kHelp[] = {
     "up N, down N: N steps, 1 to 999",
     "macros: their names; run NAME",
     "morse on|off, morse speed 10 to 40",
-    "morse follow on|off, id on|off, wwv on|off",
+    "morse follow on|off; id, wwv on|off",
     "help: this list; quit or Ctrl-D: end",
 };
 
@@ -76,7 +76,10 @@ void step(Station& station, bool up, long count) {
     to = next;
   }
   if (!to) {
-    beep(station, 1);
+    // No reading to step from (a radio that has not said its frequency),
+    // or a step past 0.000.10 or 999.999.99 MHz.
+    say_error(station, station.radio.reading.frequency.hz() == 0 ? "No frequency read to step from"
+                                                                  : "No step beyond 0.000.10 to 999.999.99");
     return;
   }
   set_frequency(station, *to);

@@ -4,11 +4,12 @@
 // radio, its poll, the alarms, the schedule, the macros and the settings
 // are the program's own; only what is shown, and how keys come, differ.
 //
-// Each line of standard input (the terminal's own line editing, cooked
-// mode) is a command of the command language, or one of the words of
-// kWords (help lists them). A line made only of the escape sequences that
-// the Up, Down, PgUp and PgDn keys send (ESC [ A, ESC O A, ESC [ 5 ~ ...)
-// steps as those keys do on the main screen, once per sequence.
+// Each line of standard input (edited by the host's line terminal) is a
+// command of the command language, or one of the words of kWords (help
+// lists them), and gets one line back at once: what it changed, what it
+// asked, or what did not happen. A line made only of the escape sequences
+// that the Up, Down, PgUp and PgDn keys send (ESC [ A, ESC O A, ESC [ 5 ~
+// ...) steps as those keys do on the main screen, once per sequence.
 #pragma once
 
 #include <string>
@@ -20,7 +21,8 @@ class Station;
 
 // Says the model and the port, then runs: the idle work of the main loop
 // (alarms, one status poll, the status lines) and `after_pass` between the
-// operator's lines. Ends the program on "quit" or at the end of the input.
+// operator's lines. Ends the program on "quit" or at the end of the input,
+// with status 1 when a line failed.
 [[noreturn]] void run_line_front_end(Station& station, LineVerbosity verbosity, void (*after_pass)(Station& station));
 
 // Runs one line of the operator's, as the front end does with each line

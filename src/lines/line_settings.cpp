@@ -72,7 +72,8 @@ void morse_words(Station& station, const char* argument) {
   const std::string text = argument;
   const size_t blank = text.find(' ');
   const std::string first = text.substr(0, blank);
-  const std::string rest = blank == std::string::npos ? "" : text.substr(text.find_first_not_of(' ', blank));
+  const size_t second = blank == std::string::npos ? std::string::npos : text.find_first_not_of(' ', blank);
+  const std::string rest = second == std::string::npos ? "" : text.substr(second);
   if (first.empty()) {
     const MorseSetting& m = morse_setting(station);
     say(station, std::string("Morse ") + on_off_word(station.settings.morse_feedback != 0) + ", speed " +

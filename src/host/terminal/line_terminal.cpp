@@ -21,6 +21,9 @@ namespace host {
 
 namespace {
 
+// The lines typed that Up and Down walk back through.
+constexpr int kHistoryLines = 500;
+
 // Readline is one per process: the terminal whose lines it hands back.
 LineTerminal* g_editing = nullptr;
 
@@ -129,6 +132,7 @@ LineTerminal::LineTerminal(pc::Machine& machine, pc::OutputSink& out, int fd)
   rl_completion_append_character = '\0';
   rl_variable_bind("completion-ignore-case", "on");
   using_history();
+  stifle_history(kHistoryLines);
   rl_callback_handler_install("", &on_line);
 }
 
