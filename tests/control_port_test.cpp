@@ -300,6 +300,9 @@ TEST_F(ControlPortTest, EveryPunctuationMarkAsksForTheExtendedAnswer) {
       {".v", "get_vfo:.VFO: VFOA.RPRT 0\n"},
       {"=f", "get_freq:=Frequency: 14250000=RPRT 0\n"},
       {"/F 14250000", "set_freq: 14250000/RPRT 0\n"},
+      {";\\chk_vfo", "ChkVFO: 0\n\n"},
+      {"|\\chk_vfo", "ChkVFO: 0\n\n"},
+      {"+\\chk_vfo", "ChkVFO: 0\n"},
       {"(f", "RPRT -11\n"},
       {"#f", "RPRT -11\n"},
   };
@@ -308,6 +311,8 @@ TEST_F(ControlPortTest, EveryPunctuationMarkAsksForTheExtendedAnswer) {
   for (const Exchange& e : table) {
     EXPECT_EQ(ask(id, e.line), e.answer) << "line: " << e.line;
   }
+  EXPECT_EQ(ask(id, ";\\dump_state").substr(0, 14), "dump_state:;1\n");
+  EXPECT_EQ(ask(id, "|\\dump_caps").substr(0, 32), "dump_caps:|Caps dump for model: ");
 }
 
 // The VFO list ends with a control character before its line's end, as the

@@ -114,15 +114,22 @@ Reply get_info(Station& station, const Asked&) {
 Reply get_ptt(Station& station, const Asked&) { return {kOk, {{"PTT", transmitting(station) ? "1" : "0"}}}; }
 Reply get_powerstat(Station&, const Asked&) { return {kOk, {{"Power Status", "1"}}}; }
 Reply get_lock_mode(Station&, const Asked&) { return {kOk, {{"Locked", "0"}}}; }
+// The answers of a form of their own, as the protocol's own server writes
+// them: the extended \chk_vfo has no echo and no report, and a line's end
+// after its record where the records end otherwise; the dumps' echo ends
+// with the separator.
 Reply chk_vfo(Station&, const Asked& a) {
+  const char sep = a.request.separator;
   const std::string mode = a.request.vfo_mode ? "1\n" : "0\n";
-  return {kOk, {}, a.request.separator != 0 ? "ChkVFO: " + mode : mode};
+  if (sep == 0) return {kOk, {}, mode};
+  return {kOk, {}, "ChkVFO: " + mode + (sep != '\n' ? "\n" : "")};
 }
-Reply state_dump(Station& station, const Asked& a) {
-  return {kOk, {}, (a.request.separator != 0 ? "dump_state:\n" : "") + dump_state(station)};
+std::string dump_echo(const Asked& a, const char* name) {
+  return a.request.separator != 0 ? std::string(name) + ":" + a.request.separator : "";
 }
+Reply state_dump(Station& station, const Asked& a) { return {kOk, {}, dump_echo(a, "dump_state") + dump_state(station)}; }
 Reply caps_dump(Station& station, const Asked& a) {
-  return {kOk, {}, (a.request.separator != 0 ? "dump_caps:\n" : "") + dump_caps(station) + "RPRT 0\n"};
+  return {kOk, {}, dump_echo(a, "dump_caps") + dump_caps(station) + "RPRT 0\n"};
 }
 
 // Whether the capability list offers a command: for all radios, for none
