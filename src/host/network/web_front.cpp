@@ -112,12 +112,6 @@ WebFrontEnd::~WebFrontEnd() {
   pages_.clear();
 }
 
-int WebFrontEnd::pages() const {
-  int n = 0;
-  for (const Page& p : pages_) n += p.socket->closed() ? 0 : 1;
-  return n;
-}
-
 void WebFrontEnd::on_request(ConnectionId connection, const HttpRequest& request) {
   const bool upgrade = boost::beast::websocket::is_upgrade(request);
   const Asked asked{.method = view(request.method_string()),

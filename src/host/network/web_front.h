@@ -41,7 +41,6 @@ class WebFrontEnd final : public PassWatcher, public PageSocket::Events {
   WebFrontEnd& operator=(const WebFrontEnd&) = delete;
 
   int port() const { return http_->port(); }
-  int pages() const;
 
   void after_pass(bool between_passes) override;
 

@@ -83,7 +83,7 @@ void PageSocket::read_next() {
 
 void PageSocket::send(std::string text) {
   if (closed_) return;
-  if (outgoing_.size() >= kMaxOutgoing) return close();
+  if (outgoing_.size() >= kMaxOutgoing) return fail();
   outgoing_.push_back(std::move(text));
   write_next();
 }

@@ -47,6 +47,7 @@ PageView page_view(Station& station) {
   v.mode = trimmed(radio.mode_text);
   v.channel = trimmed(radio.channel_text);
   v.scanning = radio.reading.scanning;
+  v.fresh = control::readings_fresh(station);
   v.model = trimmed(station.settings.radio_name);
   const pc::TimeOfDay now = station.machine().dos().time_of_day();
   const int hour = ((now.hour + station.settings.hour_offset) % 24 + 24) % 24;
@@ -71,6 +72,7 @@ std::string view_message(const PageView& v) {
       {"mode", v.mode},
       {"channel", v.channel},
       {"scanning", v.scanning},
+      {"fresh", v.fresh},
       {"model", v.model},
       {"clock", v.clock},
       {"zone", v.zone},

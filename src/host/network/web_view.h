@@ -19,6 +19,10 @@ struct PageView {
   std::string mode;       // "USB", "CWN"
   std::string channel;    // "VFO-A", "MEMO 12", a macro's name after its run
   bool scanning = false;
+  // The Reading answers for the radio now; false right after a VFO or
+  // channel was chosen (or before the first poll), until the poll that
+  // reads it.
+  bool fresh = false;
   std::string model;
   std::string clock;      // station time, "20:04:59"
   std::string zone;

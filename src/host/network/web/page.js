@@ -71,6 +71,10 @@
     const before = state;
     state = s;
     drawFrequency(s.frequency, s.hz);
+    // Until the poll reads the radio after a VFO or channel chosen, the
+    // frequency shown is the one before.
+    $("frequency").classList.toggle("stale", !s.fresh);
+    $("frequency").setAttribute("aria-busy", String(!s.fresh));
     $("mode").textContent = s.mode;
     $("channel").textContent = s.channel;
     $("model").textContent = s.model;
