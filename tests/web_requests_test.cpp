@@ -142,6 +142,28 @@ TEST_F(WebRequestsTest, AMacroRunsAsTheScheduleRunsOne) {
   EXPECT_EQ(host::web::page_view(station()).channel, "NET");
 }
 
+TEST_F(WebRequestsTest, ThePageIsShownWhatTheMainScreenShows) {
+  host::web::PageView v = host::web::page_view(station());
+  EXPECT_EQ(v.frequency, "14.250.00");
+  EXPECT_EQ(v.hz, 14250000u);
+  EXPECT_EQ(v.mode, "USB");
+  EXPECT_EQ(v.model, "IC-271");
+  EXPECT_TRUE(v.fresh);
+  EXPECT_EQ(v.notice, "");
+  EXPECT_EQ(v.clients, 1) << "the page's own session";
+  EXPECT_EQ(v.identification_s, -1) << "the I.D. timer is off";
+  station().settings.id_timer = 1;
+  EXPECT_GE(host::web::page_view(station()).identification_s, 0);
+  // A radio that stops answering: the main screen's notice.
+  radio().faults.silent = true;
+  settle();
+  settle();
+  settle();
+  v = host::web::page_view(station());
+  EXPECT_EQ(v.notice, "No reply from radio");
+  EXPECT_EQ(v.frequency, "");
+}
+
 TEST(WebMessages, OnlyTheFormsThePageSendsAreTaken) {
   const char* refused[] = {
       "",

@@ -7,7 +7,8 @@ The page shows the radio's frequency in the display's form with its Hz in
 data-hz, and the live region; a frequency typed into the entry and Enter
 goes on the radio's wire (the serial trace); a text the command language
 refuses shows its error beside the field; a change made through the
-network control port is pushed to the page. Exits 77 (skipped) when
+network control port is pushed to the page and said by the live region;
+at a phone's width and at 200 % zoom nothing runs off the side. Exits 77 (skipped) when
 Chromium, its driver or Selenium is not installed, 0 when all holds, 1
 with what failed on standard error. Every wait is for an event, with a
 deadline of 60 s; none is a sleep.
@@ -179,12 +180,25 @@ def main():
         print("a network change reached the page in %.0f ms" % ((time.monotonic() - asked) * 1000))
         assert frequency.text == "21.250.00", frequency.text
 
+        # The live region says it, once the frequency has settled.
+        wait_for("the change said", lambda: "21.250.00 MHz" in live.get_attribute("textContent"))
+
         names = [o.text for o in browser.find_elements(By.CSS_SELECTOR, "#macro-list option")]
         assert names == ["NET"], names
 
         if screenshot:
-            wait_for("the announcement", lambda: live.get_attribute("textContent") != "")
             browser.save_screenshot(screenshot)
+        # A phone's width, and this window at 200 % zoom: nothing runs off
+        # the side, and every control is still reached from the keyboard.
+        for width in (360, 450):
+            browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": width, "height": 800, "deviceScaleFactor": 2, "mobile": True})
+            wide = browser.execute_script("return document.documentElement.scrollWidth - window.innerWidth")
+            assert wide <= 0, "%d px too wide at %d px" % (wide, width)
+        unreached = browser.execute_script(
+            "return [...document.querySelectorAll('button, input, select')]"
+            ".filter(e => e.offsetParent !== null && (e.tabIndex < 0 || e.disabled)).map(e => e.id)")
+        assert unreached == [], unreached
         print("page test: all held")
         return 0
     finally:
