@@ -109,7 +109,9 @@ TEST_P(CatFamilyTest, ReadsAndSetsFrequencyModeAndVfoAsATs2000) {
       {"MD8;", "?;"},
       // The meters and the levels read as at rest.
       {"SM0;AG0;RM;KS;", "SM00000;AG0000;RM10000;KS020;"},
-      // Split off: the transmit VFO is the receive one.
+      // Without a PTT line the program keys nothing, so it has no split:
+      // the transmit VFO is taken and reads back as the receive one.
+      {"FT1;FT;", "FT0;"},
       {"SP;", "SP0;"},
   };
   for (const Exchange& e : exchanges) EXPECT_EQ(ask(e.send, std::string(e.answer).size()), e.answer) << e.send;
@@ -292,6 +294,25 @@ TEST_F(CatTransmitTest, AProgramThatClosesThePortLeavesNoTransmitterKeyed) {
   run_passes(1000);
   EXPECT_FALSE(radio().rts());
   EXPECT_EQ(radio().frequency_hz(), 7050000u) << "what it sent is carried out all the same";
+}
+
+// Split as a TS-2000 sets it: FT names the other VFO, whose frequency is
+// the transmit frequency; the program tunes the radio there while the
+// transmitter is keyed.
+TEST_F(CatTransmitTest, SplitTransmitsOnTheOtherVfosFrequency) {
+  ask("FA00007050000;", 0);
+  EXPECT_EQ(ask("FT1;FR;FT;", 8), "FR0;FT1;");
+  EXPECT_EQ(fields(ask("IF;", 38)).split, '1');
+  EXPECT_EQ(ask("FB00007060000;FB;", 14), "FB00007060000;");
+  EXPECT_EQ(radio().frequency_hz(), 7050000u) << "the radio still receives on VFO A";
+  ask("TX;", 0);
+  EXPECT_TRUE(radio().rts());
+  EXPECT_EQ(radio().frequency_hz(), 7060000u);
+  ask("RX;", 0);
+  EXPECT_FALSE(radio().rts());
+  EXPECT_EQ(radio().frequency_hz(), 7050000u);
+  EXPECT_EQ(ask("FT0;FT;", 4), "FT0;");
+  EXPECT_EQ(fields(ask("IF;", 38)).split, '0');
 }
 
 TEST_F(CatTransmitTest, AProgramThatGoesUnkeysOnlyWhatItKeyed) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "control/rig_protocol.h"
 #include "state/radio_state.h"
 #include "state/station.h"
 
@@ -69,12 +70,24 @@ std::string read_ag(const CatState&, std::string_view p) { return "AG" + std::st
 
 // ---- sets
 
-// The radio is tuned on the VFO in use. The other VFO's frequency is taken
-// and reads back as it was: reaching it would switch the radio over.
+// The radio is tuned on the VFO in use. The other VFO is split's transmit
+// VFO while split is on, and its frequency the transmit frequency; else it
+// is taken and reads back as it was: reaching it would switch the radio.
 bool tune(Call& c, std::string_view p, char function) {
   if (!digits(p, 11)) return false;
-  if (c.state.view.function != function) return true;
-  c.requests.push_back({"set_freq", {std::to_string(std::stoull(std::string(p)))}});
+  const std::string hz = std::to_string(std::stoull(std::string(p)));
+  const CatView& v = c.state.view;
+  CatRequest r;
+  if (v.function == function) {
+    r = {"set_freq", {hz}};
+  } else if (v.split && v.tx_function == function) {
+    r = {"set_split_freq", {hz}};
+  } else {
+    return true;
+  }
+  r.vfo = function;
+  r.hz = static_cast<uint32_t>(std::stoul(hz));
+  c.requests.push_back(std::move(r));
   return true;
 }
 bool set_fa(Call& c, std::string_view p) { return tune(c, p, '0'); }
@@ -91,33 +104,40 @@ bool set_md(Call& c, std::string_view p) {
                                          {'5', "AM"},  {'7', "CW"},  {'6', nullptr}, {'9', nullptr}};
   for (const ModeDigit& m : kModes) {
     if (p.size() != 1 || p[0] != m.digit) continue;
-    if (m.name != nullptr) c.requests.push_back({"set_mode", {m.name}});
+    if (m.name == nullptr) return true;
+    CatRequest r{"set_mode", {m.name}};
+    r.mode = m.digit == '7' ? '3' : m.digit;
+    c.requests.push_back(std::move(r));
     return true;
   }
   return false;
 }
 
-// VFO A, VFO B, memory. A receiver with one VFO takes VFO B as it is.
+// VFO A, VFO B, memory, on what the port's sets before make of the radio.
+// A receiver with one VFO takes VFO B as it is.
 bool set_function(Call& c, std::string_view p) {
   static constexpr const char* kVfos[] = {"VFOA", "VFOB", "MEM"};
   if (!one_of(p, "012")) return false;
+  // Already there (the clients of a TS-2000 choose the VFO in use again and
+  // again): nothing for the radio's line.
   if (p[0] == c.state.view.function) return true;
   if (p[0] == '1' && c.station.radio.single_vfo_receiver) return true;
-  c.requests.push_back({"set_vfo", {kVfos[p[0] - '0']}});
+  CatRequest r{"set_vfo", {kVfos[p[0] - '0']}};
+  r.function = p[0];
+  c.requests.push_back(std::move(r));
   return true;
 }
 
-// The transmit VFO: the receive one is split off, the other split on; the
-// memory and the call channel are taken as they are.
+// The transmit VFO: the receive one is split off, the other split on
+// where split is to be had (else it is taken and reads back as it was);
+// the memory and the call channel are taken as they are.
 bool set_ft(Call& c, std::string_view p) {
   if (!one_of(p, "0123")) return false;
   const CatView& v = c.state.view;
-  if (p[0] > '1' || v.function == '2') return true;
+  if (p[0] > '1' || v.function == '2' || p[0] == v.tx_function || !split_offered(c.station)) return true;
   const bool split = p[0] != v.function;
-  if (split == c.state.split) return true;
   CatRequest r{"set_split_vfo", {split ? "1" : "0", p[0] == '1' ? "VFOB" : "VFOA"}};
-  r.sets_split = true;
-  r.split_after = split;
+  r.tx_function = p[0];
   c.requests.push_back(std::move(r));
   return true;
 }
@@ -127,7 +147,9 @@ bool set_mc(Call& c, std::string_view p) {
   if (p.size() != 3 || !digits(p.substr(1), 2) || !(p[0] == ' ' || std::isdigit(static_cast<unsigned char>(p[0]))))
     return false;
   const int hundreds = p[0] == ' ' ? 0 : p[0] - '0';
-  c.requests.push_back({"set_mem", {std::to_string(hundreds * 100 + std::stoi(std::string(p.substr(1))))}});
+  CatRequest r{"set_mem", {std::to_string(hundreds * 100 + std::stoi(std::string(p.substr(1))))}};
+  r.function = '2';
+  c.requests.push_back(std::move(r));
   return true;
 }
 

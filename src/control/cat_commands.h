@@ -2,6 +2,7 @@
 // the parameters of its read, whether the read tells the radio's state,
 // what it answers, what its set asks of the radio).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,10 +18,16 @@ namespace control {
 struct CatRequest {
   const char* command;
   std::vector<std::string> args;
-  // A split set: what split is once the radio has taken it.
-  bool sets_split = false;
-  bool split_after = false;
   bool keys = false;  // it keys the transmitter
+  // What the radio is once it is done, as a TS-2000 is at once: the
+  // function it chooses ('0' VFO A, '1' VFO B, '2' memory), the frequency
+  // a VFO then has ('0', '1': `hz`), the mode digit, the transmit VFO
+  // ('0', '1'; split on where it is not the receive one).
+  char function = 0;
+  char vfo = 0;
+  uint32_t hz = 0;
+  char mode = 0;
+  char tx_function = 0;
 };
 
 struct CatOutcome {

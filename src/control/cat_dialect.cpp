@@ -4,6 +4,7 @@
 
 #include "control/cat_commands.h"
 #include "control/rig_protocol.h"
+#include "pc/machine.h"
 #include "radio/ptt.h"
 #include "state/station.h"
 
@@ -15,13 +16,20 @@ namespace {
 // more, and sets of the port that wait for the radio at once: a flood waits
 // in the line, as it would before a radio.
 constexpr size_t kMaxWaitingCommands = 64;
-constexpr size_t kMaxSetsUnderWay = 8;
+constexpr size_t kMaxSetsUnderWay = 32;
 // What waits for the far end before its commands are carried out no more.
 constexpr size_t kMaxOutput = 16 * 1024;
 
 // The get that has the queue wait for the radio's news: any read of the
 // radio's state, answered in turn after the port's sets.
 constexpr char kReadingGet[] = "get_freq";
+
+// A read after the port's own sets waits this long at most for the
+// radio's news of them (the poll after a VFO chosen is a second or two
+// away on a slow radio, beyond the 200 ms a TS-2000's client waits for an
+// answer), then answers with what they make of the radio, as the TS-2000
+// answers at once.
+constexpr uint64_t kBeliefAfterUs = 150'000;
 
 }  // namespace
 
@@ -30,6 +38,7 @@ CatDialect::CatDialect(Station& station) : station_(station), id_(open_session(s
 }
 
 CatDialect::~CatDialect() {
+  if (belief_check_ != 0) station_.machine().cancel(belief_check_);
   if (id_ >= 0) close_session(station_, id_);
 }
 
@@ -62,7 +71,39 @@ bool CatDialect::wants_input() const { return commands_.size() < kMaxWaitingComm
 void CatDialect::serve() {
   if (id_ < 0) id_ = open_session(station_, Protocol::values);
   pump();
+  if (answer_from_belief()) pump();
   tell_changes();
+}
+
+// The first command has waited long enough for the radio's news of the
+// port's sets: answered with what they make of the radio. A memory channel
+// chosen has no frequency the port knows, and before the first poll there
+// is nothing to go by: those reads wait for the radio.
+bool CatDialect::answer_from_belief() {
+  if (waiting_for_ == 0 || !intended_.any() || intended_.function == '2' ||
+      station_.machine().now_us() - waiting_since_us_ < kBeliefAfterUs)
+    return false;
+  CatState belief = intended_state();
+  // The get's answer, when it comes, is no one's.
+  waiting_for_ = 0;
+  std::string command = std::move(commands_.front());
+  commands_.pop_front();
+  out_ += carry_out_cat_command(station_, belief, command, true).answer;
+  return true;
+}
+
+CatState CatDialect::intended_state() const {
+  CatState s = state_;
+  CatView& v = s.view;
+  if (intended_.function != 0) v.function = intended_.function;
+  if (intended_.hz[0] != 0) v.vfo_a_hz = intended_.hz[0];
+  if (intended_.hz[1] != 0) v.vfo_b_hz = intended_.hz[1];
+  if (intended_.mode != 0) v.mode = intended_.mode;
+  if (v.function != '2' && (intended_.function != 0 || intended_.hz[v.function - '0'] != 0))
+    v.hz = v.function == '1' ? v.vfo_b_hz : v.vfo_a_hz;
+  if (intended_.tx_function != 0) v.split = intended_.tx_function != v.function;
+  v.tx_function = v.split ? (intended_.tx_function != 0 ? intended_.tx_function : v.tx_function) : v.function;
+  return s;
 }
 
 void CatDialect::far_end_gone() {
@@ -91,7 +132,11 @@ void CatDialect::far_end_back() {
   out_.clear();
 }
 
-void CatDialect::update_view() { state_.view = cat_view(station_, state_.view, state_.split); }
+void CatDialect::update_view() {
+  state_.view = cat_view(station_, state_.view);
+  // The radio's news of every set of the port is in.
+  if (sets_.empty() && readings_fresh(station_)) intended_ = {};
+}
 
 // Answers and commands, for as long as either moves.
 void CatDialect::pump() {
@@ -126,7 +171,9 @@ bool CatDialect::take_answers_now() {
     // for (kNotAvailable) is taken as it is, and a radio that did not
     // acknowledge says nothing.
     if (status == kInvalid || status == kRefused) out_ += kCatRefusal;
-    if (status == kOk && set->second.sets_split) state_.split = set->second.split_after;
+    if (status == kOk && set->second.vfo != 0) {
+      (set->second.vfo == '1' ? state_.view.vfo_b_hz : state_.view.vfo_a_hz) = set->second.hz;
+    }
     sets_.erase(set);
   }
   return !answers.empty();
@@ -135,6 +182,18 @@ bool CatDialect::take_answers_now() {
 void CatDialect::submit_get() {
   const uint64_t tag = next_tag_++;
   waiting_for_ = tag;
+  waiting_since_us_ = station_.machine().now_us();
+  // The main loop may not pass again before the radio's news (an FT-990
+  // polled once a second): the machine's clock calls for the answer.
+  pc::Machine& machine = station_.machine();
+  if (belief_check_ != 0) machine.cancel(belief_check_);
+  belief_check_ = machine.schedule_in(kBeliefAfterUs, [this] {
+    belief_check_ = 0;
+    if (answer_from_belief()) {
+      pump();
+      output_hook(false);
+    }
+  });
   Request request;
   request.command = find_rig_command(kReadingGet);
   submit(station_, id_, std::move(request), tag);
@@ -152,28 +211,36 @@ bool CatDialect::step() {
   }
   update_view();
   // A read of the radio's state follows the port's own sets and the radio's
-  // news of a VFO or channel chosen.
+  // news of a VFO or channel chosen; the sets are carried out on what the
+  // sets before them make of the radio.
   const bool ready = sets_.empty() && readings_fresh(station_);
-  CatState before = state_;
-  CatOutcome outcome = carry_out_cat_command(station_, state_, commands_.front(), ready);
+  CatState intended = intended_state();
+  const int ai = state_.ai;
+  CatOutcome outcome = carry_out_cat_command(station_, intended, commands_.front(), ready);
   if (outcome.needs_reading) {
     submit_get();
     return true;
   }
-  if (!outcome.requests.empty() && sets_.size() >= kMaxSetsUnderWay) {
-    state_ = before;
-    return false;
-  }
+  if (!outcome.requests.empty() && sets_.size() >= kMaxSetsUnderWay) return false;
   commands_.pop_front();
   out_ += outcome.answer;
-  if (state_.ai != before.ai) told_valid_ = false;
+  state_.ai = intended.ai;
+  if (state_.ai != ai) {
+    // Told from here on: what the far end could know of the radio is what
+    // it is now (before the first poll, what the first poll reads is news).
+    told_ = state_.view;
+    told_valid_ = true;
+  }
   for (CatRequest& r : outcome.requests) {
-    const bool keys = r.keys;
     // What a program sent before it closed the port is carried out, but
     // nobody is there to unkey what it would key.
-    if (keys && gone_) continue;
+    if (r.keys && gone_) continue;
+    if (r.function != 0) intended_.function = r.function;
+    if (r.vfo != 0) intended_.hz[r.vfo - '0'] = r.hz;
+    if (r.mode != 0) intended_.mode = r.mode;
+    if (r.tx_function != 0) intended_.tx_function = r.tx_function;
     const uint64_t tag = next_tag_++;
-    sets_[tag] = SetUnderWay{r.split_after, r.sets_split, keys};
+    sets_[tag] = SetUnderWay{r.keys, r.vfo, r.hz};
     Request request;
     request.command = find_rig_command(r.command);
     request.args = std::move(r.args);

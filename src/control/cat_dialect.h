@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "control/control_port.h"
 #include "control/cat_view.h"
+#include "control/control_port.h"
 
 class Station;
 
@@ -57,9 +57,18 @@ class CatDialect {
 
  private:
   struct SetUnderWay {
-    bool split_after = false;  // a split set: what split is once it is done
-    bool sets_split = false;
     bool keys = false;  // it keys the transmitter
+    char vfo = 0;       // the VFO that reads `hz` once it is done
+    uint32_t hz = 0;
+  };
+  // What the port's own sets make of the radio, before the radio's news of
+  // them (the poll after them): nothing where they change nothing.
+  struct Intended {
+    char function = 0;
+    char mode = 0;
+    char tx_function = 0;
+    uint32_t hz[2] = {0, 0};  // of VFO A and B
+    bool any() const { return function != 0 || mode != 0 || tx_function != 0 || hz[0] != 0 || hz[1] != 0; }
   };
   void pump();
   bool step();
@@ -67,7 +76,9 @@ class CatDialect {
   void submit_get();
   void carry_out(const std::string& command);
   void update_view();
+  CatState intended_state() const;
   void tell_changes();
+  bool answer_from_belief();
 
   Station& station_;
   SessionId id_ = -1;
@@ -79,6 +90,9 @@ class CatDialect {
   uint64_t next_tag_ = 1;
   CatState state_;
   bool gone_ = false;  // no program holds the port
+  Intended intended_;
+  uint64_t waiting_since_us_ = 0;  // when the first command began to wait for the radio's news
+  uint64_t belief_check_ = 0;  // the machine's event that answers from belief
   bool told_valid_ = false;  // auto-information: `told_` holds what was last sent
   CatView told_;
   std::string out_;

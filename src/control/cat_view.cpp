@@ -1,7 +1,10 @@
 #include "control/cat_view.h"
 
 #include <cstdio>
+#include <string_view>
 
+#include "control/control_port.h"
+#include "control/rig_protocol.h"
 #include "radio/ptt.h"
 #include "state/radio_state.h"
 #include "state/station.h"
@@ -39,14 +42,14 @@ int nibbles_value(uint16_t nibbles) {
 
 }  // namespace
 
-CatView cat_view(Station& station, const CatView& previous, bool split) {
+CatView cat_view(Station& station, const CatView& previous) {
   const Reading& r = station.radio.reading;
   CatView v = previous;
   v.hz = r.frequency.hz();
   v.mode = mode_digit(r.mode);
   v.scanning = r.scanning;
   v.transmitting = transmitting(station);
-  v.split = split;
+  v.split = split_on(station);
   v.channel = r.channel.kind == Channel::Kind::memory ? r.channel.memory : nibbles_value(station.radio.memory_channel);
   switch (r.channel.kind) {
     case Channel::Kind::memory:
@@ -63,12 +66,15 @@ CatView cat_view(Station& station, const CatView& previous, bool split) {
       v.function = station.radio.vfo_letter == 'B' ? '1' : '0';
       break;
   }
-  if (v.hz != 0 && v.function == '0') v.vfo_a_hz = v.hz;
-  if (v.hz != 0 && v.function == '1') v.vfo_b_hz = v.hz;
+  // After another VFO was chosen the frequency read is the old VFO's until
+  // the poll after it: none is the news of a VFO then.
+  const bool fresh = readings_fresh(station);
+  if (fresh && v.hz != 0 && v.function == '0') v.vfo_a_hz = v.hz;
+  if (fresh && v.hz != 0 && v.function == '1') v.vfo_b_hz = v.hz;
   if (v.vfo_a_hz == 0) v.vfo_a_hz = v.hz;
   if (v.vfo_b_hz == 0) v.vfo_b_hz = v.hz;
   v.tx_function = v.function;
-  if (split && v.function != '2') v.tx_function = v.function == '0' ? '1' : '0';
+  if (v.split) v.tx_function = split_vfo(station) == std::string_view("VFOB") ? '1' : '0';
   return v;
 }
 

@@ -27,13 +27,12 @@ struct CatView {
 // What the far end set that lives in the port, not the radio.
 struct CatState {
   CatView view;
-  int ai = 0;          // auto-information, 0 (off) to 3
-  bool split = false;  // split, as the radio acknowledged it
+  int ai = 0;  // auto-information, 0 (off) to 3
 };
 
-// The view of the Reading now; the VFO not in use keeps its last frequency
-// from `previous`.
-CatView cat_view(Station& station, const CatView& previous, bool split);
+// The view of the Reading and of split now; the VFO not in use keeps its
+// last frequency from `previous`.
+CatView cat_view(Station& station, const CatView& previous);
 
 // "IF" P1 frequency (11), P2 unused (5 spaces), P3 RIT/XIT offset (+0000),
 // P4 RIT, P5 XIT, P6 and P7 memory channel (3), P8 TX, P9 mode, P10

@@ -85,6 +85,14 @@ void answer(Station& station, const Request& request, std::string& out);
 // nullptr for none.
 const RigCommand* find_rig_command(std::string_view long_name);
 
+// Split as the clients set it (set_split_vfo), for every front end:
+// whether it is to be had (a PTT line keys the transmitter and the radio
+// has a second VFO), whether it is on, and the VFO it transmits on ("VFOA",
+// "VFOB").
+bool split_offered(Station& station);
+bool split_on(Station& station);
+const char* split_vfo(Station& station);
+
 // The lowest frequency a set takes: the language's first step.
 constexpr int kLowestHz = 10;
 // What a client is told to wait for an answer, in ms: the longest set of

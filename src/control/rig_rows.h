@@ -146,12 +146,8 @@ Reply get_vfo_list(Station& station, const Asked&);
 // radio to the transmit frequency (and mode) before the line goes up and
 // back to the receive ones after it drops.
 
-// Whether split is to be had: a PTT line keys the transmitter and the
-// radio has a second VFO.
-bool split_offered(Station& station);
-// Whether split is on, and the VFO it transmits on.
-bool split_on(Station& station);
-const char* split_vfo(Station& station);
+// Whether split is to be had, whether it is on, and the VFO it transmits
+// on: rig_protocol.h.
 // The receive values while split has the radio tuned for transmitting.
 bool tuned_for_transmit(Station& station, VfoValues& receive);
 // The transmit values split gives the VFO, if it is split's.

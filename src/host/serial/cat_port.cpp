@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "host/operator/tell_operator.h"
 
@@ -23,9 +24,13 @@ constexpr char kPtsPrefix[] = "/dev/pts/";
 
 std::string error_text(int error) { return std::strerror(error); }
 
+bool later(const timespec& a, const timespec& b) { return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec; }
+
 // What is at `path` now, and whether the port may take its place: nothing,
-// or a link to a pseudo-terminal that is gone (left by a program that could
-// not remove it, a SIGKILL). An empty answer says it may.
+// or a link to a pseudo-terminal that is gone, or that is younger than the
+// link (another one of the same number: the link was made for one before
+// it), as a program leaves it that could not remove it (a SIGKILL). An
+// empty answer says it may.
 std::string refusal(const std::string& path, bool& replace) {
   replace = false;
   struct stat st {};
@@ -40,7 +45,8 @@ std::string refusal(const std::string& path, bool& replace) {
   const std::string to(target);
   if (to.rfind(kPtsPrefix, 0) != 0) return "a link to " + to + ", not to a pseudo-terminal, not replaced";
   struct stat pts {};
-  if (::stat(to.c_str(), &pts) == 0) return "a link to " + to + ", a terminal in use, not replaced";
+  if (::stat(to.c_str(), &pts) == 0 && !later(pts.st_ctim, st.st_mtim))
+    return "a link to " + to + ", a terminal in use, not replaced";
   replace = true;
   return {};
 }
@@ -154,20 +160,30 @@ void CatPort::take_events() {
   for (;;) {
     ssize_t n = ::read(watch_->descriptor(), buffer, sizeof buffer);
     if (n <= 0) return;
+    // The events in order: each open, and each last close of what an open
+    // gave (a program's forks share it).
+    std::vector<uint32_t> events;
     for (ssize_t at = 0; at < n;) {
       const inotify_event* e = reinterpret_cast<const inotify_event*>(buffer + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-      if (e->mask & IN_OPEN) {
+      events.push_back(e->mask);
+    }
+    for (size_t i = 0; i < events.size(); ++i) {
+      if (events[i] & IN_OPEN) {
         if (holders_++ == 0) dialect_.far_end_back();
-      } else if ((e->mask & IN_CLOSE) && holders_ > 0 && --holders_ == 0) {
-        // What it wrote before it closed is still carried out; what it did
-        // not read of the answers is dropped, and the next program finds
-        // the line raw again, whatever this one set.
-        read_input();
-        dialect_.far_end_gone();
-        ::tcflush(slave_, TCIFLUSH);
-        make_raw(slave_);
+        continue;
       }
+      if (!(events[i] & IN_CLOSE) || holders_ == 0 || --holders_ > 0) continue;
+      bool reopened = false;
+      for (size_t j = i + 1; j < events.size(); ++j) reopened = reopened || (events[j] & IN_OPEN);
+      // What it wrote before it closed is still carried out, unless another
+      // program has opened the port since (the bytes waiting may be that
+      // one's); what it did not read of the answers is dropped, and the
+      // next program finds the line raw again, whatever this one set.
+      if (!reopened) read_input();
+      dialect_.far_end_gone();
+      ::tcflush(slave_, TCIFLUSH);
+      if (!reopened) make_raw(slave_);
     }
   }
 }
