@@ -150,13 +150,6 @@ Result run(double seconds, Port port) {
   return result;
 }
 
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t at = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-  return v[std::min(at, v.size() - 1)];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
