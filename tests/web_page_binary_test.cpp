@@ -190,6 +190,15 @@ class PageClient {
     return false;
   }
   void close() { ws_.close(boost::beast::websocket::close_code::normal); }
+  // Whether the program has ended the connection (a read fails).
+  bool ended() {
+    boost::system::error_code ec;
+    for (int i = 0; i < 60 && !ec; ++i) {
+      boost::beast::flat_buffer buffer;
+      ws_.read(buffer, ec);
+    }
+    return static_cast<bool>(ec);
+  }
 
  private:
   boost::asio::io_context io_;
@@ -204,6 +213,28 @@ TEST_F(WebPageBinaryTest, PagesAtOnceEachSeeWhatAnotherSets) {
   EXPECT_TRUE(first.read_until(R"({"control":"frequency-entry","error":"","type":"answer"})"));
   EXPECT_TRUE(second.read_until(R"("hz":7070000)"));
   EXPECT_NE(trace().find("TX  FE FE 04 E0 05 00 00 07 07 FD"), std::string::npos);
+}
+
+TEST_F(WebPageBinaryTest, WhatAPageSendsNeitherEndsNorHoldsTheProgram) {
+  start("127.0.0.1");
+  PageClient flood(page_port_), junk(page_port_), huge(page_port_);
+  // Messages without end, and ones that are none of the page's.
+  for (int i = 0; i < 20000; ++i) flood.send(R"({"type":"heartbeat"})");
+  const char* junks[] = {"", "{", "[]", "null", R"({"type":"frequency","text":7})",
+                         R"({"type":"step","place":3,"by":1,"type":"macro"})"};
+  for (const char* j : junks) junk.send(j);
+  // One longer than any the page sends, and text that is no UTF-8: those
+  // pages are closed.
+  huge.send(std::string(64 * 1024, 'x'));
+  EXPECT_TRUE(huge.ended());
+  PageClient garbled(page_port_);
+  garbled.send("\xff\xfe");
+  EXPECT_TRUE(garbled.ended());
+  // The loggers are served meanwhile, and the pages that stayed are told.
+  EXPECT_EQ(ask("f"), "14250000\n");
+  EXPECT_TRUE(junk.read_until(R"("hz":14250000)"));
+  EXPECT_TRUE(flood.read_until(R"("hz":14250000)"));
+  EXPECT_TRUE(program_->running());
 }
 
 TEST_F(WebPageBinaryTest, PttFromThePageDropsWithoutItsHeartbeatOrItsPage) {

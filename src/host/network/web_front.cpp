@@ -25,6 +25,10 @@ namespace http = boost::beast::http;
 
 std::string_view view(boost::beast::string_view s) { return {s.data(), s.size()}; }
 
+// What asio runs at most each time it is polled: every page's read and
+// write, a few times over.
+constexpr int kHandlersPerPoll = 512;
+
 HttpResponse response(http::status status, const HttpRequest& request, const char* type, std::string body) {
   HttpResponse r{status, request.version()};
   r.set(http::field::content_type, type);
@@ -190,7 +194,7 @@ void WebFrontEnd::message(PageSocket& socket, std::string text) {
       send_macros(*page);
       return;
     case PageRequest::Kind::ptt:
-      page->holding_ptt = asked->on;
+      page->holding_ptt = asked->on && ptt_line_named(station_);
       page->heard_us = now;
       break;
     default:
@@ -217,7 +221,10 @@ void WebFrontEnd::poll() {
   if (polling_) return;
   polling_ = true;
   io_.restart();
-  io_.poll();
+  // A page that sends without end is served in turns: the rest of what it
+  // sent waits for the next pass, and the main loop goes on meanwhile.
+  int ran = 0;
+  while (ran < kHandlersPerPoll && io_.poll_one() != 0) ++ran;
   polling_ = false;
 }
 
