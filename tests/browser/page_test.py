@@ -8,10 +8,11 @@ data-hz, and the live region; a frequency typed into the entry and Enter
 goes on the radio's wire (the serial trace); a text the command language
 refuses shows its error beside the field; a change made through the
 network control port is pushed to the page and said by the live region;
-at a phone's width and at 200 % zoom nothing runs off the side. Exits 77 (skipped) when
-Chromium, its driver or Selenium is not installed, 0 when all holds, 1
-with what failed on standard error. Every wait is for an event, with a
-deadline of 60 s; none is a sleep.
+at a phone's width and at 200 % zoom nothing runs off the side. Exits 77
+(skipped) when Chromium is not installed, 0 when all holds, 1 with what
+failed on standard error (its driver or Selenium missing beside it among
+them). Every wait is for what the page or the trace shows, checked every
+50 ms with a deadline of 60 s, never a pause of a set length.
 """
 import os
 import re
@@ -118,18 +119,21 @@ def main():
     binary = sys.argv[1]
     screenshot = sys.argv[2] if len(sys.argv) > 2 else None
     chromium = find_chromium()
+    if chromium is None:
+        print("skipped: Chromium (Debian's chromium) is not installed")
+        return SKIP
+    # With Chromium there, its driver and Selenium are part of the tests'
+    # packages (scripts/deps.sh --tests): their absence is a failure.
     driver_path = shutil.which("chromedriver")
+    if driver_path is None:
+        raise AssertionError("chromedriver is missing: scripts/deps.sh --tests installs chromium-driver")
     try:
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
         from selenium.webdriver.common.by import By
         from selenium.webdriver.common.keys import Keys
     except ImportError:
-        print("skipped: python3-selenium is not installed")
-        return SKIP
-    if chromium is None or driver_path is None:
-        print("skipped: Chromium or its driver (chromium, chromium-driver) is not installed")
-        return SKIP
+        raise AssertionError("Selenium is missing: scripts/deps.sh --tests installs python3-selenium")
 
     folder = tempfile.mkdtemp(prefix="tovril-browser-")
     # A macro file, for the page's list.
