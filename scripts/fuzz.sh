@@ -13,7 +13,7 @@ scripts/deps.sh --fuzz
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(commands settings replies keys control flrig web)
+[ ${#targets[@]} -eq 0 ] && targets=(commands settings replies keys control flrig web cat)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTOVRIL_FUZZ=ON -DTOVRIL_TESTS=OFF \
   -DTOVRIL_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

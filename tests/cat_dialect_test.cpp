@@ -34,6 +34,7 @@ class CatDialectTest : public testing_support::SimRadioTest {
   void run_until(std::function<bool()> done, uint64_t ms) {
     run_main_loop_until(std::move(done), ms, [this](bool between_passes) {
       if (cat_ != nullptr) cat_->serve();
+      if (cat_ != nullptr && !cat_->output().empty() && first_output_us == 0) first_output_us = machine().now_us();
       if (between_passes && after_pass) after_pass();
     });
   }
@@ -60,6 +61,7 @@ class CatDialectTest : public testing_support::SimRadioTest {
 
   std::unique_ptr<control::CatDialect> cat_;
   std::function<void()> after_pass;
+  uint64_t first_output_us = 0;  // when output was first there to send, since this was 0
 };
 
 // ---- one scenario on a radio of each family
@@ -214,6 +216,35 @@ TEST_F(CatDialectTest, AFloodWaitsInTheLineInsteadOfGrowingWithoutEnd) {
 TEST_F(CatDialectTest, AFrequencyTheRadioRefusesIsAnsweredWithARefusal) {
   start("IC-271");
   EXPECT_EQ(ask("FA99999999999;", 2), "?;");
+}
+
+// A TS-2000 answers at once; the client waits 200 ms. Where the radio's
+// news of the port's own sets is slower (an FT-990 polled once a second),
+// the read answers sooner with what those sets make of the radio.
+TEST_F(CatDialectTest, AReadAfterThePortsOwnSetsAnswersWithinWhatItsClientWaits) {
+  start("FT-990");
+  ASSERT_EQ(ask("FR1;FR;", 4), "FR1;");
+  const std::string b = ask("FB;", 14);
+  ASSERT_EQ(ask("FR0;FR;", 4), "FR0;");
+  run_passes(3000);
+  struct Case {
+    const char* send;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"FR1;FB;", b},
+      {"FR0;FA00007123450;FA;", "FA00007123450;"},
+      {"MD3;MD;", "MD3;"},
+  };
+  for (const Case& c : cases) {
+    const uint64_t sent = machine().now_us();
+    first_output_us = 0;
+    EXPECT_EQ(ask(c.send, c.answer.size()), c.answer) << c.send;
+    EXPECT_LT(first_output_us - sent, 200'000u) << c.send;
+  }
+  run_passes(3000);
+  EXPECT_EQ(radio().frequency_hz(), 7123450u);
+  EXPECT_EQ(fields(ask("IF;", 38)).mode, '3') << "and the radio's own news agrees";
 }
 
 // ---- auto-information

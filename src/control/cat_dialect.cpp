@@ -98,9 +98,12 @@ CatState CatDialect::intended_state() const {
   if (intended_.function != 0) v.function = intended_.function;
   if (intended_.hz[0] != 0) v.vfo_a_hz = intended_.hz[0];
   if (intended_.hz[1] != 0) v.vfo_b_hz = intended_.hz[1];
-  if (intended_.mode != 0) v.mode = intended_.mode;
   if (v.function != '2' && (intended_.function != 0 || intended_.hz[v.function - '0'] != 0))
     v.hz = v.function == '1' ? v.vfo_b_hz : v.vfo_a_hz;
+  // The mode of the VFO chosen, as last read there, unless a set gave one.
+  const char vfo_mode = v.function == '1' ? v.vfo_b_mode : v.vfo_a_mode;
+  if (intended_.function != 0 && v.function != '2' && vfo_mode != '0') v.mode = vfo_mode;
+  if (intended_.mode[v.function - '0'] != 0) v.mode = intended_.mode[v.function - '0'];
   if (intended_.tx_function != 0) v.split = intended_.tx_function != v.function;
   v.tx_function = v.split ? (intended_.tx_function != 0 ? intended_.tx_function : v.tx_function) : v.function;
   return s;
@@ -171,8 +174,10 @@ bool CatDialect::take_answers_now() {
     // for (kNotAvailable) is taken as it is, and a radio that did not
     // acknowledge says nothing.
     if (status == kInvalid || status == kRefused) out_ += kCatRefusal;
-    if (status == kOk && set->second.vfo != 0) {
-      (set->second.vfo == '1' ? state_.view.vfo_b_hz : state_.view.vfo_a_hz) = set->second.hz;
+    const SetUnderWay& done = set->second;
+    if (status == kOk && done.vfo != 0) (done.vfo == '1' ? state_.view.vfo_b_hz : state_.view.vfo_a_hz) = done.hz;
+    if (status == kOk && done.mode != 0 && done.mode_function != '2') {
+      (done.mode_function == '1' ? state_.view.vfo_b_mode : state_.view.vfo_a_mode) = done.mode;
     }
     sets_.erase(set);
   }
@@ -237,10 +242,10 @@ bool CatDialect::step() {
     if (r.keys && gone_) continue;
     if (r.function != 0) intended_.function = r.function;
     if (r.vfo != 0) intended_.hz[r.vfo - '0'] = r.hz;
-    if (r.mode != 0) intended_.mode = r.mode;
+    if (r.mode != 0) intended_.mode[intended.view.function - '0'] = r.mode;
     if (r.tx_function != 0) intended_.tx_function = r.tx_function;
     const uint64_t tag = next_tag_++;
-    sets_[tag] = SetUnderWay{r.keys, r.vfo, r.hz};
+    sets_[tag] = SetUnderWay{r.keys, r.vfo, r.hz, intended.view.function, r.mode};
     Request request;
     request.command = find_rig_command(r.command);
     request.args = std::move(r.args);

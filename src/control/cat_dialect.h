@@ -60,15 +60,20 @@ class CatDialect {
     bool keys = false;  // it keys the transmitter
     char vfo = 0;       // the VFO that reads `hz` once it is done
     uint32_t hz = 0;
+    char mode_function = 0;  // the function ('0', '1') that reads `mode` once it is done
+    char mode = 0;
   };
   // What the port's own sets make of the radio, before the radio's news of
   // them (the poll after them): nothing where they change nothing.
   struct Intended {
     char function = 0;
-    char mode = 0;
     char tx_function = 0;
-    uint32_t hz[2] = {0, 0};  // of VFO A and B
-    bool any() const { return function != 0 || mode != 0 || tx_function != 0 || hz[0] != 0 || hz[1] != 0; }
+    uint32_t hz[2] = {0, 0};    // of VFO A and B
+    char mode[3] = {0, 0, 0};   // of VFO A, VFO B and the memory
+    bool any() const {
+      return function != 0 || tx_function != 0 || hz[0] != 0 || hz[1] != 0 || mode[0] != 0 || mode[1] != 0 ||
+             mode[2] != 0;
+    }
   };
   void pump();
   bool step();

@@ -71,6 +71,8 @@ CatView cat_view(Station& station, const CatView& previous) {
   const bool fresh = readings_fresh(station);
   if (fresh && v.hz != 0 && v.function == '0') v.vfo_a_hz = v.hz;
   if (fresh && v.hz != 0 && v.function == '1') v.vfo_b_hz = v.hz;
+  if (fresh && v.function == '0') v.vfo_a_mode = v.mode;
+  if (fresh && v.function == '1') v.vfo_b_mode = v.mode;
   if (v.vfo_a_hz == 0) v.vfo_a_hz = v.hz;
   if (v.vfo_b_hz == 0) v.vfo_b_hz = v.hz;
   v.tx_function = v.function;

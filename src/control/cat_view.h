@@ -14,6 +14,8 @@ struct CatView {
   // What each VFO was last read at (the radio tells only the one in use).
   uint32_t vfo_a_hz = 0;
   uint32_t vfo_b_hz = 0;
+  char vfo_a_mode = '0';  // and the mode of each, as last read
+  char vfo_b_mode = '0';
   char mode = '0';      // MD: 1 LSB, 2 USB, 3 CW, 4 FM, 5 AM, 6 FSK; 0 none
   char function = '0';  // FR: 0 VFO A, 1 VFO B, 2 memory
   char tx_function = '0';  // FT: the same, or the other VFO with split on
@@ -31,7 +33,7 @@ struct CatState {
 };
 
 // The view of the Reading and of split now; the VFO not in use keeps its
-// last frequency from `previous`.
+// last frequency and mode from `previous`.
 CatView cat_view(Station& station, const CatView& previous);
 
 // "IF" P1 frequency (11), P2 unused (5 spaces), P3 RIT/XIT offset (+0000),

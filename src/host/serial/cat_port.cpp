@@ -130,8 +130,7 @@ std::unique_ptr<CatPort> CatPort::open(Station& station, const std::string& path
 }
 
 CatPort::CatPort(Station& station, int master, int slave, std::string device, std::string path)
-    : station_(station),
-      machine_(station.machine()),
+    : machine_(station.machine()),
       master_(master),
       slave_(slave),
       device_(std::move(device)),

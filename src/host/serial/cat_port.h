@@ -47,7 +47,6 @@ class CatPort final : public pc::HostSource, public PassWatcher {
   void read_input();
   void flush();
 
-  Station& station_;
   pc::Machine& machine_;
   int master_;
   int slave_;  // kept open: the master reads no hang-up while no program holds the port
