@@ -5,6 +5,7 @@
 // stopped; and the settings and the Morse of the plain lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -258,6 +259,35 @@ TEST_P(LinesFamilyTest, RunSaysTheMacrosNameInEveryFamily) {
   line_at(2s, "run net");
   EXPECT_EQ(run_lines(6s), std::nullopt);
   EXPECT_EQ(said_from(2000000), std::vector<std::string>{"7.040.00 USB NET"});
+}
+
+// A line that only reads is answered from the reading the moment it is
+// typed, even while an exchange waits on the line and the Morse of the
+// status before sounds; a set typed among them still gets its answer.
+TEST_P(LinesFamilyTest, ReadOnlyLinesAreAnsweredTheMomentTheyAreTyped) {
+  station().settings.morse_feedback = 1;
+  testing_support::SpeakerLog log;
+  machine().speaker().set_output(&log);
+  const char* const reads[] = {"status", "", "time", "status"};
+  // Every 37 ms over more than a second: at every point of the poll's
+  // exchanges.
+  for (int i = 0; i < 40; ++i) line_at(2000ms + i * 37ms, reads[i % 4]);
+  line_at(3600ms, "MODE=LSB");
+  EXPECT_EQ(run_lines(6s), std::nullopt);
+  machine().speaker().set_output(nullptr);
+  ASSERT_EQ(typed_.size(), 41u);
+  uint64_t longest = 0;
+  for (size_t i = 0; i + 1 < typed_.size(); ++i) {
+    const TimedLine* answer = first_from(typed_[i]);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_NE(answer->text.find(i % 4 == 2 ? ":" : "14.250.00 USB"), std::string::npos) << answer->text;
+    longest = std::max(longest, answer->at_us - typed_[i]);
+  }
+  EXPECT_EQ(longest, 0u) << "a line that reads waited for the exchange under way";
+  EXPECT_FALSE(log.changes.empty());
+  const std::vector<std::string> after_set = said_from(typed_.back());
+  ASSERT_FALSE(after_set.empty());
+  EXPECT_EQ(after_set.front(), "LSB");
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, LinesFamilyTest,

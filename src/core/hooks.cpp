@@ -6,6 +6,7 @@
 #include "control/control_port.h"
 #include "control/web_commands.h"
 #include "core/startup.h"
+#include "lines/line_front_end.h"
 #include "lines/line_output.h"
 #include "lines/line_status.h"
 #include "pc/machine.h"
@@ -46,8 +47,7 @@ void install_program_hooks(const HostHooks& host, bool line_front_end) {
     alarm_display.show = &say_alarm;
     alarm_display.clear = [](Station&) {};
     alarm_morse = &start_morse;
-    // A change is timed from the exchange that read it.
-    screen_hooks.poll_radio_status = [](Station& station) { poll_radio_status(station, {&update_status_lines}); };
+    screen_hooks.poll_radio_status = &poll_radio_for_lines;
   } else {
     screen_hooks.update_status = &update_status;
     // The main screen draws each value as its exchange reads it, and its

@@ -218,6 +218,9 @@ void show_help(Station& station, const char*) {
 
 struct Word {
   const char* word;
+  // It only reads (the reading, the clock, the files, the list): it can be
+  // answered inside the poll's waits.
+  bool reads_only;
   // What the Morse feedback sends once the line is said, as the main
   // screen's keys do; nullptr: nothing.
   const char* (*announcement)(Station& station);
@@ -229,17 +232,17 @@ const char* say_frequency(Station& station) { return station.radio.freq_text; }
 const char* say_macro_sign(Station&) { return "MACRO"; }
 
 const Word kWords[] = {
-    {"status", say_frequency, [](Station& station, const char*) { say_status_now(station); }},
-    {"time", nullptr, say_time},
-    {"up", nullptr, [](Station& station, const char* a) { step_words(station, true, a); }},
-    {"down", nullptr, [](Station& station, const char* a) { step_words(station, false, a); }},
-    {"macros", say_macro_sign, list_macros},
-    {"run", nullptr, run_macro},
-    {"morse", nullptr, morse_words},
-    {"id", nullptr, id_words},
-    {"wwv", nullptr, wwv_words},
-    {"help", say_help_sign, show_help},
-    {"quit", nullptr, quit},
+    {"status", true, say_frequency, [](Station& station, const char*) { say_status_now(station); }},
+    {"time", true, nullptr, say_time},
+    {"up", false, nullptr, [](Station& station, const char* a) { step_words(station, true, a); }},
+    {"down", false, nullptr, [](Station& station, const char* a) { step_words(station, false, a); }},
+    {"macros", true, say_macro_sign, list_macros},
+    {"run", false, nullptr, run_macro},
+    {"morse", false, nullptr, morse_words},
+    {"id", false, nullptr, id_words},
+    {"wwv", false, nullptr, wwv_words},
+    {"help", true, say_help_sign, show_help},
+    {"quit", false, nullptr, quit},
 };
 
 // The line without blanks at its ends.
@@ -248,6 +251,57 @@ std::string trimmed(const std::string& line) {
   if (first == std::string::npos) return "";
   return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
 }
+
+// A typed line as a word and its argument; Enter alone asks the status.
+struct WordLine {
+  std::string word, argument;
+};
+WordLine split_line(const std::string& typed) {
+  std::string line = trimmed(typed);
+  if (line.empty()) line = "status";
+  const size_t blank = line.find_first_of(" \t");
+  return {line.substr(0, blank), blank == std::string::npos ? "" : trimmed(line.substr(blank))};
+}
+
+const Word* word_of(const std::string& word) {
+  for (const Word& w : kWords) {
+    if (strcasecmp(word.c_str(), w.word) == 0) return &w;
+  }
+  return nullptr;
+}
+
+// Set while the plain lines' status poll runs.
+struct ReadsAtOnce {
+  bool open = false;
+};
+
+// The line just typed, when it only reads and nothing else is under way
+// (no line of the operator's, no line typed before it still waiting, the
+// first status said), is taken and answered now.
+void answer_at_once(Station& station) {
+  pc::LineInput& input = station.machine().line_input();
+  if (!station.part<ReadsAtOnce>().open || operator_line_running(station) || input.size() != 1 ||
+      !first_status_said(station)) {
+    return;
+  }
+  const Word* w = word_of(split_line(input.front()).word);
+  if (w == nullptr || !w->reads_only) return;
+  run_operator_line(station, input.pop());
+}
+
+// The listener on the typed lines for as long as the front end runs.
+class AtOnceListener {
+ public:
+  explicit AtOnceListener(Station& station) : input_(station.machine().line_input()) {
+    input_.set_listener([&station] { answer_at_once(station); });
+  }
+  ~AtOnceListener() { input_.set_listener(nullptr); }
+  AtOnceListener(const AtOnceListener&) = delete;
+  AtOnceListener& operator=(const AtOnceListener&) = delete;
+
+ private:
+  pc::LineInput& input_;
+};
 
 // What each radio command sets, by its keyword.
 struct RadioKeyword {
@@ -314,18 +368,25 @@ void run_command(Station& station, const std::string& line) {
 void run_operator_line(Station& station, const std::string& typed) {
   OperatorLine running(station);
   if (run_step_keys(station, typed)) return;
-  std::string line = trimmed(typed);
-  if (line.empty()) line = "status";
-  size_t blank = line.find_first_of(" \t");
-  std::string word = line.substr(0, blank);
-  std::string argument = blank == std::string::npos ? "" : trimmed(line.substr(blank));
-  for (const Word& w : kWords) {
-    if (strcasecmp(word.c_str(), w.word) != 0) continue;
-    w.action(station, argument.c_str());
-    if (w.announcement != nullptr) announce_in_morse(station, w.announcement(station));
+  const WordLine line = split_line(typed);
+  if (const Word* w = word_of(line.word)) {
+    w->action(station, line.argument.c_str());
+    if (w->announcement != nullptr) announce_in_morse(station, w->announcement(station));
     return;
   }
-  run_command(station, line);
+  run_command(station, trimmed(typed));
+}
+
+void poll_radio_for_lines(Station& station) {
+  ReadsAtOnce& reads = station.part<ReadsAtOnce>();
+  struct Open {
+    bool& open;
+    const bool was = open;
+    ~Open() { open = was; }
+  } scope{reads.open};
+  reads.open = true;
+  // A change is timed from the exchange that read it.
+  poll_radio_status(station, {&update_status_lines});
 }
 
 std::vector<std::string> line_words() {
@@ -346,6 +407,7 @@ void run_line_front_end(Station& station, LineVerbosity verbosity, void (*after_
   // Its operator reads every error as a line, the radio commands' own
   // included: a mistyped line is said and the session goes on.
   AudienceScope lines(station, Audience::plain_lines);
+  AtOnceListener at_once(station);
   std::string first = std::string(station.settings.radio_name) + " on " + station.settings.port_name;
   const std::string device = serial_line_status(station, station.settings.port_address).device;
   if (!device.empty()) first += " " + device;

@@ -25,6 +25,13 @@ class Station;
 // with status 1 when a line failed.
 [[noreturn]] void run_line_front_end(Station& station, LineVerbosity verbosity, void (*after_pass)(Station& station));
 
+// The status poll of the plain lines (screen_hooks.poll_radio_status).
+// While it runs, a line that only reads (status, Enter alone, time, macros,
+// help) is answered from the reading as soon as it comes, even while an
+// exchange waits on the radio's line; any other line waits for the poll to
+// give way between two exchanges, and a line that reads waits behind it.
+void poll_radio_for_lines(Station& station);
+
 // Runs one line of the operator's, as the front end does with each line
 // it reads.
 void run_operator_line(Station& station, const std::string& line);

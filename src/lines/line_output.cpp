@@ -67,6 +67,8 @@ uint64_t lines_said(Station& station) { return station.part<LineOutput>().said; 
 
 bool a_line_failed(Station& station) { return station.part<LineOutput>().failed; }
 
+bool operator_line_running(Station& station) { return station.part<LineOutput>().in_line; }
+
 OperatorLine::OperatorLine(Station& station) : station_(station) { station.part<LineOutput>().in_line = true; }
 
 OperatorLine::~OperatorLine() {

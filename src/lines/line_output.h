@@ -56,6 +56,9 @@ class OperatorLine {
   Station& station_;
 };
 
+// Whether a line of the operator's runs now.
+bool operator_line_running(Station& station);
+
 // What the operator's line being run gave a command as its value (MODE=XYZ
 // gives "XYZ"), so that its error names it; "" once it has run, and in
 // macros.

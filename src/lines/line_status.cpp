@@ -121,6 +121,10 @@ void say_first_status(Station& station) {
   update_status_lines(station);
 }
 
+bool first_status_said(Station& station) {
+  return *radio_port_notice(station) != '\0' || (station.part<Tracker>().started && status_polls_asked(station) != 0);
+}
+
 bool status_change_due(Station& station) { return !station.part<Tracker>().pending.empty(); }
 
 void update_status_lines(Station& station) {

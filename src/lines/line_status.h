@@ -33,6 +33,9 @@ void status_said_at_next_poll(Station& station);
 // A line of the operator's came before the first status line: the radio
 // is read, and its status said first (or its silence, as the poll says it).
 void say_first_status(Station& station);
+// Whether the first status has been said (or the port's notice stands in
+// its place): a line needs no reading of its own first.
+bool first_status_said(Station& station);
 // Whether a change read from the radio waits to settle before it is said.
 bool status_change_due(Station& station);
 

@@ -6,6 +6,7 @@ bool LineInput::push(std::string line) {
   if (lines_.size() >= kCapacity) return false;
   if (line.size() > kLineLimit) line.resize(kLineLimit);
   lines_.push_back(std::move(line));
+  if (listener_) listener_();
   return true;
 }
 

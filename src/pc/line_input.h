@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <string>
 
 namespace pc {
@@ -18,6 +19,8 @@ class LineInput {
   static constexpr size_t kCapacity = 64;
 
   bool empty() const { return lines_.empty(); }
+  size_t size() const { return lines_.size(); }
+  const std::string& front() const { return lines_.front(); }  // precondition: !empty()
   // The line without its line end, cut to kLineLimit; false when full.
   bool push(std::string line);
   std::string pop();  // precondition: !empty()
@@ -25,10 +28,15 @@ class LineInput {
   // will come once the waiting lines are taken.
   void close() { closed_ = true; }
   bool ended() const { return closed_ && lines_.empty(); }
+  // Called after each line put here, inside whatever wait the host
+  // delivered it in (the plain lines answer a line that only reads at
+  // once); empty for none.
+  void set_listener(std::function<void()> listener) { listener_ = std::move(listener); }
 
  private:
   std::deque<std::string> lines_;
   bool closed_ = false;
+  std::function<void()> listener_;
 };
 
 }  // namespace pc

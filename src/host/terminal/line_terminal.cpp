@@ -169,6 +169,7 @@ void LineTerminal::write(std::string_view text) {
 void LineTerminal::take_line(char* line) {
   if (line == nullptr) {
     rl_callback_handler_remove();
+    hand_over_taken();
     close_input();
     return;
   }
@@ -176,7 +177,15 @@ void LineTerminal::take_line(char* line) {
   std::free(line);
   if (!text.empty()) add_history(text.c_str());
   if (text.size() > pc::LineInput::kLineLimit) text.resize(pc::LineInput::kLineLimit);
-  machine_.line_input().push(text);
+  // Handed over once readline has begun the next line: a line that is
+  // answered at once is then written beside no typed text.
+  taken_.push_back(std::move(text));
+}
+
+void LineTerminal::hand_over_taken() {
+  std::vector<std::string> taken;
+  taken.swap(taken_);
+  for (std::string& line : taken) machine_.line_input().push(std::move(line));
 }
 
 void LineTerminal::end_line() {
@@ -204,6 +213,7 @@ void LineTerminal::on_ready() {
   }
   do {
     rl_callback_read_char();
+    hand_over_taken();
   } while (open_ && byte_waiting(fd_));
   std::fflush(rl_outstream);
 }

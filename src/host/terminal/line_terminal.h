@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/machine.h"
 
@@ -50,6 +51,7 @@ class LineTerminal final : public pc::HostSource, public pc::OutputSink {
 
  private:
   class EditingDisplay;
+  void hand_over_taken();
   void end_line();
   void read_plain();
   void close_input();
@@ -61,6 +63,7 @@ class LineTerminal final : public pc::HostSource, public pc::OutputSink {
   bool own_echo_ = false;         // readline writes to a descriptor of its own
   bool shares_terminal_ = false;  // standard output is a terminal too
   std::string partial_;
+  std::vector<std::string> taken_;  // lines readline gave, not yet handed over
   std::unique_ptr<EditingDisplay> editing_;  // on a terminal only
 };
 
