@@ -124,6 +124,7 @@ void CatDialect::far_end_gone() {
     close_session(station_, id_);
     id_ = open_session(station_, Protocol::values);
     sets_.clear();
+    intended_ = {};
     if (waiting_for_ != 0) submit_get();
   } else if (id_ >= 0) {
     release_transmit(station_, id_);
