@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "state/audience.h"
+#include "control/control_port.h"
 #include "core/main_loop.h"
 #include "pc/delay.h"
 #include "pc/machine.h"
@@ -368,6 +369,60 @@ TEST_F(AlarmsSpeakerTest, IdentificationAndScheduleAreHeardOnTheSecond) {
   EXPECT_LT(first_tone, 2000000u) << "within second 0";
   // W1AW, then after the pass moves on at once, NET: one run of signs.
   EXPECT_EQ(testing_support::morse_heard(log_.changes, 55, kToneHz), ".-- .---- .- .-- -. . -");
+}
+
+// On the main screen the identification sounds while the station goes on:
+// a network client's set is served and answered while its Morse sounds,
+// and its banner stays whole on the status row, clock and all, until it is
+// cleared after the Morse; then the row comes back.
+TEST_F(AlarmsSpeakerTest, TheIdentificationSoundsWhileANetworkSetIsServedAndItsBannerStaysWhole) {
+  set_text(station().settings.callsign, "W1AW");
+  station().settings.id_timer = 1;
+  station().settings.hilite_color = kHilite;
+  machine().dos().set_wall_clock(pc_time(0, 12, 9, 59));
+  const uint64_t start = machine().now_us();
+  const control::SessionId client = control::open_session(station());
+  ASSERT_GE(client, 0);
+  uint64_t set_at = 0, answered_at = 0;
+  machine().schedule_at(start + 2000000, [&] {
+    set_at = machine().now_us();
+    control::receive(station(), client, "F 7040000\n");
+  });
+  // Each millisecond: the banner's cells while it stands, and when it went.
+  std::vector<std::string> broken;
+  uint64_t shown_from = 0, cleared_at = 0;
+  for (uint64_t t = start + 900000; t < start + 8000000; t += 1000) {
+    machine().schedule_at(t, [&, t] {
+      const std::string bar = text_at(16, 23, 36);
+      bool whole = bar == kIdentification;
+      for (int column = 23; column < 59; ++column) whole = whole && attr(16, column) == kHilite;
+      if (whole && shown_from == 0) shown_from = t;
+      if (shown_from != 0 && cleared_at == 0 && !whole) {
+        if (bar.find("Station") != std::string::npos) broken.push_back(bar);
+        if (bar.find("Station") == std::string::npos) cleared_at = t;
+      }
+      if (answered_at == 0 && control::output(station(), client).find("RPRT 0") != std::string::npos) {
+        answered_at = t;
+      }
+    });
+  }
+  run_main_loop_until([&] { return machine().now_us() >= start + 8000000; }, 9000);
+  constexpr double kToneHz = 1193182.0 / 1634;
+  ASSERT_FALSE(log_.changes.empty());
+  EXPECT_EQ(testing_support::morse_heard(log_.changes, 55, kToneHz), ".-- .---- .- .--");
+  const uint64_t last_edge = log_.changes.back().t_us;
+  ASSERT_NE(shown_from, 0u);
+  EXPECT_LE(shown_from, log_.changes.front().t_us + 1000) << "shown as the Morse begins";
+  EXPECT_TRUE(broken.empty()) << broken.front();
+  ASSERT_NE(cleared_at, 0u);
+  EXPECT_GE(cleared_at, last_edge);
+  ASSERT_NE(answered_at, 0u) << "the set was served";
+  EXPECT_LT(answered_at, last_edge) << "while the Morse sounded";
+  EXPECT_GT(answered_at, set_at);
+  EXPECT_EQ(radio().frequency_hz(), 7040000u);
+  // The row back: the model and the clock.
+  EXPECT_EQ(text_at(16, 23, 6), "IC-271");
+  EXPECT_EQ(text_at(16, 47, 3), "12:");
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ void install_program_hooks(const HostHooks& host, bool line_front_end) {
   screen_hooks.check_alarms = &check_alarms;
   screen_hooks.send_morse = [](Station& station, const char* text) { start_morse(station, text, kMorseSpeed); };
   radio_error_hook = &report_error;
+  // The identification and the WWV warning sound while the station goes on.
+  alarm_morse = &start_morse;
   // What the operator is shown: the main screen, or lines.
   if (line_front_end) {
     screen_hooks.update_status = &update_status_lines;
@@ -46,7 +48,6 @@ void install_program_hooks(const HostHooks& host, bool line_front_end) {
     operator_reports.unknown_command = &say_unknown_command;
     alarm_display.show = &say_alarm;
     alarm_display.clear = [](Station&) {};
-    alarm_morse = &start_morse;
     screen_hooks.poll_radio_status = &poll_radio_for_lines;
   } else {
     screen_hooks.update_status = &update_status;
@@ -59,7 +60,6 @@ void install_program_hooks(const HostHooks& host, bool line_front_end) {
     operator_reports.unknown_command = &show_unknown_command;
     alarm_display.show = [](Station& station, const char* banner, const char*) { show_message(station, banner); };
     alarm_display.clear = &blank_message_bar;
-    alarm_morse = &send_morse;
   }
   screen_hooks.serve_clients = &control::serve_control_port_in_window;
   // A key, a typed line of the plain-line front end, a client's set.

@@ -14,7 +14,7 @@
 #include "state/station.h"
 
 MorseSender announce_morse = &send_morse;
-MorseSender alarm_morse = &send_morse;
+MorseSender alarm_morse = &start_morse;
 AlarmDisplay alarm_display;
 
 namespace {
@@ -93,11 +93,12 @@ void announce(Station& station, const char* banner, const char* line, const char
 }
 
 // The identification and the WWV warning: through alarm_morse, and the
-// banner blanked once their Morse has ended (at once after send_morse).
+// banner blanked once their Morse has ended (at once after a sender that
+// waits).
 void announce_meanwhile(Station& station, const char* banner, const char* line, const char* morse) {
+  station.part<BannerUp>().up = true;
   alarm_display.show(station, banner, line);
   alarm_morse(station, morse, kMorseSpeed);
-  station.part<BannerUp>().up = true;
   clear_banner_after_morse(station);
 }
 
@@ -125,6 +126,8 @@ void run_entry(Station& station, const ScheduleEntry& e) {
 }
 
 }  // namespace
+
+bool alarm_banner_shown(Station& station) { return station.part<BannerUp>().up; }
 
 int station_hour(Station& station, int pc_hour) { return ((pc_hour + station.settings.hour_offset) % 24 + 24) % 24; }
 

@@ -10,11 +10,10 @@
 class Station;
 
 // Fires the alarms and schedule entries due at this second. The
-// identification and the WWV warning may sound on after it returns
+// identification and the WWV warning sound on after it returns
 // (alarm_morse), their banner blanked at the first check after their
 // Morse; a schedule entry returns when its announcement and its macro have
-// ended. Does nothing
-// while the setup menu is open. Each event fires at most once in a minute
+// ended. Does nothing while the setup menu is open. Each event fires at most once in a minute
 // it matches.
 void check_alarms(Station& station);
 
@@ -22,11 +21,15 @@ void check_alarms(Station& station);
 // waits for it), or a listener a test puts in its place.
 using MorseSender = void (*)(Station& station, const char* text, int speed);
 extern MorseSender announce_morse;
-// The Morse of the identification and the WWV warning: send_morse on the
-// main screen, whose message bar holds the banner whole while it sounds;
-// start_morse in the plain lines, where the station goes on meanwhile (set
-// at start-up); or a listener.
+// The Morse of the identification and the WWV warning: start_morse, so
+// that the station goes on while it sounds (on the main screen the banner
+// stays whole meanwhile: see alarm_banner_shown); or a listener.
 extern MorseSender alarm_morse;
+
+// Whether the banner of an identification or WWV warning stands on the
+// message bar: from the moment it is shown until the first check after its
+// Morse. The status row is not drawn over it meanwhile.
+bool alarm_banner_shown(Station& station);
 
 // What an event shows while it is announced: `banner` on the main screen's
 // message bar, blanked by `clear` once its Morse (and its macro) ended, or

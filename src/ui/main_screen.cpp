@@ -16,6 +16,7 @@
 #include "screen/window.h"
 #include "serial/serial.h"
 #include "state/station.h"
+#include "timekeeping/alarms.h"
 
 namespace {
 
@@ -194,9 +195,12 @@ void draw_big_digits(Station& station, int row, int column, int attribute, const
   }
 }
 
-void update_status(Station& station) {
+namespace {
+
+// The status row: model, mode, channel, the port's notice, the clients,
+// the clock and its zone.
+void draw_status_row(Station& station) {
   MainScreen& shown = station.part<MainScreen>();
-  draw_big_digits(station, kDigitRow, kDigitColumn, station.settings.freq_color, station.radio.freq_text);
   char field[16];
   std::snprintf(field, sizeof field, "%-8s", station.settings.radio_name);
   fit_field(field, kModelWidth);
@@ -240,6 +244,20 @@ void update_status(Station& station) {
     put_string(station, kStatusRow, kClientsColumn, station.settings.hilite_color, field);
     fill_cells(station, kStatusRow, kClientsColumn + 1, station.settings.text_color, ' ', 1);
   }
+  draw_clock(station);
+  std::snprintf(field, sizeof field, "%s", station.settings.zone_name);
+  fit_field(field, kZoneWidth);
+  put_string(station, kStatusRow, 56, station.settings.text_color, field);
+}
+
+}  // namespace
+
+void update_status(Station& station) {
+  MainScreen& shown = station.part<MainScreen>();
+  draw_big_digits(station, kDigitRow, kDigitColumn, station.settings.freq_color, station.radio.freq_text);
+  // The banner of an identification or WWV warning covers the whole row
+  // while its Morse sounds; the row comes back at the first update after.
+  if (!alarm_banner_shown(station)) draw_status_row(station);
   // TX while a client of the network port keys the transmitter through the
   // PTT line.
   if (transmitting(station)) {
@@ -249,14 +267,10 @@ void update_status(Station& station) {
     fill_cells(station, kTransmitRow, kTransmitColumn, station.settings.border_color, kBoxLine, 2);
     shown.transmit_shown = false;
   }
-  draw_clock(station);
-  std::snprintf(field, sizeof field, "%s", station.settings.zone_name);
-  fit_field(field, kZoneWidth);
-  put_string(station, kStatusRow, 56, station.settings.text_color, field);
 }
 
 uint64_t update_clock(Station& station) {
-  pc::TimeOfDay now = draw_clock(station);
+  pc::TimeOfDay now = alarm_banner_shown(station) ? station.machine().dos().time_of_day() : draw_clock(station);
   // The next second begins when the hundredths roll over: it is drawn
   // within a hundredth of its start.
   return static_cast<uint64_t>(kHundredthsPerSecond - now.hundredths) * kHundredthUs;
