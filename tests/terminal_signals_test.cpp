@@ -102,6 +102,26 @@ TEST_F(ProgramTest, FaultSignalRestoresTheTerminalAndStillEndsByIt) {
   ASSERT_NE(up, std::string::npos);
   EXPECT_NE(r.screen.find("\x1b[?1049l", up), std::string::npos);
 }
+
+// The plain lines' editor has the terminal in its own modes: a fault puts
+// back the modes it found, and the signal still ends the process.
+class LinesFaultTest : public ProgramTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(LinesFaultTest, PutsBackTheModesTheLineEditorFound) {
+  const int signo = GetParam().signo;
+  TerminalRun r = run_on_terminal({"--lines"}, dir(), {{"TOVRIL_COM1", "sim"}, {"TOVRIL_AUDIO", "none"}}, "USB",
+                                  [signo](pid_t pid, int) { kill(pid, signo); });
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 128 + signo);
+  EXPECT_EQ(r.after.c_lflag, r.before.c_lflag);
+  EXPECT_EQ(r.after.c_iflag, r.before.c_iflag);
+  EXPECT_EQ(r.after.c_oflag, r.before.c_oflag);
+  EXPECT_EQ(r.after.c_cc[VMIN], r.before.c_cc[VMIN]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LinesFaultTest,
+                         ::testing::Values(SignalCase{"Segv", SIGSEGV}, SignalCase{"Abort", SIGABRT}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 #endif
 
 class OwnTerminalTest : public ProgramTest, public ::testing::WithParamInterface<const char*> {};

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,11 @@ constexpr int kHistoryLines = 500;
 
 // Readline is one per process: the terminal whose lines it hands back.
 LineTerminal* g_editing = nullptr;
+
+// The editor's terminal and its modes before the editor took it, for a
+// fault signal's handler.
+volatile sig_atomic_t g_modes_fd = -1;
+termios g_modes{};
 
 void on_line(char* line) {
   if (g_editing != nullptr) g_editing->take_line(line);
@@ -76,6 +83,13 @@ bool byte_waiting(int fd) {
 }
 
 }  // namespace
+
+void restore_line_terminal_from_signal() {
+  const int fd = g_modes_fd;
+  if (fd < 0) return;
+  g_modes_fd = -1;
+  tcsetattr(fd, TCSANOW, &g_modes);
+}
 
 // The bell as the lines ring it, and the terminal handed to a program run
 // by EXEC as the shell left it, taken back for editing afterwards.
@@ -133,12 +147,15 @@ LineTerminal::LineTerminal(pc::Machine& machine, pc::OutputSink& out, int fd)
   rl_variable_bind("completion-ignore-case", "on");
   using_history();
   stifle_history(kHistoryLines);
+  // Saved before the editor puts the terminal in its own modes.
+  if (tcgetattr(fd_, &g_modes) == 0) g_modes_fd = fd_;
   rl_callback_handler_install("", &on_line);
 }
 
 LineTerminal::~LineTerminal() {
   if (editing_ != nullptr) {
     if (open_) rl_callback_handler_remove();
+    g_modes_fd = -1;
     if (machine_.display() == editing_.get()) machine_.set_display(editing_->inner());
     if (rl_instream != nullptr) std::fclose(rl_instream);
     rl_instream = nullptr;

@@ -27,6 +27,11 @@
 
 namespace host {
 
+// After a fault signal, where only async-signal-safe calls may run: the
+// terminal the line editor holds gets back the modes it had before the
+// editor took it. Nothing while no editor holds one.
+void restore_line_terminal_from_signal();
+
 class LineTerminal final : public pc::HostSource, public pc::OutputSink {
  public:
   // Reads `fd` (standard input unless told) for as long as it lives; the

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/terminal/display.h"
+#include "host/terminal/line_terminal.h"
 #include "host/terminal/terminal_cp437.h"
 #include "host/terminal/terminal_display.h"
 #include "host/terminal/terminal_keys.h"
@@ -378,6 +379,7 @@ int shown_terminal(const pc::Display* display) {
 bool display_holds_terminal() { return g_holding.load() > 0; }
 
 void restore_terminal_from_signal() {
+  restore_line_terminal_from_signal();
   int fd = g_emergency_fd;
   if (fd < 0) return;
   g_emergency_fd = -1;
