@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <csignal>
+#include <tuple>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -31,6 +33,7 @@
 #include "state/settings.h"
 #include "support/run_binary.h"
 #include "support/sim_fixture.h"
+#include "core/startup.h"
 #include "state/station.h"
 
 namespace {
@@ -859,13 +862,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, PttControl,
 
 // The radio's PTT line and frequency, sampled every 100 us of the station's
 // clock: each change of the pair, in order.
-class SplitTest : public ControlPortTest, public ::testing::WithParamInterface<Model> {
+class SplitSampling : public ControlPortTest {
  protected:
-  SplitTest() {
-    serial_ptt_line(station()) = serial_option::kRts;
-    use_radio(GetParam().name);
-  }
-  ~SplitTest() override { stop_sampling(); }
+  SplitSampling() { serial_ptt_line(station()) = serial_option::kRts; }
+  ~SplitSampling() override { stop_sampling(); }
 
  public:
   struct Sample {
@@ -883,21 +883,30 @@ class SplitTest : public ControlPortTest, public ::testing::WithParamInterface<M
     if (sampler_ != 0) machine().cancel(sampler_);
     sampler_ = 0;
   }
+  // The pair now, where it has changed.
+  void note_sample() {
+    Sample now{radio().rts(), radio().frequency_hz()};
+    if (samples_.empty() || !(samples_.back() == now)) samples_.push_back(now);
+  }
   std::vector<Sample> samples_;
 
  private:
   void sample() {
-    Sample now{radio().rts(), radio().frequency_hz()};
-    if (samples_.empty() || !(samples_.back() == now)) samples_.push_back(now);
+    note_sample();
     sampler_ = machine().schedule_in(100, [this] { sample(); });
   }
   pc::EventId sampler_ = 0;
 };
 
-std::ostream& operator<<(std::ostream& os, const std::vector<SplitTest::Sample>& samples) {
+std::ostream& operator<<(std::ostream& os, const std::vector<SplitSampling::Sample>& samples) {
   for (const auto& s : samples) os << (s.keyed ? "TX " : "RX ") << s.hz << "; ";
   return os;
 }
+
+class SplitTest : public SplitSampling, public ::testing::WithParamInterface<Model> {
+ protected:
+  SplitTest() { use_radio(GetParam().name); }
+};
 
 // Gpredict's duplex loop in VFO mode (gtk-rig-ctrl.c: setup_split, then
 // exec_rx_cycle and exec_duplex_tx_cycle every cycle): the uplink it gives
@@ -982,6 +991,141 @@ INSTANTIATE_TEST_SUITE_P(TwoVfos, SplitTest, ::testing::Values(Model{"IC-271"}, 
                            }
                            return n;
                          });
+
+// ---- split at the program's end: the radio is left where it receives
+
+// A radio, with the frame that tunes it back to 14.250.00.
+struct SplitRadio {
+  const char* name;
+  std::vector<uint8_t> receive_frame;
+};
+
+std::ostream& operator<<(std::ostream& os, const SplitRadio& r) { return os << r.name; }
+
+// How the program is ended: in the display, in the plain lines, by a signal
+// to the service.
+struct Ending {
+  const char* name;
+  bool lines;
+  bool headless;
+  void (*end)(pc::Machine& machine);
+  int status;
+};
+std::ostream& operator<<(std::ostream& os, const Ending& e) { return os << e.name; }
+
+constexpr Ending kEndings[] = {
+    {"Esc", false, false, [](pc::Machine& m) { m.keyboard().push({27, 1}); }, 0},
+    {"Quit", true, false, [](pc::Machine& m) { m.line_input().push("quit"); }, 0},
+    {"CtrlD", true, false, [](pc::Machine& m) { m.line_input().close(); }, 0},
+    {"SigTerm", false, true, [](pc::Machine& m) { m.note_signal(SIGTERM); }, 128 + SIGTERM},
+};
+
+class SplitAtTheEndTest : public SplitSampling, public ::testing::WithParamInterface<std::tuple<SplitRadio, Ending>> {
+ protected:
+  SplitAtTheEndTest() {
+    // Start-up opens the port, for the model the settings file names.
+    use_radio(std::get<0>(GetParam()).name, false);
+    EXPECT_TRUE(save_settings(station()));
+  }
+  const Ending& ending() const { return std::get<1>(GetParam()); }
+
+  // What the radio had heard, and whether it was keyed, as the program
+  // began to end.
+  struct AtExit {
+    size_t heard = 0;
+    bool keyed = false;
+  };
+  // Runs the whole program: at 1 s a client sends `lines`, at 4 s the
+  // program is ended. Returns its exit status.
+  int run_to_the_end(const std::string& lines, AtExit& at_exit) {
+    machine().schedule_in(1'000'000, [this, lines] {
+      control::receive(station(), control::open_session(station()), lines);
+      start_sampling();
+    });
+    machine().schedule_in(4'000'000, [this, &at_exit] {
+      // Run before start-up's own handler, which was registered first.
+      machine().dos().at_exit([this, &at_exit] { at_exit = {radio().heard().size(), radio().rts()}; });
+      ending().end(machine());
+    });
+    RunOptions options;
+    options.host.headless = ending().headless;
+    if (ending().lines) options.lines = LineVerbosity::normal;
+    const int status = run_program({}, options);
+    stop_sampling();
+    note_sample();
+    return status;
+  }
+  std::vector<uint8_t> heard_since(size_t from) {
+    const std::vector<uint8_t>& h = radio().heard();
+    return {h.begin() + static_cast<std::ptrdiff_t>(std::min(from, h.size())), h.end()};
+  }
+};
+
+// Keyed for split when the program ends: the line drops first, then the
+// radio is tuned back to the receive frequency, before the port closes.
+TEST_P(SplitAtTheEndTest, AKeyedSplitIsTunedBackToReceiveAfterTheLineDrops) {
+  AtExit at_exit;
+  EXPECT_EQ(run_to_the_end("S 1 VFOB\nI 14255000\nT 1\n", at_exit), ending().status);
+  EXPECT_TRUE(at_exit.keyed) << "keyed until the end";
+  const std::vector<Sample> expected = {
+      {false, 14250000}, {false, 14255000}, {true, 14255000}, {false, 14255000}, {false, 14250000}};
+  EXPECT_EQ(samples_, expected) << samples_;
+  // The last bytes on the wire; before them, where a signal cut a frame of
+  // the poll short, the rest of that frame.
+  const std::vector<uint8_t> sent = heard_since(at_exit.heard);
+  const std::vector<uint8_t>& frame = std::get<0>(GetParam()).receive_frame;
+  ASSERT_GE(sent.size(), frame.size()) << samples_;
+  EXPECT_EQ(std::vector<uint8_t>(sent.end() - static_cast<std::ptrdiff_t>(frame.size()), sent.end()), frame);
+  EXPECT_EQ(station().radio.port, nullptr);
+}
+
+// Where split never tuned the radio, the end sends nothing: split on but
+// never keyed, or keyed with split off (the line drops as the port closes).
+TEST_P(SplitAtTheEndTest, NothingIsSentAtTheEndWhereSplitWasNeverKeyed) {
+  AtExit at_exit;
+  EXPECT_EQ(run_to_the_end("S 1 VFOB\nI 14255000\n", at_exit), ending().status);
+  EXPECT_EQ(heard_since(at_exit.heard), std::vector<uint8_t>{});
+  const std::vector<Sample> expected = {{false, 14250000}};
+  EXPECT_EQ(samples_, expected) << samples_;
+}
+
+TEST_P(SplitAtTheEndTest, NothingIsSentAtTheEndOfAKeyingWithSplitOff) {
+  AtExit at_exit;
+  EXPECT_EQ(run_to_the_end("I 14255000\nT 1\n", at_exit), ending().status);
+  EXPECT_TRUE(at_exit.keyed);
+  EXPECT_EQ(heard_since(at_exit.heard), std::vector<uint8_t>{});
+  const std::vector<Sample> expected = {{false, 14250000}, {true, 14250000}, {false, 14250000}};
+  EXPECT_EQ(samples_, expected) << samples_;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, SplitAtTheEndTest,
+    ::testing::Combine(::testing::Values(SplitRadio{"IC-271", {0xFE, 0xFE, 0x20, 0xE0, 0x05, 0x00, 0x00, 0x25, 0x14, 0x00, 0xFD}},
+                                         SplitRadio{"TS-440", {'F', 'A', '0', '0', '0', '1', '4', '2', '5', '0', '0', '0', '0', ';'}}),
+                       ::testing::ValuesIn(kEndings)),
+    [](const ::testing::TestParamInfo<std::tuple<SplitRadio, Ending>>& info) {
+      std::string n = std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+      for (char& c : n) {
+        if (c == '-') c = '_';
+      }
+      return n;
+    });
+
+// A signal that comes while the end tunes back (a second SIGTERM) cuts
+// the frames short, but the port is closed and the line down all the same.
+TEST_F(SplitSampling, ASignalWhileTuningBackStillClosesThePort) {
+  use_radio("IC-271", false);
+  machine().schedule_in(1'000'000, [this] {
+    control::receive(station(), control::open_session(station()), "S 1 VFOB\nI 14255000\nT 1\n");
+  });
+  machine().schedule_in(4'000'000, [this] {
+    machine().dos().at_exit([this] { machine().note_signal(SIGTERM); });
+    machine().keyboard().push({27, 1});
+  });
+  EXPECT_EQ(run_program({}), 128 + SIGTERM);
+  EXPECT_EQ(station().radio.port, nullptr);
+  EXPECT_FALSE(radio().rts());
+}
 
 // Without a PTT line, or on a receiver with one VFO, split is not to be had.
 TEST_F(ControlPortTest, SplitStaysRefusedWithoutAPttLineOrASecondVfo) {

@@ -133,6 +133,13 @@ void serve_control_port_in_window(Station& station);
 // handed over waits until that program has ended (it could start another).
 void serve_control_port_beside_program(Station& station);
 
+// At the program's end, before the port closes: a transmitter keyed for
+// split is unkeyed and the radio tuned back to the receive frequency and
+// mode, as at key-up (the line drops first, then the frames), so that the
+// next operator finds it where it received. Where split never tuned the
+// radio, nothing is sent.
+void end_split(Station& station);
+
 // Whether a session waits for the main loop: a set, or a batch run handed
 // over (the status poll lets it go first between two exchanges).
 bool sets_waiting(Station& station);

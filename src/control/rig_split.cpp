@@ -5,6 +5,7 @@
 // receive ones after it drops, each a set of the command language that the
 // radio acknowledges before the line moves.
 #include "command/radio_commands.h"
+#include "control/control_port.h"
 #include "control/rig_rows.h"
 #include "radio/ptt.h"
 #include "radio/radio.h"
@@ -172,6 +173,10 @@ int key_transmitter(Station& station, bool on, int session) {
 
 void return_to_receive(Station& station) {
   if (split(station).retuned && !transmitting(station)) tune_back(station);
+}
+
+void end_split(Station& station) {
+  if (split(station).retuned) key_transmitter(station, false, -1);
 }
 
 }  // namespace control

@@ -1,6 +1,7 @@
 #include "core/startup.h"
 
 #include <cstdio>
+#include <exception>
 
 #include "state/catalogue.h"
 #include "command/batch_end.h"
@@ -91,12 +92,23 @@ void shut_down(Station& station) {
   const Saved& saved = station.part<Saved>();
   m.keyboard().set_status(saved.keyboard_status);
   std::fflush(nullptr);
+  // Every orderly end passes here (ESC, quit, a signal, an error of a batch
+  // run). A signal that comes while split's frames go out (a second
+  // SIGTERM) ends them, not the rest: the port is closed and the vectors put
+  // back all the same.
+  std::exception_ptr cut;
+  try {
+    control::end_split(station);
+  } catch (const pc::ProgramExit&) {
+    cut = std::current_exception();
+  }
   if (station.radio.port != nullptr) {
     serial_close(station, station.radio.port);
     station.radio.port = nullptr;
   }
   if (saved.bios_break.entry != nullptr) m.set_vector(kBiosBreakVector, saved.bios_break);
   if (saved.dos_break.entry != nullptr) m.set_vector(kDosBreakVector, saved.dos_break);
+  if (cut) std::rethrow_exception(cut);
 }
 
 Hook<std::optional<int>(Station& station, const std::vector<std::string>& commands, bool confirm)>
