@@ -140,6 +140,18 @@ class HttpServerTest : public ::testing::Test {
            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   }
 
+  // The request without its body of `body_size` bytes.
+  static std::string head_of(const std::string& request, size_t body_size) {
+    return request.substr(0, request.size() - body_size);
+  }
+
+  // Whether the server has sent the client anything it has not read.
+  bool bytes_waiting(int fd) {
+    serve();
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 || !unread_[fd].empty();
+  }
+
   pc::Machine machine_{std::make_unique<testing_support::SocketClock>()};
   Station station_{machine_};
   std::unique_ptr<host::HttpServer> server_;
@@ -235,6 +247,9 @@ TEST_F(HttpServerTest, WhatIsTooBigOrNoHttpIsRefusedWithoutTheHandler) {
       {"head without end", "GET / HTTP/1.1\r\nX-Long: " + std::string(2000, 'a'),
        http::status::request_header_fields_too_large},
       {"body", post(std::string(5000, 'b')), http::status::payload_too_large},
+      // Refused at once, not told to send the body it asks to send.
+      {"body asked to continue", head_of(post(std::string(5000, 'b'), "Expect: 100-continue\r\n"), 5000),
+       http::status::payload_too_large},
       {"no http", "rig.get_vfo\r\n\r\n", http::status::bad_request},
   };
   open(limits);
@@ -247,6 +262,55 @@ TEST_F(HttpServerTest, WhatIsTooBigOrNoHttpIsRefusedWithoutTheHandler) {
     EXPECT_TRUE(closed(fd)) << c.name;
   }
   EXPECT_TRUE(seen_.empty());
+}
+
+// A client that asks to be told before it sends the body (curl's "Expect:
+// 100-continue" for a large body) is told "100 Continue" once the head is
+// in, for each request of a kept-alive connection; the handler has the
+// request once the body is in.
+TEST_F(HttpServerTest, AClientExpectingContinueIsToldOnceItsHeadIsIn) {
+  const std::string body(2000, 'x');
+  const struct {
+    const char* name;
+    std::string request;
+    bool interim;
+    int requests;  // on the one connection
+  } cases[] = {
+      {"asked", post(body, "Expect: 100-continue\r\n"), true, 2},
+      {"asked in capitals", post(body, "Expect: 100-Continue\r\n"), true, 1},
+      {"not asked", post(body), false, 1},
+      // An HTTP/1.0 client knows no interim answer.
+      {"HTTP/1.0", "POST /RPC2 HTTP/1.0\r\nExpect: 100-continue\r\nContent-Length: 2000\r\n\r\n" + body, false, 1},
+  };
+  open();
+  for (const auto& c : cases) {
+    int fd = connect_client();
+    for (int i = 0; i < c.requests; ++i) {
+      seen_.clear();
+      send_text(fd, head_of(c.request, body.size()));
+      if (c.interim) {
+        auto interim = read_response(fd);
+        ASSERT_TRUE(interim) << c.name;
+        EXPECT_EQ(interim->result(), http::status::continue_) << c.name;
+        EXPECT_EQ(interim->version(), 11u) << c.name;
+      }
+      EXPECT_FALSE(bytes_waiting(fd)) << c.name << ": nothing more before the body";
+      EXPECT_TRUE(seen_.empty()) << c.name;
+      send_text(fd, body);
+      auto response = read_response(fd);
+      ASSERT_TRUE(response) << c.name;
+      EXPECT_EQ(response->result(), http::status::ok) << c.name;
+      EXPECT_EQ(response->body(), "echo " + body) << c.name;
+    }
+  }
+  // A body sent with the head, as a client that asks but does not wait
+  // may: the final answer alone.
+  int fd = connect_client();
+  send_text(fd, post(body, "Expect: 100-continue\r\n"));
+  auto response = read_response(fd);
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->result(), http::status::ok);
+  EXPECT_FALSE(bytes_waiting(fd));
 }
 
 TEST_F(HttpServerTest, AHeadNotInByTheTimeOutIsClosedOnStationTime) {

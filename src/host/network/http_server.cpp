@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <boost/asio/buffer.hpp>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/write.hpp>
 
@@ -209,6 +210,7 @@ class HttpServer::Connection final : public pc::HostSource {
         parser_->header_limit(static_cast<std::uint32_t>(server_.limits_.max_header_bytes));
         parser_->body_limit(server_.limits_.max_body_bytes);
         parser_->eager(true);
+        continued_ = false;
       }
       boost::beast::error_code ec;
       while (!parser_->is_done()) {
@@ -224,7 +226,10 @@ class HttpServer::Connection final : public pc::HostSource {
         refuse(refusal_status(ec));
         break;
       }
-      if (!parser_->is_done()) break;
+      if (!parser_->is_done()) {
+        continue_if_asked();
+        break;
+      }
       HttpRequest request = parser_->release();
       parser_.reset();
       awaiting_ = true;
@@ -239,6 +244,21 @@ class HttpServer::Connection final : public pc::HostSource {
     // A client that has sent all it will and has been answered is done;
     // so is one whose last request can no longer be completed.
     if (fd_ >= 0 && input_ended_ && !awaiting_ && out_.empty()) shut();
+  }
+
+  // A client that sends "Expect: 100-continue" holds the body back until
+  // it is told to go on (curl for about a second, then it sends anyway):
+  // once the head is in, it is told, once a request. A body the limits
+  // cannot take has had its final answer already (the parser refuses a
+  // Content-Length over them with the head). An HTTP/1.0 client cannot
+  // take the interim answer, and its expectation is ignored.
+  void continue_if_asked() {
+    if (continued_ || !parser_->is_header_done()) return;
+    const HttpRequest& head = parser_->get();
+    if (head.version() < 11 || !boost::beast::iequals(head[http::field::expect], "100-continue")) return;
+    continued_ = true;
+    queue(HttpResponse{http::status::continue_, 11});
+    flush();
   }
 
   // Answers a request the server cannot take, and closes.
@@ -291,6 +311,7 @@ class HttpServer::Connection final : public pc::HostSource {
   bool close_after_ = false;  // once the answer is out
   bool input_ended_ = false;  // the peer sends no more
   bool in_pump_ = false;
+  bool continued_ = false;    // the request under way was told 100 Continue
   uint64_t served_ = 0;  // requests handed to the handler
   uint64_t head_since_us_ = 0;
   uint64_t last_progress_us_ = 0;
