@@ -179,6 +179,12 @@ class PageClient {
     ws_.handshake("127.0.0.1:" + std::to_string(port), "/ws");
   }
   void send(const std::string& message) { ws_.write(boost::asio::buffer(message)); }
+  // A message the program may close the connection over while it is still
+  // being written (the kernel then refuses the rest: a broken pipe, a reset).
+  void send_refused(const std::string& message) {
+    boost::system::error_code ignored;
+    ws_.write(boost::asio::buffer(message), ignored);
+  }
   // Reads the page's messages until one holds `text` (the clock's second
   // brings one at least every second); false after 60 of them without.
   bool read_until(const std::string& text) {
@@ -225,10 +231,10 @@ TEST_F(WebPageBinaryTest, WhatAPageSendsNeitherEndsNorHoldsTheProgram) {
   for (const char* j : junks) junk.send(j);
   // One longer than any the page sends, and text that is no UTF-8: those
   // pages are closed.
-  huge.send(std::string(64 * 1024, 'x'));
+  huge.send_refused(std::string(64 * 1024, 'x'));
   EXPECT_TRUE(huge.ended());
   PageClient garbled(page_port_);
-  garbled.send("\xff\xfe");
+  garbled.send_refused("\xff\xfe");
   EXPECT_TRUE(garbled.ended());
   // The loggers are served meanwhile, and the pages that stayed are told.
   EXPECT_EQ(ask("f"), "14250000\n");
