@@ -47,6 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BatchError{"FREQ=14.250-00", "Incomplete or invalid frequency"},
                       BatchError{"FREQ=1234.25.0", "Incomplete or invalid frequency"},
                       BatchError{"FREQUENCY=7.05", "Incomplete or invalid frequency"},
+                      // 13 to 15 characters in all
+                      BatchError{"FREQ=1.000.0", "Incomplete or invalid frequency"},
+                      BatchError{"FREQ=  14.250.00", "Incomplete or invalid frequency"},
                       // the kHz field has three digits: fewer is a typing error
                       BatchError{"FREQ=14.25.00", "Incomplete or invalid frequency"},
                       BatchError{"FREQ=144.25.00", "Incomplete or invalid frequency"},

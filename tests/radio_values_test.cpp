@@ -49,6 +49,10 @@ TEST(RadioValues, FrequencyTextsParseToHertz) {
       {"14.250-00", 0, kInvalidFrequency},
       {"14.250.00x", 0, kInvalidFrequency},
       {"14.250", 0, kInvalidFrequency},
+      // 8 to 10 characters in all, blanks included
+      {"1.000.0", 0, kInvalidFrequency},
+      {"  14.250.00", 0, kInvalidFrequency},
+      {"144.250.00 ", 0, kInvalidFrequency},
       {"", 0, kInvalidFrequency},
   };
   for (const Case& c : cases) {

@@ -113,6 +113,34 @@ TEST_F(WebRequestsTest, WhatTheLanguageRefusesIsShownWithItsErrorAndSendsNothing
   EXPECT_TRUE(take_heard().empty());
 }
 
+TEST_F(WebRequestsTest, TheFrequencyFieldTakesWhatFreqTakes) {
+  struct Case {
+    const char* text;
+    const char* error;  // "" where FREQ= tunes it
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"14.250.00", ""},
+      {"1.800.00", ""},
+      {"144.250.00", ""},
+      {" 14.250.00", ""},
+      {"14.250.0", ""},
+      // one MHz digit and one Hz digit: 7 characters, fewer than FREQ takes
+      {"1.000.0", kInvalidFrequency},
+      {"7.050.5", kInvalidFrequency},
+      // blanks that take the text past 10 characters
+      {"  14.250.00", kInvalidFrequency},
+      {"14.250.00  ", kInvalidFrequency},
+      {"0.000.00", kWhatFrequency},
+  };
+  // clang-format on
+  // FREQ='s own answers to the refused ones are in the interpreter's tests.
+  for (const Case& c : cases) {
+    EXPECT_EQ(translated(std::string(R"({"type":"frequency","text":")") + c.text + "\"}").error, c.error)
+        << '"' << c.text << '"';
+  }
+}
+
 TEST_F(WebRequestsTest, RepliesTheRadioGivesAreShownBesideTheirControl) {
   // A frequency past the four-byte CI-V field of an IC-735.
   use_radio("IC-735");

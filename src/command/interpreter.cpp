@@ -117,16 +117,8 @@ struct CommandText {
   const char* as_written;  // the argument in the letter case it came in
 };
 
-// The radio commands' text parsed into their values. FREQ takes a command
-// text of 13 to 15 characters only, so the frequency has 8 to 10.
-void run_freq(Station& station, const CommandText& c) {
-  size_t length = std::strlen(c.text);
-  if (length < 13 || length > 15) {
-    set_frequency(station, Parsed<Frequency>{.error = kInvalidFrequency});
-    return;
-  }
-  set_frequency(station, parse_frequency(c.argument));
-}
+// The radio commands' text parsed into their values.
+void run_freq(Station& station, const CommandText& c) { set_frequency(station, parse_frequency(c.argument)); }
 
 // SCAN starts the scan when its text holds "=ON" anywhere, else stops it.
 void run_scan(Station& station, const CommandText& c) { set_scan(station, std::strstr(c.text, "=ON") != nullptr); }

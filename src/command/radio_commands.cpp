@@ -1,6 +1,7 @@
 #include "command/radio_commands.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "command/reports.h"
 #include "radio/family.h"
@@ -61,6 +62,10 @@ Parsed<Frequency> parse_frequency(const char* text) {
   // other character, a missing field or anything after the third is a
   // typing error, and tuning the part that reads would set a wrong
   // frequency.
+  // The whole text has 8 to 10 characters, blanks included: a FREQ command
+  // of 13 to 15. 1.000.0 and 7.050.5 are too short.
+  const size_t length = std::strlen(text);
+  if (length < 8 || length > 10) return {.error = kInvalidFrequency};
   uint32_t fields[3] = {};
   const int widths[3][2] = {{1, 3}, {3, 3}, {1, 2}};
   const char* p = text;

@@ -28,8 +28,8 @@ inline constexpr char kNoScan[] = "This radio has no scan";
 // MHz.kHz.Hz, the value of a FREQ command: one to three MHz digits, exactly
 // three kHz digits and one or two digits of the hundreds and tens of hertz
 // ("14.250.00", "144.250.5" is 144.250.050), each field after optional
-// blanks. 0.000.00 parses (to 0 Hz), and setting it is "What frequency?".
-// The FREQ command also takes only a command text of 13 to 15 characters.
+// blanks, 8 to 10 characters in all. 0.000.00 parses (to 0 Hz), and
+// setting it is "What frequency?".
 Parsed<Frequency> parse_frequency(const char* text);
 // The mode table's first name that begins `text` (compared over the name's
 // length, letter case aside): "usb", "FMN" (FM).
