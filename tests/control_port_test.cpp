@@ -289,6 +289,21 @@ TEST_F(ControlPortTest, VfoModeTable) {
   EXPECT_EQ(ask(next, "\\chk_vfo\nf"), "0\n7050000\n") << "a new session starts outside VFO mode";
 }
 
+// A client that tunes the other VFO and goes back before a poll has read
+// the radio (V VFOB, F, M, V VFOA in one go, as the XML-RPC port's rig.set_vfoB does)
+// is told what it set there: the radio took it, and the poll saw
+// nothing of that VFO since.
+TEST_F(ControlPortTest, WhatASetGaveTheOtherVfoIsWhatItsGetsSay) {
+  SessionId id = connect();
+  run_loop(1000);
+  // VFO B once in use and read, then tuned in one go.
+  EXPECT_EQ(ask(id, "\\set_vfo_opt 1\nV VFOB\nf currVFO\nV VFOA").substr(0, 14), "RPRT 0\nRPRT 0\n");
+  EXPECT_EQ(ask(id, "V VFOB\nF currVFO 21305000\nM currVFO CW 0\nV VFOA"), "RPRT 0\nRPRT 0\nRPRT 0\nRPRT 0\n");
+  EXPECT_EQ(ask(id, "f VFOB\nm VFOB"), "21305000\nCW\n500\n");
+  EXPECT_EQ(ask(id, "f VFOA"), "14250000\n");
+  EXPECT_EQ(ask(id, "V VFOB\nf currVFO\nm currVFO"), "RPRT 0\n21305000\nCW\n500\n");
+}
+
 // Any punctuation mark but those of the language's own forms asks for the
 // extended answer with records ended by it, as the protocol's own server
 // reads it (rigctld -m 1's answers, values aside).

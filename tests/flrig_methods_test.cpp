@@ -152,6 +152,17 @@ TEST_P(FlrigEveryFamily, AGetWaitsForTheNewsOfAVfoChosen) {
   EXPECT_FALSE(waited);
 }
 
+// A set of VFO B while A is in use chooses B, tunes it and chooses A again
+// before any poll has read B: B's get says what was set.
+TEST_P(FlrigEveryFamily, VfoBHoldsWhatItsSetGaveIt) {
+  run_loop(4500);
+  EXPECT_EQ(call("rig.get_vfoB").value, text("14250000")) << "never seen: the VFO in use";
+  EXPECT_EQ(call("rig.set_vfoB", {hz(7080000)}).value, kNothing);
+  EXPECT_EQ(call("rig.get_vfoB").value, text("7080000"));
+  EXPECT_EQ(call("rig.get_vfoA").value, text("14250000"));
+  EXPECT_EQ(call("rig.get_AB").value, text("A"));
+}
+
 // Split as the text protocol has it where the program keys the
 // transmitter: VFO B's frequency is the transmit one, held by the program
 // (nothing sent), tuned to while keyed and left again after.

@@ -199,6 +199,7 @@ Reply evaluate(Station& station, const Request& r) {
     station.part<AcknowledgedSends>().sends = radio_sends(station);
     reply = c.run(station, asked);
     if (c.kind == Kind::set && reply.status == kOk) reply.status = acknowledge_sends(station);
+    if (c.kind == Kind::set && reply.status == kOk) note_set_on_vfo_in_use(station, c);
   }
   return reply;
 }

@@ -141,6 +141,20 @@ void note_vfo_in_use(Station& station) {
   if (VfoValues* s = seen(station, current_vfo(station))) *s = reading_values(station);
 }
 
+void note_set_on_vfo_in_use(Station& station, const RigCommand& set) {
+  VfoValues receive;
+  if (!texts_await_poll(station) || !reading_has_frequency(station) || tuned_for_transmit(station, receive)) return;
+  // A VFO chosen since the last poll: the set went to it, the one last
+  // selected, while the Reading may still name the VFO before. Of the
+  // Reading only the value the set gave is that VFO's.
+  const uint16_t letter = station.radio.vfo_letter;
+  VfoValues* s = seen(station, letter == 'A' ? "VFOA" : letter == 'B' ? "VFOB" : "");
+  if (s == nullptr) return;
+  const VfoValues now = reading_values(station);
+  if (&set == find_rig_command("set_freq")) s->hz = now.hz;
+  if (&set == find_rig_command("set_mode")) s->mode = now.mode;
+}
+
 VfoValues vfo_values(Station& station, const char* vfo) {
   VfoValues v;
   if (std::string_view(vfo) == current_vfo(station)) {

@@ -115,6 +115,10 @@ const char* named_vfo(Station& station, std::string_view name);
 const char* echoed_vfo(std::string_view name);
 // Notes what the Reading shows of the VFO in use, now that it answers.
 void note_vfo_in_use(Station& station);
+// Notes the frequency or mode that a set the radio took gave the VFO in
+// use, so that a VFO chosen again before the poll has read the radio
+// leaves it with that value (V VFOB, F, V VFOA in one go).
+void note_set_on_vfo_in_use(Station& station, const RigCommand& set);
 // The values of a VFO (one of current_vfo's names): the Reading's for the
 // one in use (its receive values while split has it tuned for transmitting),
 // else what the Reading last showed of it while it was in use, else the
