@@ -88,16 +88,6 @@ class LinesAnswersTest : public testing_support::SimRadioTest {
       });
     }
   }
-  std::optional<int> run_lines(std::chrono::milliseconds end, LineVerbosity verbosity = LineVerbosity::normal) {
-    machine().set_time_limit(static_cast<uint64_t>(end.count()) * 1000);
-    try {
-      run_line_loop(station(), verbosity);
-    } catch (const pc::ProgramExit& e) {
-      return e.status;
-    } catch (const pc::TimeLimitReached&) {
-    }
-    return std::nullopt;
-  }
   // The lines written from `from_us` on.
   std::vector<std::string> said_from(uint64_t from_us) const {
     std::vector<std::string> out;

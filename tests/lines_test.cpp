@@ -53,18 +53,6 @@ class LinesTest : public ProgramTest {
   void line_at(std::chrono::milliseconds t, const std::string& text) {
     at(t, [this, text] { machine().line_input().push(text); });
   }
-  // Runs the front end until `end` of station time, or until it ends the
-  // program; the exit status if it did.
-  std::optional<int> run_lines(std::chrono::milliseconds end, LineVerbosity verbosity = LineVerbosity::normal) {
-    machine().set_time_limit(static_cast<uint64_t>(end.count()) * 1000);
-    try {
-      run_line_loop(station(), verbosity);
-    } catch (const pc::ProgramExit& e) {
-      return e.status;
-    } catch (const pc::TimeLimitReached&) {
-    }
-    return std::nullopt;
-  }
   std::vector<std::string> said() const {
     std::vector<std::string> lines;
     std::istringstream in(output_.text());

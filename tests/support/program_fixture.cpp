@@ -86,6 +86,17 @@ std::optional<int> ProgramTest::run_loop(std::chrono::milliseconds span) {
   return std::nullopt;
 }
 
+std::optional<int> ProgramTest::run_lines(std::chrono::milliseconds end, LineVerbosity verbosity) {
+  machine_->set_time_limit(static_cast<uint64_t>(end.count()) * 1000);
+  try {
+    run_line_loop(station(), verbosity);
+  } catch (const pc::ProgramExit& e) {
+    return e.status;
+  } catch (const pc::TimeLimitReached&) {
+  }
+  return std::nullopt;
+}
+
 void ProgramTest::type(const std::string& text) {
   for (char c : text) machine_->keyboard().push({static_cast<uint8_t>(c), 0});
 }

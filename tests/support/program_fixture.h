@@ -71,6 +71,10 @@ class ProgramTest : public ::testing::Test {
   // Runs the main loop for `span` of station time, or until it ends the
   // program; the exit status if it did.
   std::optional<int> run_loop(std::chrono::milliseconds span);
+  // Runs the plain-line front end until `end` of station time (counted
+  // from the machine's start), or until it ends the program; the exit
+  // status if it did.
+  std::optional<int> run_lines(std::chrono::milliseconds end, LineVerbosity verbosity = LineVerbosity::normal);
 
   // Keys into the BIOS buffer: a character, or an extended key by scan code.
   void type(const std::string& text);
