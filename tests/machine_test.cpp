@@ -106,6 +106,42 @@ TEST(MachineIdle, AskingAgainWithoutWaitingYieldsEvenThoughTheClockMoved) {
   pc::set_machine(nullptr);
 }
 
+// The real clock on a busy host: a wait's sleep ends at its deadline, and
+// the input that came meanwhile is seen only by the next look at the host.
+class BusyHostClock final : public pc::Clock {
+ public:
+  uint64_t now_us() const override { return now_; }
+  bool is_virtual() const override { return false; }
+  void sleep_until(uint64_t deadline_us, std::span<pc::HostSource* const> sources) override {
+    if (deadline_us > now_) {
+      now_ = deadline_us;
+      return;
+    }
+    for (pc::HostSource* s : sources) s->on_ready();
+  }
+
+ private:
+  uint64_t now_ = 0;
+};
+
+class ArrivedInput final : public pc::HostSource {
+ public:
+  int fd() const override { return 0; }
+  void on_ready() override { taken = true; }
+  bool taken = false;
+};
+
+TEST(MachineWait, InputTheHostDeliveredBeforeTheDeadlineEndsTheWait) {
+  pc::Machine busy(std::make_unique<BusyHostClock>());
+  ArrivedInput input;
+  busy.add_source(&input);
+  EXPECT_TRUE(busy.wait_for([&] { return input.taken; }, 38000));
+  EXPECT_EQ(busy.now_us(), 38000u);
+  busy.remove_source(&input);
+  EXPECT_FALSE(busy.wait_for([] { return false; }, 38000)) << "nothing came: the wait ends at its deadline";
+  EXPECT_EQ(busy.now_us(), 76000u);
+}
+
 TEST_F(MachineTest, TimeLimitStopsAHangingProgram) {
   m.set_time_limit(1000000);
   EXPECT_THROW(m.wait_us(2000000), pc::TimeLimitReached);

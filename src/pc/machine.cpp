@@ -193,6 +193,18 @@ bool Machine::wait_for(const std::function<bool()>& done, uint64_t timeout_us) {
       return true;
     }
     if (now_us() >= deadline) {
+      // The host may have delivered what was waited for while this program
+      // was not running (a busy host runs it late): what its sources hold
+      // now is taken before the wait is given up.
+      if (!clock_->is_virtual()) {
+        clock_->sleep_until(0, polled_sources());
+        run_due_events();
+        service_interrupts();
+        if (done()) {
+          mark_us_ = now_us();
+          return true;
+        }
+      }
       mark_us_ = std::max(mark_us_, deadline);
       return false;
     }
