@@ -95,15 +95,12 @@ Result modes(Station&, const Params&) {
   return Result::of(Value::of_array(std::move(names)));
 }
 
-// Split as the control port's own get tells it, so that one implementation
-// serves both dialects.
+// Split as the control port's own get answers it (a silent radio alike),
+// so that one implementation serves both dialects.
 Result split(Station& station, const Params&) {
-  Reply reply = evaluate(station, request("get_split_vfo"));
+  const Reply reply = evaluate(station, request("get_split_vfo"));
   if (reply.status != kOk) return Result::failure(reply.status, "the radio does not answer");
-  for (const auto& [label, value] : reply.values) {
-    if (std::string_view(label) == "Split") return Result::of(Value::of_int(value == "1" ? 1 : 0));
-  }
-  return Result::of(Value::of_int(0));
+  return Result::of(Value::of_int(split_on(station) ? 1 : 0));
 }
 
 Result ptt(Station& station, const Params&) { return Result::of(Value::of_int(transmitting(station) ? 1 : 0)); }
